@@ -1,0 +1,90 @@
+// twinlace-cli: the window's combine for scripts and terminals.
+#include "BuildSettings.h"
+#include "ChannelCheck.h"
+#include "CliOptions.h"
+#include "StereoWriter.h"
+#include "WaveInfo.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace twinlace;
+
+enum ExitCode { Written = 0, Refused = 1, BadUsage = 2 };
+
+bool StderrIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+int Refuse(const std::string& message) {
+    std::cerr << message << '\n';
+    return Refused;
+}
+
+std::optional<std::string> CheckReplacing(const cli::TCombineRequest& request) {
+    std::error_code ignored;
+    if (!request.force && std::filesystem::exists(request.output, ignored))
+        return "Output file " + request.output.string() + " exists - use --force to replace it";
+    return std::nullopt;
+}
+
+int Combine(const cli::TCombineRequest& request) {
+    const TWaveInfo left = ReadWaveInfo(request.left);
+    const TWaveInfo right = ReadWaveInfo(request.right);
+    for (const auto& refusal : {CheckChannelPair(left, right),
+                                CheckOutputPath(request.output, request.left, request.right),
+                                CheckReplacing(request)}) {
+        if (refusal) return Refuse(*refusal);
+    }
+
+    const bool showProgress = !request.quiet && StderrIsTerminal();
+    TProgressFunction progress;
+    if (showProgress) progress = [](const std::string& text) { std::cerr << '\r' << text << std::flush; };
+    WriteStereoFile(request.output, request.left, request.right, left, right, progress);
+    if (showProgress) std::cerr << "\r\033[K";
+    if (!request.quiet)
+        std::cout << "Wrote " << request.output.string() << " (" << FrameCount(left) << " frames, "
+                  << left.nSamplesPerSec << " Hz, " << left.wBitsPerSample << "-bit stereo)\n";
+    return Written;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto request = cli::ParseArguments(arguments);
+    if (std::holds_alternative<cli::THelpRequest>(request)) {
+        std::cout << cli::UsageText();
+        return Written;
+    }
+    if (std::holds_alternative<cli::TVersionRequest>(request)) {
+        std::cout << "twinlace-cli " << FileVersion << '\n';
+        return Written;
+    }
+    if (const auto* error = std::get_if<cli::TUsageError>(&request)) {
+        std::cerr << "twinlace-cli: " << error->message << "\nTry 'twinlace-cli --help'.\n";
+        return BadUsage;
+    }
+    try {
+        return Combine(std::get<cli::TCombineRequest>(request));
+    } catch (const std::exception& failure) {
+        return Refuse(failure.what());
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "WaveInfo.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace twinlace {
+
+// The first reason why the two channels cannot be combined, or nothing.
+std::optional<std::string> CheckChannelPair(const TWaveInfo& left, const TWaveInfo& right);
+
+// Refuses an output that is one of the channel files (also through another
+// name: "./", a symbolic or a hard link), since writing it would destroy it.
+std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
+                                           const std::filesystem::path& left,
+                                           const std::filesystem::path& right);
+
+// For a pair that passed the check: bytes of one sample of one channel, the
+// whole frames the data chunk holds, and the bytes of the interleaved data.
+std::uint32_t SampleBytes(const TWaveInfo& channel);
+std::int64_t FrameCount(const TWaveInfo& channel);
+std::int64_t StereoDataBytes(const TWaveInfo& channel);
+
+}  // namespace twinlace

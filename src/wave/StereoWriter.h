@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Progress.h"
+#include "WaveInfo.h"
+
+#include <filesystem>
+
+namespace twinlace {
+
+// Writes the stereo file: the 44-byte header and the samples of both channels
+// interleaved frame by frame, left first. The output appears only when it is
+// complete; on any failure (a TWaveError naming the file and the reason) an
+// existing output stays as it was. A pair that fails CheckChannelPair or
+// CheckOutputPath is refused with that check's message before anything is
+// created. All files are closed when it returns or throws.
+void WriteStereoFile(const std::filesystem::path& outputPath,
+                     const std::filesystem::path& leftPath,
+                     const std::filesystem::path& rightPath,
+                     const TWaveInfo& left,
+                     const TWaveInfo& right,
+                     const TProgressFunction& progress);
+
+}  // namespace twinlace

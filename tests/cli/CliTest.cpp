@@ -1,0 +1,116 @@
+#include "Messages.h"
+#include "Sox.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <vector>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+
+struct TRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    TTempDir streams;  // kept apart so the listing of `dir` shows only what the program made
+
+    TRun Run(const std::vector<std::string>& arguments) {
+        std::string command = ShellQuote(TWINLACE_CLI);
+        for (const auto& argument : arguments) command += " " + ShellQuote(argument);
+        const int status = RunShell(command + " >" + ShellQuote(streams / "out") + " 2>" + ShellQuote(streams / "err"));
+        return {WEXITSTATUS(status), ReadBytes(streams / "out"), ReadBytes(streams / "err")};
+    }
+
+    std::string Path(const std::string& name) { return (dir / name).string(); }
+
+    void MakePair(const std::string& leftName, const std::string& rightName) {
+        WriteBytes(dir / leftName, MonoPcm("L0L1"));
+        WriteBytes(dir / rightName, MonoPcm("R0R1"));
+    }
+};
+
+TEST_F(CliTest, WritesTheWindowsDefaultName) {
+    MakePair("song.L.wav", "song.R.wav");
+    const TRun run = Run({Path("song.L.wav"), Path("song.R.wav")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Wrote " + Path("song.stereo.wav") + " (2 frames, 48000 Hz, 16-bit stereo)\n");
+    EXPECT_EQ(run.err, "");  // no progress when stderr is no terminal
+    EXPECT_EQ(ReadBytes(dir / "song.stereo.wav").substr(44), "L0R0L1R1");
+}
+
+TEST_F(CliTest, AwkwardFileNamesWorkEndToEnd) {
+    const std::string left = "it's a \"song\" & 100% \xC3\xA9t\xC3\xA9 \xFF.L.wav";
+    MakePair(left, "-right.R.wav");
+    const TRun run = Run({"-q", Path(left), "--", "-right.R.wav", Path("out put.wav")});
+    EXPECT_EQ(run.exitCode, 1);  // "-right.R.wav" is taken as a path, relative and missing here
+    EXPECT_EQ(run.err, "Cannot open file -right.R.wav\n");
+
+    const TRun named = Run({"-q", Path(left), "--", Path("-right.R.wav"), Path("out put.wav")});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(ReadBytes(dir / "out put.wav").substr(44), "L0R0L1R1");
+}
+
+TEST_F(CliTest, NeverReplacesWithoutForce) {
+    MakePair("a.L.wav", "a.R.wav");
+    WriteBytes(dir / "a.stereo.wav", "keep me");
+    const TRun refused = Run({Path("a.L.wav"), Path("a.R.wav")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err, "Output file " + Path("a.stereo.wav") + " exists - use --force to replace it\n");
+    EXPECT_EQ(ReadBytes(dir / "a.stereo.wav"), "keep me");
+
+    EXPECT_EQ(Run({"--force", Path("a.L.wav"), Path("a.R.wav")}).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "a.stereo.wav").substr(44), "L0R0L1R1");
+}
+
+TEST_F(CliTest, RefusalsGoToStderrWithExitCodeOne) {
+    MakePair("a.L.wav", "a.R.wav");
+    WriteBytes(dir / "stereo.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "abcd")));
+    const std::string before = dir.Listing();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{Path("stereo.wav"), Path("a.R.wav"), Path("out.wav")}, std::string(messages::LeftNotMono)},
+        {{Path("a.L.wav"), Path("a.R.wav"), Path("a.R.wav")}, std::string(messages::OutputIsChannel)},
+        {{"-f", Path("a.L.wav"), Path("a.R.wav"), Path("./a.L.wav")}, std::string(messages::OutputIsChannel)},
+        {{Path("a.L.wav"), Path("missing.wav")}, messages::CannotOpen(Path("missing.wav"))},
+        {{Path("a.L.wav"), Path("a.R.wav"), Path("no/such/folder.wav")},
+         messages::CannotCreate(Path("no/such/folder.wav"), "No such file or directory")},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 1) << message;
+        EXPECT_EQ(run.err, message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(dir.Listing(), before);
+}
+
+TEST_F(CliTest, BadUsageExitsWithTwo) {
+    const std::vector<std::string> cases[] = {{}, {"only-one.wav"}, {"a", "b", "c", "d"}, {"--frobnicate", "a", "b"}};
+    for (const auto& arguments : cases) {
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("Try 'twinlace-cli --help'."), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(CliTest, MatchesSoxOnRealFiles) {
+    SoxTone(dir / "t.L.wav", 24, 300, 1.0);
+    SoxTone(dir / "t.R.wav", 24, 500, 1.0);
+    ASSERT_EQ(Run({Path("t.L.wav"), Path("t.R.wav")}).exitCode, 0);
+    SoxMerge(dir / "t.L.wav", dir / "t.R.wav", dir / "sox.wav");
+    EXPECT_TRUE(DataChunkBytes(dir / "t.stereo.wav") == DataChunkBytes(dir / "sox.wav"));
+}
+
+}  // namespace
+}  // namespace twinlace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace twinlace::test {
+
+// A folder of the test's own, removed with everything in it at the end.
+class TTempDir {
+public:
+    TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    ~TTempDir();
+
+    const std::filesystem::path& Path() const { return root_; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const { return root_ / name; }
+
+    // Names of the entries in the folder, sorted.
+    std::string Listing() const;
+
+private:
+    std::filesystem::path root_;
+};
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+}  // namespace twinlace::test

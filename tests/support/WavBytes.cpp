@@ -1,0 +1,36 @@
+#include "WavBytes.h"
+
+namespace twinlace::test {
+
+std::string Le16(std::uint16_t value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+std::string Le32(std::uint32_t value) {
+    return Le16(static_cast<std::uint16_t>(value & 0xFFFF)) + Le16(static_cast<std::uint16_t>(value >> 16));
+}
+
+std::string Chunk(std::string_view id, std::string_view body) {
+    return Chunk(id, static_cast<std::uint32_t>(body.size()), body);
+}
+
+std::string Chunk(std::string_view id, std::uint32_t size, std::string_view body) {
+    return std::string(id) + Le32(size) + std::string(body);
+}
+
+std::string FmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
+                    std::uint16_t blockAlign, std::uint16_t bitsPerSample) {
+    return Le16(formatTag) + Le16(channels) + Le32(sampleRate) + Le32(sampleRate * blockAlign) +
+           Le16(blockAlign) + Le16(bitsPerSample);
+}
+
+std::string RiffWave(std::string_view chunks) {
+    return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + std::string(chunks);
+}
+
+std::string MonoPcm(std::string_view samples, std::uint16_t bitsPerSample, std::uint32_t sampleRate) {
+    const auto blockAlign = static_cast<std::uint16_t>((bitsPerSample + 7) / 8);
+    return RiffWave(Chunk("fmt ", FmtBody(1, 1, sampleRate, blockAlign, bitsPerSample)) + Chunk("data", samples));
+}
+
+}  // namespace twinlace::test

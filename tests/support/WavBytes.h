@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Builds WAV images as byte strings, well-formed or not, for tests.
+namespace twinlace::test {
+
+std::string Le16(std::uint16_t value);
+std::string Le32(std::uint32_t value);
+
+// An identifier, a size field and a body; `size` defaults to the body's length
+// and is written as given, so a chunk may claim more or less than it holds.
+std::string Chunk(std::string_view id, std::string_view body);
+std::string Chunk(std::string_view id, std::uint32_t size, std::string_view body);
+
+// The 16 bytes of a fmt chunk's body.
+std::string FmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
+                    std::uint16_t blockAlign, std::uint16_t bitsPerSample);
+
+// "RIFF", a size counting what follows, "WAVE" and the chunks.
+std::string RiffWave(std::string_view chunks);
+
+// A plain mono PCM file holding `samples` as its data chunk.
+std::string MonoPcm(std::string_view samples, std::uint16_t bitsPerSample = 16, std::uint32_t sampleRate = 48000);
+
+}  // namespace twinlace::test

@@ -1,0 +1,49 @@
+#include "FileNames.h"
+
+#include <gtest/gtest.h>
+
+namespace twinlace {
+namespace {
+
+TEST(MakeStereoName, UpToTwoExtensionsGiveWay) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/music/song.L.wav", "/music/song.stereo.wav"},
+        {"/music/song.wav", "/music/song.stereo.wav"},
+        {"/music/my.song.wav", "/music/my.stereo.wav"},
+        {"/music/x.stereo.wav", "/music/x.stereo.wav"},
+        {"/music/song", "/music/song.stereo.wav"},
+        {"/my.music/song.wav", "/my.music/song.stereo.wav"},  // a dot in a folder never counts
+        {"/my.music/song", "/my.music/song.stereo.wav"},
+        {"song.R.wav", "song.stereo.wav"},
+        {"/music/.wav", "/music/.stereo.wav"},
+    };
+    for (const auto& [input, expected] : cases) EXPECT_EQ(MakeStereoName(input), std::filesystem::path(expected)) << input;
+}
+
+TEST(HasChannelSuffix, HoldsWhenTheFileNameEndsInTheSuffix) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/music/song.L.wav", true}, {"/music/a.b.L.wav", true}, {"/music/.L.wav", true},
+        {"/music/song.l.wav", false}, {"/music/song.L.WAV", false}, {"/music/song.wav", false},
+        {"/music/L.wav", false},     {"/x.L.wav/song.wav", false},
+    };
+    for (const auto& [path, holds] : cases) EXPECT_EQ(HasChannelSuffix(path, ".L.wav"), holds) << path;
+}
+
+TEST(IsWavFile, OnlyTheExactLowerCaseExtension) {
+    EXPECT_TRUE(IsWavFile("/music/song.L.wav"));
+    EXPECT_TRUE(IsWavFile("/music/.wav"));
+    EXPECT_FALSE(IsWavFile("/music/song.WAV"));
+    EXPECT_FALSE(IsWavFile("/music/song.wav.txt"));
+    EXPECT_FALSE(IsWavFile("/music.wav/song"));
+    EXPECT_FALSE(IsWavFile("https://example.org/a"));
+}
+
+TEST(FileNamePart, BehindTheLastSeparator) {
+    EXPECT_EQ(FileNamePart("/a/b.c/song.L.wav"), "song.L.wav");
+    EXPECT_EQ(FileNamePart("song.wav"), "song.wav");
+    EXPECT_EQ(ExtractExtension("/a/b.c/song"), "");
+    EXPECT_EQ(ExtractExtension("/a/song.L.wav"), ".wav");
+}
+
+}  // namespace
+}  // namespace twinlace

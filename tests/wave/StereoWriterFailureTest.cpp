@@ -1,0 +1,112 @@
+#include "Messages.h"
+#include "StereoWriter.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+#include "WaveError.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+
+// Every failure leaves the folder as it was: an existing output keeps its
+// bytes and no temporary file stays behind.
+class StereoWriterFailureTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    const std::filesystem::path left = dir / "song.L.wav", right = dir / "song.R.wav", output = dir / "song.stereo.wav";
+    TWaveInfo leftInfo, rightInfo;
+
+    void SetUp() override {
+        WriteBytes(left, MonoPcm(std::string(4000, 'l')));
+        WriteBytes(right, MonoPcm(std::string(4000, 'r')));
+        WriteBytes(output, "an older output");
+        leftInfo = ReadWaveInfo(left);
+        rightInfo = ReadWaveInfo(right);
+    }
+
+    // The message of the failure, with the folder checked unchanged.
+    std::string FailureOf(const std::filesystem::path& target) {
+        const std::string before = dir.Listing();
+        std::string message = "no failure";
+        try {
+            WriteStereoFile(target, left, right, leftInfo, rightInfo, nullptr);
+        } catch (const TWaveError& failure) {
+            message = failure.what();
+        }
+        EXPECT_EQ(dir.Listing(), before);
+        EXPECT_EQ(ReadBytes(output), "an older output");
+        return message;
+    }
+};
+
+TEST_F(StereoWriterFailureTest, InputThatCannotBeOpened) {
+    std::filesystem::remove(right);
+    EXPECT_EQ(FailureOf(output), "Cannot open file " + right.string());
+}
+
+TEST_F(StereoWriterFailureTest, InputTruncatedAfterProbing) {
+    std::filesystem::resize_file(right, 1000);
+    EXPECT_EQ(FailureOf(output), messages::CannotRead(right, messages::FileEndedEarly));
+}
+
+TEST_F(StereoWriterFailureTest, PairThatFailsACheck) {
+    rightInfo.nSamplesPerSec = 44100;
+    EXPECT_EQ(FailureOf(output), messages::DifferentRates);
+}
+
+TEST_F(StereoWriterFailureTest, OutputNamingAChannel) {
+    const std::string leftBefore = ReadBytes(left);
+    EXPECT_EQ(FailureOf(dir.Path() / "." / "song.L.wav"), messages::OutputIsChannel);
+    EXPECT_EQ(ReadBytes(left), leftBefore);
+}
+
+TEST_F(StereoWriterFailureTest, OutputThatIsNoRegularFile) {
+    std::filesystem::create_directory(dir / "folder.wav");
+    ASSERT_EQ(mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    for (const auto& target : {dir / "folder.wav", dir / "pipe.wav"})
+        EXPECT_EQ(FailureOf(target), messages::NotARegularFile(target));
+}
+
+// Root ignores permission bits, so the unwritable folders are a missing one and
+// a path under a regular file.
+TEST_F(StereoWriterFailureTest, OutputFolderThatCannotBeWritten) {
+    EXPECT_EQ(FailureOf(dir / "missing" / "out.wav"),
+              messages::CannotCreate(dir / "missing" / "out.wav", "No such file or directory"));
+    EXPECT_EQ(FailureOf(output / "out.wav"), messages::CannotCreate(output / "out.wav", "Not a directory"));
+}
+
+// A full disk, as a file-size limit in a child process: it exits with
+// ReportedWriteFailure when the writer reports the failed write.
+constexpr int ReportedWriteFailure = 3;
+
+[[noreturn]] void WriteUnderFileSizeLimit(const std::filesystem::path& output, const std::filesystem::path& left,
+                                          const std::filesystem::path& right, const TWaveInfo& leftInfo,
+                                          const TWaveInfo& rightInfo) {
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr);
+    } catch (const TWaveError& failure) {
+        if (std::string(failure.what()) == messages::CannotWrite(output, "File too large"))
+            std::exit(ReportedWriteFailure);
+    }
+    std::exit(0);
+}
+
+TEST_F(StereoWriterFailureTest, FullDisk) {
+    EXPECT_EXIT(WriteUnderFileSizeLimit(output, left, right, leftInfo, rightInfo),
+                ::testing::ExitedWithCode(ReportedWriteFailure), "");
+    EXPECT_EQ(ReadBytes(output), "an older output");
+    EXPECT_EQ(dir.Listing(), "song.L.wav\nsong.R.wav\nsong.stereo.wav\n");
+}
+
+}  // namespace
+}  // namespace twinlace

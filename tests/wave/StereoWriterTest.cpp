@@ -1,0 +1,124 @@
+#include "ChannelCheck.h"
+#include "Sox.h"
+#include "StereoWriter.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+
+class StereoWriterTest : public ::testing::Test {
+protected:
+    TTempDir dir;
+    std::vector<std::string> progressTexts;
+
+    // Writes the two images as files, combines them and gives the output's bytes.
+    std::string Combine(const std::string& leftBytes, const std::string& rightBytes) {
+        const auto left = dir / "song.L.wav", right = dir / "song.R.wav", output = dir / "song.stereo.wav";
+        WriteBytes(left, leftBytes);
+        WriteBytes(right, rightBytes);
+        WriteStereoFile(output, left, right, ReadWaveInfo(left), ReadWaveInfo(right),
+                        [this](const std::string& text) { progressTexts.push_back(text); });
+        return ReadBytes(output);
+    }
+};
+
+TEST_F(StereoWriterTest, SixtyByteExample) {
+    const std::string output = Combine(MonoPcm("L0L1L2L3"), MonoPcm("R0R1R2R3"));
+    const std::string expected = "RIFF" + Le32(52) + "WAVE" + "fmt " + Le32(16) + Le16(1) + Le16(2) + Le32(48000) +
+                                 Le32(192000) + Le16(4) + Le16(16) + "data" + Le32(16) + "L0R0L1R1L2R2L3R3";
+    EXPECT_EQ(output, expected);
+    EXPECT_EQ(progressTexts, std::vector<std::string>{"processing [0%]..."});
+}
+
+TEST_F(StereoWriterTest, EmptyDataGivesHeaderOnlyAndNoProgress) {
+    const std::string output = Combine(MonoPcm(""), MonoPcm(""));
+    EXPECT_EQ(output.size(), 44u);
+    EXPECT_EQ(output.substr(4, 4), Le32(36));
+    EXPECT_EQ(output.substr(40, 4), Le32(0));
+    EXPECT_TRUE(progressTexts.empty());
+}
+
+TEST_F(StereoWriterTest, LeftoverBytesAreNeitherCopiedNorCounted) {
+    const std::string output = Combine(MonoPcm("aabbc"), MonoPcm("AABBC"));
+    EXPECT_EQ(output.substr(4, 4), Le32(36 + 8));
+    EXPECT_EQ(output.substr(40), Le32(8) + "aaAAbbBB");
+}
+
+TEST_F(StereoWriterTest, EachChannelReadFromItsOwnDataOffset) {
+    const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 8000, 1, 8));
+    const std::string pad(1, '\0');
+    const std::string left = RiffWave(Chunk("LIST", std::string(30, 'x')) + fmt + Chunk("data", "abc") + pad);
+    const std::string right = RiffWave(Chunk("data", "ABC") + pad + fmt);
+    EXPECT_EQ(Combine(left, right).substr(44), "aAbBcC");
+}
+
+// The copy unit is the block align, so samples of 12, 20 and 24-in-32 bits copy whole.
+TEST_F(StereoWriterTest, SampleSizesThatAreNotPlainBytes) {
+    const std::pair<std::uint16_t, std::uint16_t> formats[] = {{2, 12}, {3, 20}, {4, 24}, {5, 40}};
+    for (const auto& [blockAlign, bits] : formats) {
+        const std::string l(2 * blockAlign, 'l'), r(2 * blockAlign, 'r');
+        const auto image = [&](const std::string& samples) {
+            return RiffWave(Chunk("fmt ", FmtBody(1, 1, 44100, blockAlign, bits)) + Chunk("data", samples));
+        };
+        const std::string output = Combine(image(l), image(r));
+        const std::string oneL(blockAlign, 'l'), oneR(blockAlign, 'r');
+        EXPECT_EQ(output.substr(32, 4), Le16(static_cast<std::uint16_t>(2 * blockAlign)) + Le16(bits));
+        EXPECT_EQ(output.substr(44), oneL + oneR + oneL + oneR) << bits << " bits";
+    }
+}
+
+TEST_F(StereoWriterTest, SameFileForBothChannelsGivesEqualChannels) {
+    const auto mono = dir / "mono.wav", output = dir / "out.wav";
+    WriteBytes(mono, MonoPcm("abcd"));
+    const auto info = ReadWaveInfo(mono);
+    WriteStereoFile(output, mono, mono, info, info, nullptr);
+    EXPECT_EQ(ReadBytes(output).substr(44), "ababcdcd");
+}
+
+// sox's -M merge is the reference for the interleaved samples; blocks of the
+// copy are cut across several reads for the longer tones.
+TEST_F(StereoWriterTest, SamplesMatchSoxMerge) {
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(std::to_string(bits) + " bits");
+        const auto left = dir / "tone.L.wav", right = dir / "tone.R.wav";
+        SoxTone(left, bits, 440, 3.0);
+        SoxTone(right, bits, 1000, 3.0);
+        const auto ours = dir / "ours.wav", reference = dir / "sox.wav";
+        WriteStereoFile(ours, left, right, ReadWaveInfo(left), ReadWaveInfo(right), nullptr);
+        SoxMerge(left, right, reference);
+
+        const TWaveInfo info = ReadWaveInfo(ours);
+        EXPECT_EQ(info.nChannels, 2);
+        EXPECT_EQ(info.wBitsPerSample, bits);
+        EXPECT_EQ(info.DataSize, 2 * 3 * 48000 * (bits / 8));
+        EXPECT_TRUE(DataChunkBytes(ours) == DataChunkBytes(reference));
+        EXPECT_EQ(RunShell("sox -V1 " + ShellQuote(ours) + " -n stat 2>/dev/null"), 0) << "sox cannot read our file";
+    }
+}
+
+TEST_F(StereoWriterTest, ReplacingKeepsPermissionsAndFollowsSymbolicLinks) {
+    namespace fs = std::filesystem;
+    WriteBytes(dir / "song.L.wav", MonoPcm("ab"));
+    WriteBytes(dir / "song.R.wav", MonoPcm("AB"));
+    const auto info = ReadWaveInfo(dir / "song.L.wav");
+    fs::create_directory(dir / "elsewhere");
+    WriteBytes(dir / "elsewhere" / "target.wav", "old");
+    fs::permissions(dir / "elsewhere" / "target.wav", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(dir / "elsewhere" / "target.wav", dir / "link.wav");
+
+    WriteStereoFile(dir / "link.wav", dir / "song.L.wav", dir / "song.R.wav", info, info, nullptr);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_EQ(ReadBytes(dir / "elsewhere" / "target.wav").substr(44), "abAB");
+    EXPECT_EQ(fs::status(dir / "elsewhere" / "target.wav").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+}  // namespace
+}  // namespace twinlace
