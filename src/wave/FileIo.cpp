@@ -39,7 +39,6 @@ int SeekStdFile(std::FILE* file, std::int64_t offset) {
 #endif
 }
 
-// Makes written data durable before the rename publishes it.
 int SyncStdFile(std::FILE* file) {
 #ifdef _WIN32
     return _commit(_fileno(file));
@@ -54,8 +53,13 @@ std::string LastError() {
 
 fs::path TemporaryNameBeside(const fs::path& target) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    const auto tag = std::to_string(random() & 0xFFFFFFFFFFu);
-    return target.parent_path() / fs::path("." + target.filename().string() + "." + tag + ".part");
+    // Hidden, beside the target so that the final rename stays on one file system.
+    fs::path name(".");
+    name += target.filename();
+    name += ".";
+    name += std::to_string(random() & 0xFFFFFFFFFFu);
+    name += ".part";
+    return target.parent_path() / name;
 }
 
 }  // namespace
@@ -112,15 +116,16 @@ void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
 }
 
 void TSaveFile::Commit() {
-    if (std::fflush(file_.get()) != 0 || SyncStdFile(file_.get()) != 0)
-        throw TWaveError(messages::CannotWrite(target_, LastError()));
-    const int closed = std::fclose(file_.release());
-    if (closed != 0) throw TWaveError(messages::CannotWrite(target_, LastError()));
-
     std::error_code error;
-    // A replaced file keeps its permissions.
-    if (const auto existing = fs::status(target_, error); fs::is_regular_file(existing))
-        fs::permissions(temporary_, existing.permissions(), error);
+    const auto existing = fs::status(target_, error);
+    const bool replacing = fs::is_regular_file(existing);
+    // Made durable before the rename only when an older file would be lost in
+    // a crash; a new file can always be made again from its channel files.
+    if (std::fflush(file_.get()) != 0 || (replacing && SyncStdFile(file_.get()) != 0))
+        throw TWaveError(messages::CannotWrite(target_, LastError()));
+    if (std::fclose(file_.release()) != 0) throw TWaveError(messages::CannotWrite(target_, LastError()));
+
+    if (replacing) fs::permissions(temporary_, existing.permissions(), error);
     fs::rename(temporary_, target_, error);
     if (error) throw TWaveError(messages::CannotWrite(target_, error.message()));
     committed_ = true;

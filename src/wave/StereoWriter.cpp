@@ -14,7 +14,7 @@ namespace {
 
 // Per channel and read; large enough to run at the speed of the disk, small
 // enough that memory stays constant whatever the length.
-constexpr std::size_t ChannelBlockBytes = 256 * 1024;
+constexpr std::size_t ChannelBlockBytes = 128 * 1024;
 
 }  // namespace
 
