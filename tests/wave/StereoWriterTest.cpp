@@ -59,18 +59,20 @@ TEST_F(StereoWriterTest, EachChannelReadFromItsOwnDataOffset) {
     EXPECT_EQ(Combine(left, right).substr(44), "aAbBcC");
 }
 
-// The copy unit is the block align, so samples of 12, 20 and 24-in-32 bits copy whole.
+// The copy unit is the block align, so samples of 12, 20, 24-in-32 and 40 bits copy whole.
 TEST_F(StereoWriterTest, SampleSizesThatAreNotPlainBytes) {
-    const std::pair<std::uint16_t, std::uint16_t> formats[] = {{2, 12}, {3, 20}, {4, 24}, {5, 40}};
+    const std::pair<std::uint16_t, std::uint16_t> formats[] = {{1, 8}, {2, 12}, {3, 20}, {4, 24}, {5, 40}};
     for (const auto& [blockAlign, bits] : formats) {
-        const std::string l(2 * blockAlign, 'l'), r(2 * blockAlign, 'r');
+        const std::string l = std::string("abcdefghij").substr(0, 2 * blockAlign);
+        const std::string r = std::string("ABCDEFGHIJ").substr(0, 2 * blockAlign);
         const auto image = [&](const std::string& samples) {
             return RiffWave(Chunk("fmt ", FmtBody(1, 1, 44100, blockAlign, bits)) + Chunk("data", samples));
         };
         const std::string output = Combine(image(l), image(r));
-        const std::string oneL(blockAlign, 'l'), oneR(blockAlign, 'r');
         EXPECT_EQ(output.substr(32, 4), Le16(static_cast<std::uint16_t>(2 * blockAlign)) + Le16(bits));
-        EXPECT_EQ(output.substr(44), oneL + oneR + oneL + oneR) << bits << " bits";
+        EXPECT_EQ(output.substr(44), l.substr(0, blockAlign) + r.substr(0, blockAlign) + l.substr(blockAlign) +
+                                         r.substr(blockAlign))
+            << bits << " bits";
     }
 }
 
