@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace twinlace {
+
+// A label that reports a click of the primary button, like a link.
+class TClickableLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void Clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+        QLabel::mouseReleaseEvent(event);
+    }
+};
+
+}  // namespace twinlace

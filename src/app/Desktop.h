@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+namespace twinlace {
+
+// A file dialog's settings and, after it ran, the name the user chose.
+struct TFileDialog {
+    enum class TKind {
+        Open,  // the named file need not exist
+        Save,  // asks before replacing a file; refuses read-only files
+    };
+    TKind kind = TKind::Open;
+    QString filter;            // e.g. "WAV files (*.wav)"
+    QString defaultExtension;  // added to a name typed without one; empty for none
+    QString fileName;          // where the dialog opens; the chosen name afterwards
+};
+
+// Every modal or outward action of the window goes through this seam, so tests
+// can answer for the user and nothing modal opens while they run.
+class TDesktop {
+public:
+    virtual ~TDesktop() = default;
+
+    // A modal box titled "Twinlace": the text as it is, no icon, one OK button.
+    virtual void ShowMessage(QWidget* owner, const QString& text) = 0;
+    // The general error report: as ShowMessage, with an error icon.
+    virtual void ShowError(QWidget* owner, const QString& text) = 0;
+    // Runs the dialog; true when the user chose a file (then in dialog.fileName).
+    virtual bool Execute(QWidget* owner, TFileDialog& dialog) = 0;
+    // Hands the address to the desktop's "open" action (the default browser).
+    virtual void OpenUrl(const QUrl& url) = 0;
+};
+
+}  // namespace twinlace

@@ -1,0 +1,244 @@
+#include "MainForm.h"
+
+#include "BuildSettings.h"
+#include "ErrorReport.h"
+#include "PathText.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QStringList>
+
+#include <exception>
+
+// The resources live in a static library, whose registration the linker would drop.
+static void RegisterResources() {
+    Q_INIT_RESOURCE(twinlace);
+}
+
+namespace twinlace {
+namespace {
+
+const QString WindowHint =
+    QStringLiteral("Easy way: drag a pair of files on here, naming convention: filename.L.wav and filename.R.wav");
+const QString WavFilter = QStringLiteral("WAV files (*.wav)");
+
+constexpr int UpDownMinimum = 0;
+constexpr int UpDownMaximum = 1000;
+constexpr int UpDownStart = 100;
+constexpr int HintShownMilliseconds = 2500;
+
+void SetTextColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(role, colour);
+    widget.setPalette(palette);
+}
+
+// Labels take the size of their text and keep their left edge.
+void PlaceLabel(QLabel& label, int left, int top, const QString& text) {
+    label.setText(text);
+    label.move(left, top);
+    label.adjustSize();
+}
+
+void PlaceEdit(QLineEdit& edit, int left, int top, int width, const QColor& colour) {
+    edit.setGeometry(left, top, width, 21);
+    edit.setReadOnly(true);
+    edit.setCursor(Qt::ArrowCursor);
+    SetTextColour(edit, QPalette::Text, colour);
+}
+
+QIcon Glyph(const QString& name) {
+    QIcon icon;
+    icon.addPixmap(QPixmap(QStringLiteral(":/glyphs/%1.xpm").arg(name)), QIcon::Normal);
+    icon.addPixmap(QPixmap(QStringLiteral(":/glyphs/%1-disabled.xpm").arg(name)), QIcon::Disabled);
+    return icon;
+}
+
+void PlaceSpeedButton(QToolButton& button, int left, int top, int width, int height, const QIcon& glyph) {
+    button.setGeometry(left, top, width, height);
+    button.setIcon(glyph);
+    button.setIconSize(QSize(16, 16));
+    button.setFocusPolicy(Qt::NoFocus);
+}
+
+// The home page as the label shows it: without its scheme.
+QString WithoutScheme(const QString& address) {
+    const auto schemeEnd = address.indexOf(QStringLiteral("://"));
+    return schemeEnd < 0 ? address : address.mid(schemeEnd + 3);
+}
+
+}  // namespace
+
+const QColor TForm1::Red{255, 0, 0};
+const QColor TForm1::Blue{0, 0, 255};
+const QColor TForm1::Green{0, 128, 0};
+
+TForm1::TForm1(TDesktop& desktop, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      UpDown1(this), Label1(this), Label2(this), LeftChannelFilenameEdit(this), RightChannelFilenameEdit(this),
+      LeftOpenButton(this), RightOpenButton(this), Label4(this), ProgressLabel(this), Label3(this),
+      SpeedButton1(this), OutputFilenameEdit(this), CombineButton(this), desktop_(desktop) {
+    RegisterResources();
+    LayOut();
+    ConnectHandlers();
+    FormCreate();
+}
+
+void TForm1::LayOut() {
+    setWindowTitle(QStringLiteral("Twinlace v0.1"));
+    setFixedSize(340, 86);
+    // Where the classic face is missing, one of its metric cousins keeps the
+    // fixed layout free of clipped or overlapping texts.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                                QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                                QStringLiteral("Helvetica")});
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);  // 8 points at 96 dots per inch
+    setFont(font);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    UpDown1.setGeometry(0, 6, 16, 33);
+    UpDown1.SetRange(UpDownMinimum, UpDownMaximum);
+    UpDown1.SetPosition(UpDownStart);
+    UpDown1.SetIncrement(1);
+    UpDown1.setToolTip(QStringLiteral("Swap channels"));
+    UpDown1.setEnabled(false);
+
+    PlaceLabel(Label1, 24, 6, QStringLiteral("Left"));
+    PlaceLabel(Label2, 17, 26, QStringLiteral("Right"));
+    PlaceEdit(LeftChannelFilenameEdit, 46, 2, 267, QColor(0, 128, 128));
+    PlaceEdit(RightChannelFilenameEdit, 46, 22, 267, QColor(128, 0, 128));
+    PlaceSpeedButton(LeftOpenButton, 316, 4, 20, 18, Glyph(QStringLiteral("folder")));
+    PlaceSpeedButton(RightOpenButton, 316, 23, 20, 18, Glyph(QStringLiteral("folder")));
+
+    PlaceLabel(Label4, 0, 48, QStringLiteral("Output Filename:"));
+    ProgressLabel.setAlignment(Qt::AlignCenter);
+    PlaceLabel(ProgressLabel, 112, 48, QString());
+    SetStatus(Green, QStringLiteral("waiting..."));
+    PlaceLabel(Label3, 212, 48, WithoutScheme(QString::fromUtf8(HomePage)));
+    SetTextColour(Label3, QPalette::WindowText, Blue);
+    QFont linkFont = Label3.font();
+    linkFont.setUnderline(true);
+    Label3.setFont(linkFont);
+    Label3.adjustSize();
+    Label3.setCursor(Qt::PointingHandCursor);
+
+    PlaceSpeedButton(SpeedButton1, 317, 44, 22, 20, Glyph(QStringLiteral("help")));
+    SpeedButton1.setAutoRaise(true);
+    SpeedButton1.setToolTip(QStringLiteral("What does this program do?"));
+
+    PlaceEdit(OutputFilenameEdit, 0, 64, 281, QColor(0, 0, 128));
+    CombineButton.setGeometry(285, 66, 55, 21);
+    CombineButton.setText(QStringLiteral("Combine!"));
+    CombineButton.setEnabled(false);
+
+    OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString()};
+    SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString()};
+
+    // Controls without a hint of their own show the window's.
+    setToolTip(WindowHint);
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->toolTip().isEmpty()) child->setToolTip(WindowHint);
+        child->setToolTipDuration(HintShownMilliseconds);
+    }
+    setToolTipDuration(HintShownMilliseconds);
+
+    setTabOrder(&LeftChannelFilenameEdit, &RightChannelFilenameEdit);
+    setTabOrder(&RightChannelFilenameEdit, &CombineButton);
+    setTabOrder(&CombineButton, &OutputFilenameEdit);
+    LeftChannelFilenameEdit.setFocus();
+}
+
+void TForm1::ConnectHandlers() {
+    const auto guard = [this](void (TForm1::*handler)()) { return [this, handler] { Guarded([&] { (this->*handler)(); }); }; };
+    connect(&LeftOpenButton, &QToolButton::clicked, this, guard(&TForm1::LeftOpenButtonClick));
+    connect(&RightOpenButton, &QToolButton::clicked, this, guard(&TForm1::RightOpenButtonClick));
+    connect(&UpDown1, &TUpDown::Clicked, this, guard(&TForm1::UpDown1Click));
+    connect(&SpeedButton1, &QToolButton::clicked, this, guard(&TForm1::SpeedButton1Click));
+    connect(&Label3, &TClickableLabel::Clicked, this, guard(&TForm1::Label3Click));
+    connect(&CombineButton, &QPushButton::clicked, this, guard(&TForm1::CombineButtonClick));
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        desktop_.ShowError(this, WithFullStop(TextFromNativeBytes(failure.what())));
+    }
+}
+
+void TForm1::FormCreate() {
+    setAcceptDrops(true);
+}
+
+void TForm1::LeftOpenButtonClick() {
+    ChooseChannelFile(LeftChannelFilenameEdit);
+}
+
+void TForm1::RightOpenButtonClick() {
+    ChooseChannelFile(RightChannelFilenameEdit);
+}
+
+// One dialog serves both buttons, so each opens where the last choice was made.
+void TForm1::ChooseChannelFile(QLineEdit& edit) {
+    if (desktop_.Execute(this, OpenDialog1)) edit.setText(OpenDialog1.fileName);
+    EnableIfBothChannelsSet();
+}
+
+bool TForm1::HasBothChannels() const {
+    return !LeftChannelFilenameEdit.text().isEmpty() && !RightChannelFilenameEdit.text().isEmpty();
+}
+
+void TForm1::EnableIfBothChannelsSet() {
+    if (!HasBothChannels()) return;
+    UpDown1.setEnabled(true);
+    CombineButton.setEnabled(true);
+}
+
+void TForm1::UpDown1Click() {
+    const QString left = LeftChannelFilenameEdit.text();
+    LeftChannelFilenameEdit.setText(RightChannelFilenameEdit.text());
+    RightChannelFilenameEdit.setText(left);
+}
+
+void TForm1::SpeedButton1Click() {
+    const QStringList lines{
+        QStringLiteral("What does Twinlace do?"),
+        QString(),
+        QStringLiteral("Twinlace takes two mono WAV files and interleaves them into one stereo WAV file."),
+        QString(),
+        QString(),
+        QStringLiteral("Where can I download the latest version?"),
+        QString(),
+        QString::fromUtf8(HomePage),
+        QString(),
+        QString(),
+        QStringLiteral("Who can I complain to?"),
+        QString(),
+        QString::fromUtf8(ContactEmail),
+        QString(),
+        QString(),
+        QStringLiteral("Is this software free?"),
+        QString(),
+        QStringLiteral("Yes, this software is free to use."),
+    };
+    desktop_.ShowMessage(this, lines.join(u'\n'));
+}
+
+void TForm1::Label3Click() {
+    desktop_.OpenUrl(QUrl(QString::fromUtf8(HomePage)));
+}
+
+void TForm1::SetStatus(const QColor& colour, const QString& text) {
+    SetTextColour(ProgressLabel, QPalette::WindowText, colour);
+    ProgressLabel.setText(text);
+    ProgressLabel.adjustSize();
+}
+
+}  // namespace twinlace

@@ -1,0 +1,65 @@
+#include "ChannelCheck.h"
+#include "MainForm.h"
+#include "PathText.h"
+#include "StereoWriter.h"
+#include "WaveInfo.h"
+
+#include <filesystem>
+
+namespace twinlace {
+
+void TForm1::ShowProgressNow(const QString& text) {
+    SetStatus(Blue, text);
+    ProgressLabel.repaint();
+}
+
+QString TForm1::ChooseOutputName() {
+    const QString output = OutputFilenameEdit.text();
+    if (output.isEmpty()) {
+        CombineButton.setEnabled(false);
+        return {};
+    }
+    std::error_code ignored;
+    if (!std::filesystem::exists(PathFromText(output), ignored)) return output;
+    SaveDialog1.fileName = output;
+    if (!desktop_.Execute(this, SaveDialog1)) return {};
+    OutputFilenameEdit.setText(SaveDialog1.fileName);
+    return SaveDialog1.fileName;
+}
+
+void TForm1::CombineButtonClick() {
+    SetStatus(Red, QStringLiteral("starting..."));
+    const QString outputName = ChooseOutputName();
+    if (outputName.isEmpty()) {
+        SetStatus(Red, QStringLiteral("error"));
+        return;
+    }
+    const auto leftPath = PathFromText(LeftChannelFilenameEdit.text());
+    const TWaveInfo left = ReadWaveInfo(leftPath);
+    const auto rightPath = PathFromText(RightChannelFilenameEdit.text());
+    const TWaveInfo right = ReadWaveInfo(rightPath);
+    SetStatus(Red, QStringLiteral("error"));
+
+    const auto outputPath = PathFromText(outputName);
+    for (const auto& refusal : {CheckChannelPair(left, right), CheckOutputPath(outputPath, leftPath, rightPath)}) {
+        if (refusal) {
+            desktop_.ShowMessage(this, TextFromNativeBytes(*refusal));
+            return;
+        }
+    }
+
+    ShowProgressNow(QStringLiteral("processing..."));
+    // A failed write leaves no output behind; the names stay for another try
+    // and the status says "error", never "done".
+    try {
+        WriteStereoFile(outputPath, leftPath, rightPath, left, right,
+                        [this](const std::string& text) { ShowProgressNow(QString::fromStdString(text)); });
+    } catch (...) {
+        SetStatus(Red, QStringLiteral("error"));
+        throw;
+    }
+    for (auto* edit : {&LeftChannelFilenameEdit, &RightChannelFilenameEdit, &OutputFilenameEdit}) edit->clear();
+    SetStatus(Green, QStringLiteral("done - waiting..."));
+}
+
+}  // namespace twinlace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <string>
+
+// The one place where the window's texts and the core's paths meet. On POSIX
+// the bytes of a file name go through the locale's codec both ways, so names
+// that are not valid UTF-8 survive the round trip.
+namespace twinlace {
+
+std::filesystem::path PathFromText(const QString& text);
+QString TextFromPath(const std::filesystem::path& path);
+// Bytes in the platform's 8-bit form, such as a core message quoting a path.
+QString TextFromNativeBytes(const std::string& bytes);
+
+}  // namespace twinlace

@@ -1,0 +1,22 @@
+// Start-up: the application, its one window, the event loop.
+#include "BuildSettings.h"
+#include "HintTiming.h"
+#include "MainForm.h"
+#include "QtDesktop.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Twinlace"));
+    QApplication::setApplicationVersion(QString::fromUtf8(twinlace::FileVersion));
+    QApplication::setDesktopFileName(QStringLiteral("twinlace"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/twinlace.svg")));
+    QApplication::setStyle(new twinlace::THintTimingStyle);
+
+    twinlace::TQtDesktop desktop;
+    twinlace::TForm1 Form1(desktop);
+    Form1.show();
+    return QApplication::exec();
+}
