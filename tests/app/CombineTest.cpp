@@ -1,0 +1,139 @@
+#include "FormFixture.h"
+#include "Messages.h"
+
+#include <filesystem>
+
+namespace twinlace::test {
+namespace {
+
+class CombineTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        WritePair("song.L.wav", "song.R.wav");
+    }
+
+    // Names as the open buttons and a drop would leave them, controls enabled.
+    void SetNames(const QString& left, const QString& right, const QString& output) {
+        form.LeftChannelFilenameEdit.setText(left.isEmpty() ? left : Name(left));
+        form.RightChannelFilenameEdit.setText(right.isEmpty() ? right : Name(right));
+        form.OutputFilenameEdit.setText(output.isEmpty() ? output : Name(output));
+        form.CombineButton.setEnabled(true);
+        form.UpDown1.setEnabled(true);
+    }
+
+    void Press() { QTest::mouseClick(&form.CombineButton, Qt::LeftButton); }
+};
+
+TEST_F(CombineTest, WritesTheFileShowingEachStage) {
+    SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+    Press();
+    EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+    EXPECT_EQ(paints.painted, QStringList({"processing...", "processing [0%]..."}));
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+    EXPECT_EQ(StatusColour(), TForm1::Green);
+    EXPECT_EQ(Names(), QStringList({"", "", ""}));
+    EXPECT_TRUE(ControlsEnabled()) << "the button keeps its state";
+    EXPECT_TRUE(desktop.messages.isEmpty());
+    EXPECT_TRUE(desktop.errors.isEmpty());
+
+    Press();  // nothing left to combine
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+    EXPECT_FALSE(form.CombineButton.isEnabled());
+}
+
+TEST_F(CombineTest, ProgressOfALongerFileIsPaintedAsItGoes) {
+    WriteBytes(dir / "long.L.wav", MonoPcm(std::string(2 * 400'000, 'l')));
+    WriteBytes(dir / "long.R.wav", MonoPcm(std::string(2 * 400'000, 'r')));
+    SetNames("long.L.wav", "long.R.wav", "long.stereo.wav");
+    Press();
+    ASSERT_EQ(paints.painted.size(), 1 + 101) << paints.painted.join(' ').toStdString();
+    EXPECT_EQ(paints.painted[1], "processing [0%]...");
+    EXPECT_EQ(paints.painted[51], "processing [50%]...");
+    EXPECT_EQ(paints.painted.back(), "processing [100%]...");
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+}
+
+TEST_F(CombineTest, NoOutputNameDisablesTheButton) {
+    SetNames("song.L.wav", "song.R.wav", "");
+    Press();
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+    EXPECT_EQ(StatusColour(), TForm1::Red);
+    EXPECT_FALSE(form.CombineButton.isEnabled());
+    EXPECT_TRUE(form.UpDown1.isEnabled());
+}
+
+TEST_F(CombineTest, ExistingOutputAsksForAName) {
+    WriteBytes(dir / "song.stereo.wav", "older");
+    SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+
+    desktop.Answer(std::nullopt);
+    Press();
+    ASSERT_EQ(desktop.dialogsShown.size(), 1u);
+    EXPECT_EQ(desktop.dialogsShown[0].kind, TFileDialog::TKind::Save);
+    EXPECT_EQ(desktop.dialogsShown[0].fileName, Name("song.stereo.wav"));
+    EXPECT_EQ(desktop.dialogsShown[0].defaultExtension, "wav");
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+    EXPECT_EQ(Names(), QStringList({Name("song.L.wav"), Name("song.R.wav"), Name("song.stereo.wav")}));
+    EXPECT_TRUE(ControlsEnabled());
+    EXPECT_EQ(Bytes("song.stereo.wav"), "older");
+
+    desktop.Answer(Name("other.wav"));
+    Press();
+    EXPECT_EQ(Bytes("other.wav").substr(44), "L0R0L1R1");
+    EXPECT_EQ(Bytes("song.stereo.wav"), "older");
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+
+    SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+    desktop.Answer(Name("song.stereo.wav"));  // the dialog's own question was answered yes
+    Press();
+    EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+}
+
+TEST_F(CombineTest, RefusedPairKeepsItsNames) {
+    WriteBytes(dir / "fast.R.wav", MonoPcm("R0R1", 16, 44100));
+    const struct {
+        QString right;
+        QString output;
+        std::string_view message;
+    } cases[] = {
+        {"fast.R.wav", "song.stereo.wav", messages::DifferentRates},
+        {"song.R.wav", "song.R.wav", messages::OutputIsChannel},
+    };
+    for (const auto& [right, output, message] : cases) {
+        desktop.messages.clear();
+        SetNames("song.L.wav", right, output);
+        if (std::filesystem::exists(dir / output.toStdString())) desktop.Answer(Name(output));
+        const std::string before = Bytes(right);
+        Press();
+        EXPECT_EQ(desktop.messages, QStringList{QString::fromUtf8(message.data(), qsizetype(message.size()))});
+        EXPECT_EQ(form.ProgressLabel.text(), "error");
+        EXPECT_EQ(StatusColour(), TForm1::Red);
+        EXPECT_EQ(Names(), QStringList({Name("song.L.wav"), Name(right), Name(output)}));
+        EXPECT_EQ(Bytes(right), before);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.stereo.wav"));
+}
+
+TEST_F(CombineTest, ChannelFileThatCannotBeOpened) {
+    SetNames("missing.L.wav", "song.R.wav", "song.stereo.wav");
+    Press();
+    EXPECT_EQ(desktop.errors, QStringList{"Cannot open file " + Name("missing.L.wav") + "."});
+    EXPECT_EQ(form.ProgressLabel.text(), "starting...");
+    EXPECT_EQ(StatusColour(), TForm1::Red);
+    EXPECT_EQ(Names(), QStringList({Name("missing.L.wav"), Name("song.R.wav"), Name("song.stereo.wav")}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.stereo.wav"));
+}
+
+TEST_F(CombineTest, FailedWriteIsNeverReportedAsDone) {
+    SetNames("song.L.wav", "song.R.wav", "no-such-folder/song.stereo.wav");
+    Press();
+    ASSERT_EQ(desktop.errors.size(), 1);
+    EXPECT_TRUE(desktop.errors[0].startsWith("Cannot create file " + Name("no-such-folder/song.stereo.wav")));
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+    EXPECT_EQ(StatusColour(), TForm1::Red);
+    EXPECT_EQ(Names()[0], Name("song.L.wav")) << "the names stay for another try";
+}
+
+}  // namespace
+}  // namespace twinlace::test

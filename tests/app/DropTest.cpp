@@ -1,0 +1,114 @@
+#include "FormFixture.h"
+#include "Messages.h"
+
+#include <filesystem>
+
+namespace twinlace::test {
+namespace {
+
+using DropTest = FormFixture;
+
+TEST_F(DropTest, ChannelPairCombinesAtOnceInEitherOrder) {
+    const QStringList orders[] = {{"song.L.wav", "song.R.wav"}, {"song.R.wav", "song.L.wav"}};
+    for (const auto& order : orders) {
+        WritePair("song.L.wav", "song.R.wav");
+        std::filesystem::remove(dir / "song.stereo.wav");
+        DropFiles(order);
+        EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1") << order.join(' ').toStdString();
+        EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+        EXPECT_EQ(Names(), QStringList({"", "", ""}));
+        EXPECT_FALSE(ControlsEnabled());
+    }
+    EXPECT_TRUE(desktop.messages.isEmpty());
+}
+
+TEST_F(DropTest, NamesNotFollowingTheConventionFillInDropOrder) {
+    WritePair("song.l.wav", "song.r.wav");
+    DropFiles({"song.r.wav", "song.l.wav"});
+    EXPECT_EQ(Names(), QStringList({Name("song.r.wav"), Name("song.l.wav"), Name("song.stereo.wav")}));
+    EXPECT_TRUE(ControlsEnabled());
+    EXPECT_EQ(form.ProgressLabel.text(), "waiting...");
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.stereo.wav"));
+}
+
+TEST_F(DropTest, OneFileAtATime) {
+    DropFiles({"a.wav"});
+    EXPECT_EQ(Names(), QStringList({Name("a.wav"), "", ""})) << "the proposed output goes while a name is missing";
+    EXPECT_FALSE(ControlsEnabled());
+
+    DropFiles({"b.wav"});
+    EXPECT_EQ(Names(), QStringList({Name("a.wav"), Name("b.wav"), Name("b.stereo.wav")}));
+    EXPECT_TRUE(ControlsEnabled());
+
+    DropFiles({"c.wav"});  // replaces the left name, never the right or a set output
+    EXPECT_EQ(Names(), QStringList({Name("c.wav"), Name("b.wav"), Name("b.stereo.wav")}));
+}
+
+TEST_F(DropTest, MoreThanTwoFiles) {
+    DropFiles({"a.wav"});
+    DropFiles({"a.wav", "b.wav", "c.wav"});
+    EXPECT_EQ(desktop.messages, QStringList{"Cannot combine more than 2 files!"});
+    EXPECT_EQ(Names(), QStringList({Name("a.wav"), "", ""}));
+    EXPECT_FALSE(ControlsEnabled());
+}
+
+TEST_F(DropTest, AnythingButLocalWavFilesIsRefusedByName) {
+    DropFiles({"a.wav", "b.wav"});
+    const QStringList before = Names();
+    const struct {
+        QList<QUrl> dropped;
+        QString message;
+    } cases[] = {
+        {{QUrl::fromLocalFile(Name("x.WAV"))}, Name("x.WAV") + " is not a .wav file - aborting"},
+        {{QUrl("https://example.org/song.L.wav")}, "https://example.org/song.L.wav is not a .wav file - aborting"},
+        {{QUrl::fromLocalFile(Name("a.txt")), QUrl::fromLocalFile(Name("b.doc"))},
+         Name("a.txt") + " is not a .wav file - aborting"},
+        {{QUrl::fromLocalFile(Name("ok.wav")), QUrl::fromLocalFile(Name("b.doc"))},
+         Name("b.doc") + " is not a .wav file - aborting"},
+    };
+    for (const auto& [dropped, message] : cases) {
+        desktop.messages.clear();
+        Drop(dropped);
+        EXPECT_EQ(desktop.messages, QStringList{message});
+        EXPECT_EQ(Names(), before);
+        EXPECT_TRUE(ControlsEnabled());
+    }
+}
+
+TEST_F(DropTest, PairThatFailsACheckKeepsItsNames) {
+    WriteBytes(dir / "song.L.wav", MonoPcm("L0L1"));
+    WriteBytes(dir / "song.R.wav", MonoPcm("R0R1R2R3"));
+    DropFiles({"song.L.wav", "song.R.wav"});
+    EXPECT_EQ(desktop.messages, QStringList{QString::fromUtf8(messages::DifferentDataSizes.data())});
+    EXPECT_EQ(Names(), QStringList({Name("song.L.wav"), Name("song.R.wav"), Name("song.stereo.wav")}));
+    EXPECT_TRUE(ControlsEnabled());
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+}
+
+TEST_F(DropTest, PairThatCannotBeOpenedReportsAndKeepsTheControlsAsTheyWere) {
+    std::filesystem::create_directory(dir / "folder.L.wav");
+    WriteBytes(dir / "folder.R.wav", MonoPcm("R0R1"));
+    DropFiles({"folder.L.wav", "folder.R.wav"});
+    EXPECT_EQ(desktop.errors, QStringList{"Cannot open file " + Name("folder.L.wav") + "."});
+    EXPECT_EQ(Names(), QStringList({Name("folder.L.wav"), Name("folder.R.wav"), Name("folder.stereo.wav")}));
+    EXPECT_FALSE(ControlsEnabled());
+    EXPECT_EQ(form.ProgressLabel.text(), "starting...");
+}
+
+TEST_F(DropTest, ExistingOutputAsksBeforeAnythingIsWritten) {
+    WritePair("x.L.wav", "x.R.wav");
+    WriteBytes(dir / "x.stereo.wav", "older");
+    desktop.Answer(std::nullopt);
+    DropFiles({"x.stereo.wav", "x.R.wav"});  // no pair: names only
+    EXPECT_EQ(Names()[2], Name("x.stereo.wav"));
+    EXPECT_TRUE(desktop.dialogsShown.empty());
+
+    DropFiles({"x.L.wav", "x.R.wav"});
+    ASSERT_EQ(desktop.dialogsShown.size(), 1u);
+    EXPECT_EQ(desktop.dialogsShown[0].fileName, Name("x.stereo.wav"));
+    EXPECT_EQ(Bytes("x.stereo.wav"), "older");
+    EXPECT_TRUE(ControlsEnabled());
+}
+
+}  // namespace
+}  // namespace twinlace::test

@@ -1,0 +1,190 @@
+#include "BuildSettings.h"
+#include "ErrorReport.h"
+#include "FormFixture.h"
+
+#include <QApplication>
+
+namespace twinlace::test {
+namespace {
+
+using MainFormTest = FormFixture;
+
+const QString WindowHint =
+    "Easy way: drag a pair of files on here, naming convention: filename.L.wav and filename.R.wav";
+
+TEST_F(MainFormTest, StartState) {
+    EXPECT_EQ(form.windowTitle(), "Twinlace v0.1");
+    EXPECT_EQ(form.size(), QSize(340, 86));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(form.windowType(), Qt::Tool);
+    EXPECT_TRUE(form.acceptDrops());
+
+    const struct {
+        QWidget* control;
+        QRect geometry;
+        QString hint;
+    } controls[] = {
+        {&form.UpDown1, {0, 6, 16, 33}, "Swap channels"},
+        {&form.LeftChannelFilenameEdit, {46, 2, 267, 21}, WindowHint},
+        {&form.RightChannelFilenameEdit, {46, 22, 267, 21}, WindowHint},
+        {&form.LeftOpenButton, {316, 4, 20, 18}, WindowHint},
+        {&form.RightOpenButton, {316, 23, 20, 18}, WindowHint},
+        {&form.SpeedButton1, {317, 44, 22, 20}, "What does this program do?"},
+        {&form.OutputFilenameEdit, {0, 64, 281, 21}, WindowHint},
+        {&form.CombineButton, {285, 66, 55, 21}, WindowHint},
+    };
+    for (const auto& [control, geometry, hint] : controls) {
+        EXPECT_EQ(control->geometry(), geometry) << control->metaObject()->className();
+        EXPECT_EQ(control->toolTip(), hint);
+    }
+
+    const struct {
+        QLabel* label;
+        QPoint topLeft;
+        QString text;
+    } labels[] = {
+        {&form.Label1, {24, 6}, "Left"},
+        {&form.Label2, {17, 26}, "Right"},
+        {&form.Label4, {0, 48}, "Output Filename:"},
+        {&form.ProgressLabel, {112, 48}, "waiting..."},
+        {&form.Label3, {212, 48}, QString::fromUtf8(HomePage).section("://", 1)},
+    };
+    for (const auto& [label, topLeft, text] : labels) {
+        EXPECT_EQ(label->pos(), topLeft) << text.toStdString();
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(label->size(), label->sizeHint()) << "sizes itself to its text";
+    }
+    // Nothing is clipped by its neighbour, whatever font stood in.
+    EXPECT_LT(form.Label1.geometry().right(), form.LeftChannelFilenameEdit.x());
+    EXPECT_LT(form.Label2.geometry().right(), form.RightChannelFilenameEdit.x());
+    EXPECT_LT(form.Label4.geometry().right(), form.ProgressLabel.x());
+    EXPECT_LT(form.Label3.geometry().right(), form.SpeedButton1.x());
+
+    const struct {
+        QLineEdit* edit;
+        QColor colour;
+    } edits[] = {
+        {&form.LeftChannelFilenameEdit, {0, 128, 128}},
+        {&form.RightChannelFilenameEdit, {128, 0, 128}},
+        {&form.OutputFilenameEdit, {0, 0, 128}},
+    };
+    for (const auto& [edit, colour] : edits) {
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_TRUE(edit->text().isEmpty());
+        EXPECT_EQ(edit->palette().color(QPalette::Text), colour);
+        EXPECT_EQ(edit->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    EXPECT_FALSE(form.CombineButton.isEnabled());
+    EXPECT_FALSE(form.UpDown1.isEnabled());
+    EXPECT_EQ(form.CombineButton.text(), "Combine!");
+    EXPECT_EQ(StatusColour(), QColor(0, 128, 0));
+    EXPECT_EQ(form.Label3.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(form.Label3.font().underline());
+    EXPECT_EQ(form.Label3.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(form.SpeedButton1.autoRaise());
+    EXPECT_EQ(form.UpDown1.Position(), 100);
+}
+
+TEST_F(MainFormTest, TabPassesOverEverythingButTheEditsAndTheCombineButton) {
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto cycle = [&] {
+        std::vector<QWidget*> visited;
+        for (int i = 0; i < 4; ++i) {
+            visited.push_back(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return visited;
+    };
+    EXPECT_EQ(cycle(), (std::vector<QWidget*>{&form.LeftChannelFilenameEdit, &form.RightChannelFilenameEdit,
+                                              &form.OutputFilenameEdit, &form.LeftChannelFilenameEdit}));
+    form.CombineButton.setEnabled(true);
+    EXPECT_EQ(cycle(), (std::vector<QWidget*>{&form.RightChannelFilenameEdit, &form.CombineButton,
+                                              &form.OutputFilenameEdit, &form.LeftChannelFilenameEdit}));
+}
+
+TEST_F(MainFormTest, OpenButtonsEnableOnceBothNamesAreSet) {
+    desktop.Answer(std::nullopt);
+    QTest::mouseClick(&form.LeftOpenButton, Qt::LeftButton);
+    EXPECT_EQ(Names(), QStringList({"", "", ""}));
+    EXPECT_FALSE(ControlsEnabled());
+
+    desktop.Answer("/music/a.wav");
+    QTest::mouseClick(&form.LeftOpenButton, Qt::LeftButton);
+    EXPECT_FALSE(ControlsEnabled());
+
+    desktop.Answer("/music/a.wav");  // the same file for both channels
+    QTest::mouseClick(&form.RightOpenButton, Qt::LeftButton);
+    EXPECT_EQ(Names(), QStringList({"/music/a.wav", "/music/a.wav", ""}));
+    EXPECT_TRUE(ControlsEnabled());
+
+    desktop.Answer(std::nullopt);  // a cancel disables nothing
+    QTest::mouseClick(&form.RightOpenButton, Qt::LeftButton);
+    EXPECT_TRUE(ControlsEnabled());
+
+    ASSERT_EQ(desktop.dialogsShown.size(), 4u);
+    EXPECT_EQ(desktop.dialogsShown[0].kind, TFileDialog::TKind::Open);
+    EXPECT_EQ(desktop.dialogsShown[0].filter, "WAV files (*.wav)");
+    EXPECT_EQ(desktop.dialogsShown[2].fileName, "/music/a.wav") << "opens where the last choice was made";
+}
+
+TEST_F(MainFormTest, ArrowsSwapUntilTheRangeEnds) {
+    form.LeftChannelFilenameEdit.setText("left.wav");
+    form.RightChannelFilenameEdit.setText("right.wav");
+    form.OutputFilenameEdit.setText("out.wav");
+    form.UpDown1.setEnabled(true);
+    const auto press = [](QToolButton& arrow) { QTest::mouseClick(&arrow, Qt::LeftButton); };
+
+    press(form.UpDown1.UpButton());
+    EXPECT_EQ(Names(), QStringList({"right.wav", "left.wav", "out.wav"}));
+    press(form.UpDown1.DownButton());
+    EXPECT_EQ(Names(), QStringList({"left.wav", "right.wav", "out.wav"}));
+
+    for (int i = 0; i < 899; ++i) form.UpDown1.UpButton().click();  // an odd number of swaps
+    EXPECT_EQ(Names(), QStringList({"right.wav", "left.wav", "out.wav"}));
+    press(form.UpDown1.UpButton());
+    EXPECT_EQ(form.UpDown1.Position(), 1000);
+    EXPECT_EQ(Names(), QStringList({"left.wav", "right.wav", "out.wav"}));
+    press(form.UpDown1.UpButton());
+    EXPECT_EQ(Names(), QStringList({"left.wav", "right.wav", "out.wav"})) << "no step beyond the top";
+    press(form.UpDown1.DownButton());
+    EXPECT_EQ(Names(), QStringList({"right.wav", "left.wav", "out.wav"}));
+    EXPECT_TRUE(form.UpDown1.UpButton().autoRepeat());
+}
+
+TEST_F(MainFormTest, HelpText) {
+    QTest::mouseClick(&form.SpeedButton1, Qt::LeftButton);
+    const QStringList expected{
+        "What does Twinlace do?", "",
+        "Twinlace takes two mono WAV files and interleaves them into one stereo WAV file.", "", "",
+        "Where can I download the latest version?", "", QString::fromUtf8(HomePage), "", "",
+        "Who can I complain to?", "", QString::fromUtf8(ContactEmail), "", "",
+        "Is this software free?", "", "Yes, this software is free to use."};
+    EXPECT_EQ(desktop.messages, QStringList{expected.join('\n')});
+}
+
+TEST_F(MainFormTest, LinkOpensTheHomePage) {
+    QTest::mouseClick(&form.Label3, Qt::LeftButton);
+    ASSERT_EQ(desktop.openedUrls.size(), 1u);
+    EXPECT_EQ(desktop.openedUrls[0], QUrl(QString::fromUtf8(HomePage)));
+}
+
+TEST(WithFullStop, AddedAfterLettersDigitsAndBackslashesOnly) {
+    const std::pair<QString, QString> cases[] = {
+        {"Cannot open file /a/b.wav", "Cannot open file /a/b.wav."},
+        {"code 7", "code 7."},
+        {"C:\\", "C:\\."},
+        {"done.", "done."},
+        {"stop!", "stop!"},
+        {"(note)", "(note)"},
+        {"trailing ", "trailing "},
+        {"", ""},
+        {"slash/", "slash/."},
+    };
+    for (const auto& [message, shown] : cases) EXPECT_EQ(WithFullStop(message), shown) << message.toStdString();
+}
+
+}  // namespace
+}  // namespace twinlace::test

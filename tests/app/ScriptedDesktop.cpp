@@ -1,0 +1,32 @@
+#include "ScriptedDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace twinlace::test {
+
+void TScriptedDesktop::ShowMessage(QWidget*, const QString& text) {
+    messages.push_back(text);
+}
+
+void TScriptedDesktop::ShowError(QWidget*, const QString& text) {
+    errors.push_back(text);
+}
+
+bool TScriptedDesktop::Execute(QWidget*, TFileDialog& dialog) {
+    dialogsShown.push_back(dialog);
+    if (answers_.empty()) {
+        ADD_FAILURE() << "a dialog opened that the test did not expect";
+        return false;
+    }
+    const auto answer = answers_.front();
+    answers_.pop_front();
+    if (!answer) return false;
+    dialog.fileName = *answer;
+    return true;
+}
+
+void TScriptedDesktop::OpenUrl(const QUrl& url) {
+    openedUrls.push_back(url);
+}
+
+}  // namespace twinlace::test
