@@ -173,6 +173,11 @@ void TForm1::Guarded(const std::function<void()>& handler) {
     }
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    emit Closed();
+}
+
 void TForm1::FormCreate() {
     setAcceptDrops(true);
 }

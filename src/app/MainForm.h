@@ -53,7 +53,12 @@ public:
     void CombineButtonClick();
     void FormDropFiles(const QList<QUrl>& dropped);
 
+signals:
+    // A tool window does not end the application by itself when closed.
+    void Closed();
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

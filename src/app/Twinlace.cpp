@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
 
     twinlace::TQtDesktop desktop;
     twinlace::TForm1 Form1(desktop);
+    QObject::connect(&Form1, &twinlace::TForm1::Closed, &application, &QApplication::quit);
     Form1.show();
     return QApplication::exec();
 }

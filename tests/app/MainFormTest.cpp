@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 
 namespace twinlace::test {
 namespace {
@@ -169,6 +170,12 @@ TEST_F(MainFormTest, LinkOpensTheHomePage) {
     QTest::mouseClick(&form.Label3, Qt::LeftButton);
     ASSERT_EQ(desktop.openedUrls.size(), 1u);
     EXPECT_EQ(desktop.openedUrls[0], QUrl(QString::fromUtf8(HomePage)));
+}
+
+TEST_F(MainFormTest, ClosingTheWindowSaysSo) {
+    QSignalSpy closed(&form, &TForm1::Closed);
+    form.close();
+    EXPECT_EQ(closed.count(), 1);
 }
 
 TEST(WithFullStop, AddedAfterLettersDigitsAndBackslashesOnly) {
