@@ -1,3 +1,4 @@
+#include "FileSizeLimit.h"
 #include "FormFixture.h"
 #include "Messages.h"
 
@@ -133,6 +134,23 @@ TEST_F(CombineTest, FailedWriteIsNeverReportedAsDone) {
     EXPECT_EQ(form.ProgressLabel.text(), "error");
     EXPECT_EQ(StatusColour(), TForm1::Red);
     EXPECT_EQ(Names()[0], Name("song.L.wav")) << "the names stay for another try";
+}
+
+TEST_F(CombineTest, FullDiskKeepsTheOlderOutput) {
+    WriteBytes(dir / "song.L.wav", MonoPcm(std::string(64 * 1024, 'l')));
+    WriteBytes(dir / "song.R.wav", MonoPcm(std::string(64 * 1024, 'r')));
+    WriteBytes(dir / "song.stereo.wav", "older");
+    SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+    desktop.Answer(Name("song.stereo.wav"));
+    {
+        TFileSizeLimit fullDisk(16 * 1024);
+        Press();
+    }
+    EXPECT_EQ(desktop.errors, QStringList{"Cannot write file " + Name("song.stereo.wav") + ": File too large."});
+    EXPECT_EQ(Bytes("song.stereo.wav"), "older");
+    EXPECT_EQ(dir.Listing(), "song.L.wav\nsong.R.wav\nsong.stereo.wav\n");
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+    EXPECT_EQ(Names()[2], Name("song.stereo.wav"));
 }
 
 }  // namespace
