@@ -170,6 +170,8 @@ void TForm1::Guarded(const std::function<void()>& handler) {
         handler();
     } catch (const std::exception& failure) {
         desktop_.ShowError(this, WithFullStop(TextFromNativeBytes(failure.what())));
+    } catch (...) {
+        desktop_.ShowError(this, QStringLiteral("An unexpected error occurred."));
     }
 }
 
