@@ -33,14 +33,22 @@ void InterleaveBytes(const unsigned char* left, const unsigned char* right, unsi
     }
 }
 
-// 24-bit samples, the other common size: a size known at compile time makes
-// each copy a few moves instead of a call.
+// 24-bit samples, the other common size: each sample moves as four bytes,
+// whose spare byte the next move overwrites; the last frame, whose spare
+// byte would fall outside the buffers, moves exactly.
 void InterleaveThreeByteSamples(const unsigned char* left, const unsigned char* right, unsigned char* stereo,
                                 std::size_t frames) {
-    for (std::size_t i = 0; i < frames; ++i) {
-        std::memcpy(stereo + 6 * i, left + 3 * i, 3);
-        std::memcpy(stereo + 6 * i + 3, right + 3 * i, 3);
+    if (frames == 0) return;
+    for (std::size_t i = 0; i + 1 < frames; ++i) {
+        std::uint32_t l, r;
+        std::memcpy(&l, left + 3 * i, 4);
+        std::memcpy(&r, right + 3 * i, 4);
+        std::memcpy(stereo + 6 * i, &l, 4);
+        std::memcpy(stereo + 6 * i + 3, &r, 4);
     }
+    const std::size_t last = frames - 1;
+    std::memcpy(stereo + 6 * last, left + 3 * last, 3);
+    std::memcpy(stereo + 6 * last + 3, right + 3 * last, 3);
 }
 
 }  // namespace
