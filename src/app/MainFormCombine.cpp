@@ -41,16 +41,14 @@ void TForm1::CombineButtonClick() {
     SetStatus(Red, QStringLiteral("error"));
 
     const auto outputPath = PathFromText(outputName);
-    for (const auto& refusal : {CheckChannelPair(left, right), CheckOutputPath(outputPath, leftPath, rightPath)}) {
-        if (refusal) {
-            desktop_.ShowMessage(this, TextFromNativeBytes(*refusal));
-            return;
-        }
+    if (const auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) {
+        desktop_.ShowMessage(this, TextFromNativeBytes(*refusal));
+        return;
     }
 
     ShowProgressNow(QStringLiteral("processing..."));
-    // A failed write leaves no output behind; the names stay for another try
-    // and the status says "error", never "done".
+    // A failed write leaves an older output as it was and no partial one; the
+    // names stay for another try and the status says "error", never "done".
     try {
         WriteStereoFile(outputPath, leftPath, rightPath, left, right,
                         [this](const std::string& text) { ShowProgressNow(QString::fromStdString(text)); });

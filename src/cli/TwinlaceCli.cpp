@@ -48,9 +48,8 @@ std::optional<std::string> CheckReplacing(const cli::TCombineRequest& request) {
 int Combine(const cli::TCombineRequest& request) {
     const TWaveInfo left = ReadWaveInfo(request.left);
     const TWaveInfo right = ReadWaveInfo(request.right);
-    for (const auto& refusal : {CheckChannelPair(left, right),
-                                CheckOutputPath(request.output, request.left, request.right),
-                                CheckReplacing(request)}) {
+    for (const auto& refusal :
+         {CheckCombine(request.output, request.left, request.right, left, right), CheckReplacing(request)}) {
         if (refusal) return Refuse(*refusal);
     }
 

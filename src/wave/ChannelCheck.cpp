@@ -48,6 +48,15 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
     return std::nullopt;
 }
 
+std::optional<std::string> CheckCombine(const std::filesystem::path& output,
+                                        const std::filesystem::path& leftPath,
+                                        const std::filesystem::path& rightPath,
+                                        const TWaveInfo& left,
+                                        const TWaveInfo& right) {
+    if (auto refusal = CheckChannelPair(left, right)) return refusal;
+    return CheckOutputPath(output, leftPath, rightPath);
+}
+
 std::uint32_t SampleBytes(const TWaveInfo& channel) {
     return channel.nBlockAlign;
 }

@@ -18,6 +18,14 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
                                            const std::filesystem::path& left,
                                            const std::filesystem::path& right);
 
+// Everything that refuses a combine before a file is touched, in order: the
+// pair, then the output name.
+std::optional<std::string> CheckCombine(const std::filesystem::path& output,
+                                        const std::filesystem::path& leftPath,
+                                        const std::filesystem::path& rightPath,
+                                        const TWaveInfo& left,
+                                        const TWaveInfo& right);
+
 // For a pair that passed the check: bytes of one sample of one channel, the
 // whole frames the data chunk holds, and the bytes of the interleaved data.
 std::uint32_t SampleBytes(const TWaveInfo& channel);

@@ -24,8 +24,7 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
                      const TWaveInfo& left,
                      const TWaveInfo& right,
                      const TProgressFunction& progress) {
-    if (auto refusal = CheckChannelPair(left, right)) throw TWaveError(*refusal);
-    if (auto refusal = CheckOutputPath(outputPath, leftPath, rightPath)) throw TWaveError(*refusal);
+    if (auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) throw TWaveError(*refusal);
 
     TInputFile leftFile(leftPath);
     TInputFile rightFile(rightPath);

@@ -10,9 +10,8 @@ namespace twinlace {
 // Writes the stereo file: the 44-byte header and the samples of both channels
 // interleaved frame by frame, left first. The output appears only when it is
 // complete; on any failure (a TWaveError naming the file and the reason) an
-// existing output stays as it was. A pair that fails CheckChannelPair or
-// CheckOutputPath is refused with that check's message before anything is
-// created. All files are closed when it returns or throws.
+// existing output stays as it was. What CheckCombine refuses is refused with
+// its message before anything is created. All files are closed when it returns or throws.
 void WriteStereoFile(const std::filesystem::path& outputPath,
                      const std::filesystem::path& leftPath,
                      const std::filesystem::path& rightPath,
