@@ -6,8 +6,8 @@
 #include <string>
 
 // The one place where the window's texts and the core's paths meet. On POSIX
-// the bytes of a file name go through the locale's codec both ways, so names
-// that are not valid UTF-8 survive the round trip.
+// the bytes of a file name go through QFile's codec, the one Qt's dialogs and
+// drops use, so a name reaches the file system as Qt itself would pass it.
 namespace twinlace {
 
 std::filesystem::path PathFromText(const QString& text);
