@@ -119,15 +119,14 @@ void TForm1::LayOut() {
 
     PlaceLabel(Label4, 0, 48, QStringLiteral("Output Filename:"));
     ProgressLabel.setAlignment(Qt::AlignCenter);
-    PlaceLabel(ProgressLabel, 112, 48, QString());
+    ProgressLabel.move(112, 48);
     SetStatus(Green, QStringLiteral("waiting..."));
-    PlaceLabel(Label3, 212, 48, WithoutScheme(QString::fromUtf8(HomePage)));
-    SetTextColour(Label3, QPalette::WindowText, Blue);
     QFont linkFont = Label3.font();
     linkFont.setUnderline(true);
     Label3.setFont(linkFont);
-    Label3.adjustSize();
+    SetTextColour(Label3, QPalette::WindowText, Blue);
     Label3.setCursor(Qt::PointingHandCursor);
+    PlaceLabel(Label3, 212, 48, WithoutScheme(QString::fromUtf8(HomePage)));
 
     PlaceSpeedButton(SpeedButton1, 317, 44, 22, 20, Glyph(QStringLiteral("help")));
     SpeedButton1.setAutoRaise(true);
