@@ -1,8 +1,10 @@
 // Two channel files from one input: the first two bytes give the left file's
 // length, the rest of the left file and then the right file follow. A pair
 // that passes the checks is combined, and the result is probed again: its
-// header must agree with its size and its samples with the inputs.
+// header must agree with its size and its samples with the inputs, in the
+// plain and in the RF64 shape.
 #include "ChannelCheck.h"
+#include "StereoHeader.h"
 #include "StereoWriter.h"
 #include "WaveInfo.h"
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include <unistd.h>
@@ -62,22 +65,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr);
 
     const std::string stereo = Read(output);
-    const TWaveInfo result = twinlace::ReadWaveInfo(output);
-    const std::int64_t dataBytes = twinlace::StereoDataBytes(leftInfo);
+    const twinlace::TStereoFormat format = twinlace::StereoFormatOf(leftInfo, rightInfo);
+    const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());
+    const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeStereoHeader(format).size());
     const auto byteRate = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(leftInfo.nSamplesPerSec * 2ull * leftInfo.nBlockAlign, 0xFFFFFFFFull));
-    Require(result == TWaveInfo{1, 2, leftInfo.nSamplesPerSec, byteRate,
-                                static_cast<std::uint16_t>(2 * leftInfo.nBlockAlign), leftInfo.wBitsPerSample, 44,
-                                dataBytes});
-    Require(static_cast<std::int64_t>(stereo.size()) == 44 + dataBytes);
+    const bool isFloat = leftInfo.Coding == twinlace::TSampleCoding::Float;
+    const std::uint16_t tag = format.extensible ? 0xFFFE : isFloat ? 3 : 1;
+    const TWaveInfo expected{tag,
+                             2,
+                             leftInfo.nSamplesPerSec,
+                             byteRate,
+                             static_cast<std::uint16_t>(2 * leftInfo.nBlockAlign),
+                             std::max(leftInfo.wBitsPerSample, rightInfo.wBitsPerSample),
+                             headerBytes,
+                             dataBytes,
+                             leftInfo.Coding,
+                             std::max(leftInfo.wValidBitsPerSample, rightInfo.wValidBitsPerSample),
+                             twinlace::TContainer::Riff};
+    Require(twinlace::ReadWaveInfo(output) == expected);
+    Require(static_cast<std::int64_t>(stereo.size()) == headerBytes + dataBytes);
     std::uint32_t riffSize;
     std::memcpy(&riffSize, stereo.data() + 4, 4);
     Require(riffSize == stereo.size() - 8);
 
+    // The same file in its RF64 shape must say the same about the same samples.
+    const auto rf64Header = twinlace::MakeStereoHeader(format, 0);
+    std::istringstream rf64(std::string(rf64Header.begin(), rf64Header.end()) + stereo.substr(static_cast<std::size_t>(headerBytes)));
+    TWaveInfo expectedRf64 = expected;
+    expectedRf64.DataPosition = static_cast<std::int64_t>(rf64Header.size());
+    expectedRf64.Container = twinlace::TContainer::Rf64;
+    Require(twinlace::ReadWaveInfo(rf64) == expectedRf64);
+
     const std::size_t sample = leftInfo.nBlockAlign;
     const std::string leftBytes = Read(left), rightBytes = Read(right);
     for (std::size_t frame = 0; frame < static_cast<std::size_t>(dataBytes) / (2 * sample); ++frame) {
-        const char* out = stereo.data() + 44 + 2 * sample * frame;
+        const char* out = stereo.data() + headerBytes + 2 * sample * frame;
         Require(std::memcmp(out, leftBytes.data() + leftInfo.DataPosition + sample * frame, sample) == 0);
         Require(std::memcmp(out + sample, rightBytes.data() + rightInfo.DataPosition + sample * frame, sample) == 0);
     }

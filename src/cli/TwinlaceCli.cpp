@@ -3,6 +3,7 @@
 #include "ChannelCheck.h"
 #include "CliOptions.h"
 #include "StereoWriter.h"
+#include "WaveDescription.h"
 #include "WaveInfo.h"
 
 #include <cstdio>
@@ -60,7 +61,7 @@ int Combine(const cli::TCombineRequest& request) {
     if (showProgress) std::cerr << "\r\033[K";
     if (!request.quiet)
         std::cout << "Wrote " << request.output.string() << " (" << FrameCount(left) << " frames, "
-                  << left.nSamplesPerSec << " Hz, " << left.wBitsPerSample << "-bit stereo)\n";
+                  << left.nSamplesPerSec << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";
     return Written;
 }
 

@@ -8,11 +8,15 @@
 namespace twinlace {
 namespace {
 
-constexpr std::uint16_t PcmFormat = 1;
-// The stereo header stores twice the block align in 16 bits and the data size in
-// 32 bits, of which 36 more bytes of header must fit into the RIFF size.
+// The stereo header stores twice the block align in 16 bits.
 constexpr std::uint16_t LargestSampleBytes = 0x7FFF;
-constexpr std::int64_t LargestStereoDataBytes = 0xFFFFFFFFLL - 36;
+
+// Integer samples of different widths in equal containers combine (the wider
+// width describes both); float samples must be the same kind of float.
+bool HaveSameSampleFormat(const TWaveInfo& left, const TWaveInfo& right) {
+    if (left.Coding != right.Coding) return false;
+    return left.Coding != TSampleCoding::Float || left.wValidBitsPerSample == right.wValidBitsPerSample;
+}
 
 bool HasSupportedSampleSize(const TWaveInfo& channel) {
     return channel.nBlockAlign >= 1 && channel.nBlockAlign <= LargestSampleBytes &&
@@ -23,17 +27,17 @@ bool HasSupportedSampleSize(const TWaveInfo& channel) {
 
 std::optional<std::string> CheckChannelPair(const TWaveInfo& left, const TWaveInfo& right) {
     const auto fail = [](std::string_view message) { return std::optional<std::string>(message); };
-    if (left.wFormatTag != PcmFormat) return fail(messages::LeftNotPcm);
-    if (right.wFormatTag != PcmFormat) return fail(messages::RightNotPcm);
+    if (left.Coding == TSampleCoding::Other) return fail(messages::LeftNotPcm);
+    if (right.Coding == TSampleCoding::Other) return fail(messages::RightNotPcm);
     if (left.nChannels != 1) return fail(messages::LeftNotMono);
     if (right.nChannels != 1) return fail(messages::RightNotMono);
     if (left.nSamplesPerSec != right.nSamplesPerSec) return fail(messages::DifferentRates);
     if (left.nBlockAlign != right.nBlockAlign) return fail(messages::DifferentBlockAlign);
     if (left.DataSize != right.DataSize) return fail(messages::DifferentDataSizes);
+    if (!HaveSameSampleFormat(left, right)) return fail(messages::DifferentSampleFormats);
     if (!HasSupportedSampleSize(left)) return fail(messages::LeftUnsupportedSampleSize);
     if (!HasSupportedSampleSize(right)) return fail(messages::RightUnsupportedSampleSize);
     if (left.DataPosition == NoDataChunk) return fail(messages::NoDataChunk);
-    if (StereoDataBytes(left) > LargestStereoDataBytes) return fail(messages::OutputTooLarge);
     return std::nullopt;
 }
 
@@ -63,10 +67,6 @@ std::uint32_t SampleBytes(const TWaveInfo& channel) {
 
 std::int64_t FrameCount(const TWaveInfo& channel) {
     return channel.DataSize / SampleBytes(channel);
-}
-
-std::int64_t StereoDataBytes(const TWaveInfo& channel) {
-    return 2 * FrameCount(channel) * SampleBytes(channel);
 }
 
 }  // namespace twinlace

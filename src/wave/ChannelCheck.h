@@ -26,10 +26,9 @@ std::optional<std::string> CheckCombine(const std::filesystem::path& output,
                                         const TWaveInfo& left,
                                         const TWaveInfo& right);
 
-// For a pair that passed the check: bytes of one sample of one channel, the
-// whole frames the data chunk holds, and the bytes of the interleaved data.
+// For a pair that passed the check: bytes of one sample of one channel, and
+// the whole frames the data chunk holds.
 std::uint32_t SampleBytes(const TWaveInfo& channel);
 std::int64_t FrameCount(const TWaveInfo& channel);
-std::int64_t StereoDataBytes(const TWaveInfo& channel);
 
 }  // namespace twinlace

@@ -14,10 +14,10 @@ inline constexpr std::string_view RightNotMono = "Right channel not mono - abort
 inline constexpr std::string_view DifferentRates = "Left and Right channels have different sample rates - aborting";
 inline constexpr std::string_view DifferentBlockAlign = "Left and Right have different nBlockAlign values - aborting";
 inline constexpr std::string_view DifferentDataSizes = "Left and Right have different data chunk sizes - aborting";
+inline constexpr std::string_view DifferentSampleFormats = "Left and Right have different sample formats - aborting";
 inline constexpr std::string_view LeftUnsupportedSampleSize = "Left channel has an unsupported sample size - aborting";
 inline constexpr std::string_view RightUnsupportedSampleSize = "Right channel has an unsupported sample size - aborting";
 inline constexpr std::string_view NoDataChunk = "Left channel has no data chunk - aborting";
-inline constexpr std::string_view OutputTooLarge = "Output file would exceed 4 GB - aborting";
 inline constexpr std::string_view OutputIsChannel = "Output file is the same as a channel file - aborting";
 
 // Paths are shown as they were given, in the platform's native form.

@@ -1,43 +1,122 @@
 #include "StereoHeader.h"
 
 #include "ByteOrder.h"
+#include "ChannelCheck.h"
+#include "WaveFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace twinlace {
 namespace {
 
-unsigned char* WriteId(unsigned char* p, const char (&id)[5]) {
-    std::memcpy(p, id, 4);
-    return p + 4;
+namespace wf = wave_format;
+
+constexpr std::size_t ChunkHeaderBytes = 8;
+
+class THeaderBytes {
+public:
+    void Id(std::string_view id) { bytes_.insert(bytes_.end(), id.begin(), id.end()); }
+    void U16(std::uint16_t value) { Append(value, WriteLe16); }
+    void U32(std::uint32_t value) { Append(value, WriteLe32); }
+    void U64(std::uint64_t value) { Append(value, WriteLe64); }
+    void Guid(const wf::TGuid& guid) { bytes_.insert(bytes_.end(), guid.begin(), guid.end()); }
+    void Chunk(std::string_view id, const THeaderBytes& body) {
+        Id(id);
+        U32(static_cast<std::uint32_t>(body.bytes_.size()));
+        bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
+    }
+    std::size_t Size() const { return bytes_.size(); }
+    std::vector<unsigned char> Take() { return std::move(bytes_); }
+
+private:
+    template <typename T>
+    void Append(T value, unsigned char* (*write)(unsigned char*, T)) {
+        unsigned char buffer[sizeof(T)];
+        write(buffer, value);
+        bytes_.insert(bytes_.end(), buffer, buffer + sizeof(T));
+    }
+    std::vector<unsigned char> bytes_;
+};
+
+std::uint32_t Saturated32(std::uint64_t value) {
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFF));
+}
+
+THeaderBytes FmtBody(const TStereoFormat& format) {
+    const bool isFloat = format.coding == TSampleCoding::Float;
+    const auto frameBytes = static_cast<std::uint16_t>(2 * format.sampleBytes);
+    THeaderBytes fmt;
+    fmt.U16(format.extensible ? wf::ExtensibleTag : isFloat ? wf::IeeeFloatTag : wf::PcmTag);
+    fmt.U16(2);
+    fmt.U32(format.sampleRate);
+    // Derived rather than copied, so a mono file with a wrong byte rate still
+    // gives a consistent stereo header; it saturates instead of wrapping.
+    fmt.U32(Saturated32(std::uint64_t{format.sampleRate} * frameBytes));
+    fmt.U16(frameBytes);
+    fmt.U16(format.bitsPerSample);
+    if (format.extensible) {
+        fmt.U16(wf::ExtensibleCbSize);
+        fmt.U16(format.validBits);
+        fmt.U32(wf::FrontLeft | wf::FrontRight);
+        fmt.Guid(isFloat ? wf::IeeeFloatSubFormat : wf::PcmSubFormat);
+    } else if (isFloat) {
+        fmt.U16(0);  // cbSize: no extension
+    }
+    return fmt;
 }
 
 }  // namespace
 
-std::array<unsigned char, StereoHeaderBytes> MakeStereoHeader(const TWaveInfo& left, std::uint32_t dataBytes) {
-    const auto frameBytes = static_cast<std::uint16_t>(2 * left.nBlockAlign);
-    // Derived rather than copied, so a mono file with a wrong byte rate still
-    // gives a consistent stereo header; it saturates instead of wrapping.
-    const auto byteRate = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::uint64_t{left.nSamplesPerSec} * frameBytes, 0xFFFFFFFFu));
+std::uint64_t TStereoFormat::DataBytes() const {
+    return 2 * static_cast<std::uint64_t>(frames) * sampleBytes;
+}
 
-    std::array<unsigned char, StereoHeaderBytes> header{};
-    unsigned char* p = header.data();
-    p = WriteId(p, "RIFF");
-    p = WriteLe32(p, 36 + dataBytes);
-    p = WriteId(p, "WAVE");
-    p = WriteId(p, "fmt ");
-    p = WriteLe32(p, 16);
-    p = WriteLe16(p, left.wFormatTag);
-    p = WriteLe16(p, 2);
-    p = WriteLe32(p, left.nSamplesPerSec);
-    p = WriteLe32(p, byteRate);
-    p = WriteLe16(p, frameBytes);
-    p = WriteLe16(p, static_cast<std::uint16_t>(left.wBitsPerSample));
-    p = WriteId(p, "data");
-    WriteLe32(p, dataBytes);
-    return header;
+TStereoFormat StereoFormatOf(const TWaveInfo& left, const TWaveInfo& right) {
+    TStereoFormat format;
+    format.coding = left.Coding;
+    format.extensible = left.wFormatTag == wf::ExtensibleTag || right.wFormatTag == wf::ExtensibleTag;
+    format.sampleRate = left.nSamplesPerSec;
+    format.sampleBytes = static_cast<std::uint16_t>(SampleBytes(left));
+    format.bitsPerSample = static_cast<std::uint16_t>(std::max(left.wBitsPerSample, right.wBitsPerSample));
+    format.validBits = std::max(left.wValidBitsPerSample, right.wValidBitsPerSample);
+    format.frames = FrameCount(left);
+    return format;
+}
+
+std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, std::uint64_t largestRiffSize) {
+    const THeaderBytes fmt = FmtBody(format);
+    const bool hasFact = format.coding == TSampleCoding::Float;
+    const std::uint64_t dataBytes = format.DataBytes();
+    const auto frames = static_cast<std::uint64_t>(format.frames);
+
+    // "WAVE", the chunks in front of the samples, then the samples.
+    const std::size_t factChunkBytes = hasFact ? ChunkHeaderBytes + 4 : 0;
+    const std::uint64_t riffSize = 4 + ChunkHeaderBytes + fmt.Size() + factChunkBytes + ChunkHeaderBytes + dataBytes;
+    const bool rf64 = riffSize > largestRiffSize;
+
+    THeaderBytes header;
+    header.Id(rf64 ? "RF64" : "RIFF");
+    header.U32(rf64 ? wf::SizeInDs64 : static_cast<std::uint32_t>(riffSize));
+    header.Id("WAVE");
+    if (rf64) {
+        THeaderBytes ds64;
+        ds64.U64(riffSize + ChunkHeaderBytes + wf::Ds64FixedBytes);
+        ds64.U64(dataBytes);
+        ds64.U64(hasFact ? frames : 0);
+        ds64.U32(0);  // no other chunk needs a 64-bit size
+        header.Chunk("ds64", ds64);
+    }
+    header.Chunk("fmt ", fmt);
+    if (hasFact) {
+        THeaderBytes fact;
+        fact.U32(frames > 0xFFFFFFFF ? wf::SizeInDs64 : static_cast<std::uint32_t>(frames));
+        header.Chunk("fact", fact);
+    }
+    header.Id("data");
+    header.U32(rf64 ? wf::SizeInDs64 : static_cast<std::uint32_t>(dataBytes));
+    return header.Take();
 }
 
 }  // namespace twinlace

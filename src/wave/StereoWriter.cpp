@@ -32,7 +32,7 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
     rightFile.Seek(right.DataPosition);
 
     TSaveFile output(outputPath);
-    const auto header = MakeStereoHeader(left, static_cast<std::uint32_t>(StereoDataBytes(left)));
+    const auto header = MakeStereoHeader(StereoFormatOf(left, right));
     output.Write(header.data(), header.size());
 
     const std::size_t sampleBytes = SampleBytes(left);

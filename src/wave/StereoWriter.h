@@ -7,8 +7,8 @@
 
 namespace twinlace {
 
-// Writes the stereo file: the 44-byte header and the samples of both channels
-// interleaved frame by frame, left first. The output appears only when it is
+// Writes the stereo file: the header (see MakeStereoHeader) and the samples of
+// both channels interleaved frame by frame, left first, copied bit for bit. The output appears only when it is
 // complete; on any failure (a TWaveError naming the file and the reason) an
 // existing output stays as it was. What CheckCombine refuses is refused with
 // its message before anything is created. All files are closed when it returns or throws.

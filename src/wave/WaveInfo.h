@@ -4,21 +4,33 @@
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace twinlace {
 
-// Summary of one WAV file: the first six fields of its "fmt " chunk and where
-// its samples are. All zero when the file is no RIFF WAVE or has no fmt chunk.
+// How the samples are coded: what the combine copies, and what it refuses.
+enum class TSampleCoding : std::uint8_t { Other, Integer, Float };
+
+// The file's outer form: plain RIFF, or one of the 64-bit forms with a ds64 chunk.
+enum class TContainer : std::uint8_t { Riff, Rf64, Bw64 };
+
+// Summary of one WAV file: the first six fields of its "fmt " chunk, where its
+// samples are, and how they are coded. All zero (coding Other) when the file is
+// no RIFF WAVE or has no fmt chunk.
 struct TWaveInfo {
     std::uint16_t wFormatTag = 0;
     std::uint16_t nChannels = 0;
     std::uint32_t nSamplesPerSec = 0;   // frames per second
     std::uint32_t nAvgBytesPerSec = 0;
     std::uint16_t nBlockAlign = 0;      // bytes per frame
-    std::int16_t wBitsPerSample = 0;
+    std::int16_t wBitsPerSample = 0;    // bits per sample; the container size in extensible files
     std::int64_t DataPosition = 0;      // byte offset of the data chunk's body; -1 when absent
     std::int64_t DataSize = 0;          // bytes of samples the file really holds; -1 when absent
+    TSampleCoding Coding = TSampleCoding::Other;
+    std::uint16_t wValidBitsPerSample = 0;  // bits of each sample that carry sound
+    TContainer Container = TContainer::Riff;
 
     bool operator==(const TWaveInfo&) const = default;
 };
@@ -27,13 +39,23 @@ inline constexpr std::int64_t NoDataChunk = -1;
 
 struct TChunkLocation {
     std::int64_t position;  // byte offset of the chunk's body
-    std::uint32_t size;     // the chunk's size field as stored, in bytes
+    std::uint64_t size;     // bytes, as the size field (or, behind 0xFFFFFFFF, ds64) states them
+};
+
+// The 64-bit sizes of an RF64 or BW64 file's ds64 chunk: a chunk whose 32-bit
+// size field holds 0xFFFFFFFF takes its size from here.
+struct TLargeChunkSizes {
+    std::optional<std::uint64_t> data;
+    std::vector<std::pair<std::string, std::uint64_t>> others;  // identifier, bytes
+
+    std::optional<std::uint64_t> SizeOf(std::string_view id) const;
 };
 
 // Walks the chunks behind "WAVE" from the first one and gives the first chunk
 // whose identifier is exactly `id` (four characters), or nothing. The walk only
 // moves forward and is bounded by `streamLength`, so it ends on any input.
-std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id);
+std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id,
+                                        const TLargeChunkSizes& largeSizes = {});
 
 // Probes a WAV image read through `in`. Never throws for malformed content.
 TWaveInfo ReadWaveInfo(std::istream& in);

@@ -10,6 +10,10 @@ std::string Le32(std::uint32_t value) {
     return Le16(static_cast<std::uint16_t>(value & 0xFFFF)) + Le16(static_cast<std::uint16_t>(value >> 16));
 }
 
+std::string Le64(std::uint64_t value) {
+    return Le32(static_cast<std::uint32_t>(value)) + Le32(static_cast<std::uint32_t>(value >> 32));
+}
+
 std::string Chunk(std::string_view id, std::string_view body) {
     return Chunk(id, static_cast<std::uint32_t>(body.size()), body);
 }
@@ -22,6 +26,21 @@ std::string FmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32
                     std::uint16_t blockAlign, std::uint16_t bitsPerSample) {
     return Le16(formatTag) + Le16(channels) + Le32(sampleRate) + Le32(sampleRate * blockAlign) +
            Le16(blockAlign) + Le16(bitsPerSample);
+}
+
+const std::string PcmGuid("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+const std::string FloatGuid("\x03\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+
+std::string ExtensibleFmtBody(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t blockAlign,
+                              std::uint16_t bitsPerSample, std::uint16_t validBits, std::string_view subFormat) {
+    return FmtBody(0xFFFE, channels, sampleRate, blockAlign, bitsPerSample) + Le16(22) + Le16(validBits) + Le32(4) +
+           std::string(subFormat);
+}
+
+std::string BigWave(std::string_view chunks, std::uint64_t dataSize, std::string_view entries, std::string_view magic) {
+    const std::string ds64 = Le64(0) + Le64(dataSize) + Le64(0) + Le32(static_cast<std::uint32_t>(entries.size() / 12)) +
+                             std::string(entries);
+    return std::string(magic) + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", ds64) + std::string(chunks);
 }
 
 std::string RiffWave(std::string_view chunks) {

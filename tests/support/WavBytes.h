@@ -9,6 +9,7 @@ namespace twinlace::test {
 
 std::string Le16(std::uint16_t value);
 std::string Le32(std::uint32_t value);
+std::string Le64(std::uint64_t value);
 
 // An identifier, a size field and a body; `size` defaults to the body's length
 // and is written as given, so a chunk may claim more or less than it holds.
@@ -18,6 +19,17 @@ std::string Chunk(std::string_view id, std::uint32_t size, std::string_view body
 // The 16 bytes of a fmt chunk's body.
 std::string FmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32_t sampleRate,
                     std::uint16_t blockAlign, std::uint16_t bitsPerSample);
+
+// The 40 bytes of an extensible fmt chunk's body (mask: front centre).
+std::string ExtensibleFmtBody(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t blockAlign,
+                              std::uint16_t bitsPerSample, std::uint16_t validBits, std::string_view subFormat);
+extern const std::string PcmGuid;
+extern const std::string FloatGuid;
+
+// "RF64" (or `magic`), 0xFFFFFFFF, "WAVE", a ds64 chunk stating `dataSize`
+// and the table `entries` (identifier and 64-bit size, 12 bytes each), then the chunks.
+std::string BigWave(std::string_view chunks, std::uint64_t dataSize, std::string_view entries = "",
+                    std::string_view magic = "RF64");
 
 // "RIFF", a size counting what follows, "WAVE" and the chunks.
 std::string RiffWave(std::string_view chunks);

@@ -11,7 +11,7 @@ namespace {
 
 using namespace test;
 
-const TWaveInfo Good{1, 1, 48000, 96000, 2, 16, 44, 800};
+const TWaveInfo Good{1, 1, 48000, 96000, 2, 16, 44, 800, TSampleCoding::Integer, 16};
 
 struct CheckCase {
     const char* name;
@@ -44,6 +44,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"BlockAlign", [](auto&, auto& r) { r.nBlockAlign = 3; r.DataSize = 9; }, messages::DifferentBlockAlign},
         CheckCase{"DataSizes", [](auto& l, auto& r) { r.DataSize = 802; l.nBlockAlign = r.nBlockAlign = 0; },
                   messages::DifferentDataSizes},
+        CheckCase{"IntegerAndFloat", [](auto& l, auto& r) { r.Coding = TSampleCoding::Float; l.wBitsPerSample = 0; },
+                  messages::DifferentSampleFormats},
+        CheckCase{"FloatsOfOtherWidths",
+                  [](auto& l, auto& r) {
+                      l.Coding = r.Coding = TSampleCoding::Float;
+                      l.wValidBitsPerSample = 32;
+                      r.wValidBitsPerSample = 24;
+                      l.wBitsPerSample = 0;
+                  },
+                  messages::DifferentSampleFormats},
         CheckCase{"LeftBlockAlignZero", [](auto& l, auto& r) { l.nBlockAlign = r.nBlockAlign = 0; r.wBitsPerSample = 0; },
                   messages::LeftUnsupportedSampleSize},
         CheckCase{"LeftBitsAboveBlock", [](auto& l, auto&) { l.wBitsPerSample = 17; }, messages::LeftUnsupportedSampleSize},
@@ -53,23 +63,43 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"RightBitsZero", [](auto& l, auto& r) { r.wBitsPerSample = 0; l.DataPosition = r.DataPosition = -1; },
                   messages::RightUnsupportedSampleSize},
         CheckCase{"NoDataChunks", [](auto& l, auto& r) { l.DataPosition = r.DataPosition = l.DataSize = r.DataSize = -1; },
-                  messages::NoDataChunk},
-        CheckCase{"OutputOver4GB", [](auto& l, auto& r) { l.DataSize = r.DataSize = 0x80000000LL; },
-                  messages::OutputTooLarge}),
+                  messages::NoDataChunk}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(CheckChannelPair, PassesGoodPairsUpToTheLargestOutput) {
+TEST(CheckChannelPair, PassesGoodPairsOfAnySize) {
     EXPECT_EQ(CheckChannelPair(Good, Good), std::nullopt);
     TWaveInfo odd = Good;  // a sample size that is no whole number of bytes, and a leftover byte
     odd.nBlockAlign = 3;
     odd.wBitsPerSample = 20;
     odd.DataSize = 301;
     EXPECT_EQ(CheckChannelPair(odd, odd), std::nullopt);
-    TWaveInfo largest = Good;  // the most data whose stereo copy still fits the 32-bit RIFF size
-    largest.DataSize = (0xFFFFFFFFLL - 36) / 2;
-    EXPECT_EQ(CheckChannelPair(largest, largest), std::nullopt);
-    largest.DataSize += 2;
-    EXPECT_EQ(CheckChannelPair(largest, largest), std::optional<std::string>(messages::OutputTooLarge));
+    TWaveInfo huge = Good;  // past 4 GiB the output becomes RF64
+    huge.DataSize = 0x180000000LL;
+    EXPECT_EQ(CheckChannelPair(huge, huge), std::nullopt);
+}
+
+// Only the coding counts for the first two tests: extensible and float files pass them.
+TEST(CheckChannelPair, AcceptsEveryCodingItCanCopy) {
+    TWaveInfo extensible24 = Good, plain20 = Good, float32 = Good, float32Extensible = Good;
+    extensible24.wFormatTag = 0xFFFE;
+    extensible24.nBlockAlign = 3;
+    extensible24.wBitsPerSample = 24;
+    extensible24.wValidBitsPerSample = 24;
+    plain20.nBlockAlign = 3;
+    plain20.wBitsPerSample = 20;
+    plain20.wValidBitsPerSample = 20;
+    float32.wFormatTag = 3;
+    float32.Coding = TSampleCoding::Float;
+    float32.nBlockAlign = 4;
+    float32.wBitsPerSample = 32;
+    float32.wValidBitsPerSample = 32;
+    float32Extensible = float32;
+    float32Extensible.wFormatTag = 0xFFFE;
+    EXPECT_EQ(CheckChannelPair(extensible24, plain20), std::nullopt);  // integer widths may differ
+    EXPECT_EQ(CheckChannelPair(float32, float32Extensible), std::nullopt);
+    TWaveInfo other = extensible24;
+    other.Coding = TSampleCoding::Other;
+    EXPECT_EQ(CheckChannelPair(extensible24, other), std::optional<std::string>(messages::RightNotPcm));
 }
 
 TEST(CheckOutputPath, RefusesEveryNameOfAChannelFile) {

@@ -23,9 +23,29 @@ const std::string Fmt16 = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
 const std::string Samples = "\x01\x02\x03\x04\x05\x06\x07\x08";
 const std::string Data8 = Chunk("data", Samples);
 
+constexpr auto Integer = TSampleCoding::Integer;
+constexpr auto Float = TSampleCoding::Float;
+constexpr auto Other = TSampleCoding::Other;
+
 // The summary of a 16-bit 48 kHz mono file whose data body begins at `position`.
-TWaveInfo Mono16(std::int64_t position, std::int64_t size) {
-    return {1, 1, 48000, 96000, 2, 16, position, size};
+TWaveInfo Mono16(std::int64_t position, std::int64_t size, TContainer container = TContainer::Riff) {
+    return {1, 1, 48000, 96000, 2, 16, position, size, Integer, 16, container};
+}
+
+std::string Extensible(std::uint16_t blockAlign, std::uint16_t bits, std::uint16_t validBits, const std::string& guid) {
+    return Chunk("fmt ", ExtensibleFmtBody(1, 48000, blockAlign, bits, validBits, guid));
+}
+
+// A tag-3 fmt chunk of 16 bytes, or of 18 with cbSize 0.
+std::string FloatFmt(std::uint16_t bits, bool withCbSize) {
+    const auto blockAlign = static_cast<std::uint16_t>(bits / 8);
+    return Chunk("fmt ", FmtBody(3, 1, 48000, blockAlign, bits) + (withCbSize ? Le16(0) : ""));
+}
+
+// An extensible or float mono file at 48 kHz: the fmt fields, the coding and the valid bits.
+TWaveInfo Coded(std::uint16_t tag, std::uint16_t blockAlign, std::int16_t bits, std::int64_t position,
+                TSampleCoding coding, std::uint16_t validBits) {
+    return {tag, 1, 48000, 48000u * blockAlign, blockAlign, bits, position, 8, coding, validBits, TContainer::Riff};
 }
 
 struct ProbeCase {
@@ -45,7 +65,8 @@ TEST_P(ProbeTable, GivesTheSummary) {
 }
 
 const TWaveInfo Zero{};
-const TWaveInfo NoData{1, 1, 48000, 96000, 2, 16, -1, -1};
+const TWaveInfo NoData{1, 1, 48000, 96000, 2, 16, -1, -1, Integer, 16};
+const std::string Data32 = Chunk("data", 0xFFFFFFFF, Samples);  // the size is in ds64
 
 INSTANTIATE_TEST_SUITE_P(
     Probe, ProbeTable,
@@ -58,14 +79,34 @@ INSTANTIATE_TEST_SUITE_P(
                   Mono16(56, 8)},
         ProbeCase{"OddChunkWithoutPadByte", RiffWave(Chunk("JUNK", "abc") + Fmt16 + Data8), Mono16(55, 8)},
         ProbeCase{"RiffSizeDisagreesWithFile", "RIFF" + Le32(7) + "WAVE" + Fmt16 + Data8, Mono16(44, 8)},
-        ProbeCase{"ExtensibleFmtReadsFirst16Bytes",
-                  RiffWave(Chunk("fmt ", FmtBody(0xFFFE, 1, 48000, 3, 24) + Le16(22) + std::string(22, 'x')) + Data8),
-                  TWaveInfo{0xFFFE, 1, 48000, 144000, 3, 24, 68, 8}},
         ProbeCase{"ShortFmtLeavesMissingFieldsZero",
                   RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16).substr(0, 14)) + Data8),
-                  TWaveInfo{1, 1, 48000, 96000, 2, 0, 42, 8}},
+                  TWaveInfo{1, 1, 48000, 96000, 2, 0, 42, 8, Integer, 0}},
         ProbeCase{"FileEndsInsideFmtFields", RiffWave(Chunk("fmt ", 16, FmtBody(1, 1, 48000, 2, 16).substr(0, 6))),
-                  TWaveInfo{1, 1, 48000, 0, 0, 0, -1, -1}},
+                  TWaveInfo{1, 1, 48000, 0, 0, 0, -1, -1, Integer, 0}},
+        // The extensible form: the coding from the SubFormat, the valid bits from their field.
+        ProbeCase{"ExtensiblePcm", RiffWave(Extensible(3, 24, 24, PcmGuid) + Data8),
+                  Coded(0xFFFE, 3, 24, 68, Integer, 24)},
+        ProbeCase{"ExtensibleFewerValidBits", RiffWave(Extensible(3, 24, 20, PcmGuid) + Data8),
+                  Coded(0xFFFE, 3, 24, 68, Integer, 20)},
+        ProbeCase{"ExtensibleZeroValidBitsMeansAll", RiffWave(Extensible(4, 32, 0, PcmGuid) + Data8),
+                  Coded(0xFFFE, 4, 32, 68, Integer, 32)},
+        ProbeCase{"ExtensibleFloat", RiffWave(Extensible(4, 32, 32, FloatGuid) + Chunk("fact", Le32(2)) + Data8),
+                  Coded(0xFFFE, 4, 32, 80, Float, 32)},
+        ProbeCase{"ExtensibleValidBitsAboveContainerIsOther", RiffWave(Extensible(2, 16, 17, PcmGuid) + Data8),
+                  Coded(0xFFFE, 2, 16, 68, Other, 0)},
+        ProbeCase{"ExtensibleUnknownSubFormatIsOther",
+                  RiffWave(Extensible(3, 24, 24, "\x02" + PcmGuid.substr(1)) + Data8), Coded(0xFFFE, 3, 24, 68, Other, 0)},
+        ProbeCase{"ExtensibleFloatOf24BitsIsOther", RiffWave(Extensible(3, 24, 24, FloatGuid) + Data8),
+                  Coded(0xFFFE, 3, 24, 68, Other, 0)},
+        ProbeCase{"ExtensibleCutShortIsOther",
+                  RiffWave(Chunk("fmt ", ExtensibleFmtBody(1, 48000, 3, 24, 24, PcmGuid).substr(0, 24)) + Data8),
+                  Coded(0xFFFE, 3, 24, 52, Other, 0)},
+        // Tag 3: 32 or 64 bits, with or without cbSize, with or without fact.
+        ProbeCase{"Float32Fmt18", RiffWave(FloatFmt(32, true) + Chunk("fact", Le32(2)) + Data8),
+                  Coded(3, 4, 32, 58, Float, 32)},
+        ProbeCase{"Float64Fmt16NoFact", RiffWave(FloatFmt(64, false) + Data8), Coded(3, 8, 64, 44, Float, 64)},
+        ProbeCase{"Float24IsOther", RiffWave(FloatFmt(24, false) + Data8), Coded(3, 3, 24, 44, Other, 0)},
         ProbeCase{"FmtSizeAllOnesIsStillFound", RiffWave(Chunk("fmt ", 0xFFFFFFFF, FmtBody(1, 1, 48000, 2, 16))),
                   NoData},
         ProbeCase{"NoDataChunk", RiffWave(Fmt16), NoData},
@@ -80,7 +121,25 @@ INSTANTIATE_TEST_SUITE_P(
                   NoData},
         ProbeCase{"LowerCaseMagics", "riff" + Le32(40) + "wave" + Fmt16 + Data8, Zero},
         ProbeCase{"BigEndianRifx", "RIFX" + Le32(40) + "WAVE" + Fmt16 + Data8, Zero},
-        ProbeCase{"Rf64", "RF64" + Le32(40) + "WAVE" + Fmt16 + Data8, Zero},
+        // RF64 and BW64: sizes of 0xFFFFFFFF come from ds64, still clamped to the file.
+        ProbeCase{"Rf64DataSizeFromDs64", BigWave(Fmt16 + Data32 + "tail", 8), Mono16(80, 8, TContainer::Rf64)},
+        ProbeCase{"Bw64DataSizeFromDs64", BigWave(Fmt16 + Data32, 6, "", "BW64"), Mono16(80, 6, TContainer::Bw64)},
+        ProbeCase{"Ds64DataSizePastEndIsClamped", BigWave(Fmt16 + Data32, 1ull << 40), Mono16(80, 8, TContainer::Rf64)},
+        ProbeCase{"Ds64TableSizesALargeChunk",
+                  BigWave(Fmt16 + Chunk("JUNK", 0xFFFFFFFF, "ab") + Data32, 8, "JUNK" + Le64(2)),
+                  Mono16(102, 8, TContainer::Rf64)},
+        ProbeCase{"Ds64TableLongerThanChunkIsCut",
+                  "RF64" + Le32(0xFFFFFFFF) + "WAVE" +
+                      Chunk("ds64", Le64(0) + Le64(8) + Le64(0) + Le32(0xFFFFFFFF) + "JUN") +
+                      Chunk("JUNK", 0xFFFFFFFF, "ab") + Fmt16 + Data32,
+                  Zero},
+        ProbeCase{"Rf64WithoutDs64ClampsToFile", "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Fmt16 + Data32,
+                  Mono16(44, 8, TContainer::Rf64)},
+        ProbeCase{"Ds64ShorterThanItsFieldsIsIgnored",
+                  "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", Le64(0) + Le64(2)) + Fmt16 + Data32,
+                  Mono16(68, 8, TContainer::Rf64)},
+        ProbeCase{"RiffIgnoresDs64", RiffWave(Chunk("ds64", Le64(0) + Le64(2) + Le64(0) + Le32(0)) + Fmt16 + Data32),
+                  Mono16(80, 8)},
         ProbeCase{"NoFmtChunk", RiffWave(Data8), Zero},
         ProbeCase{"EndsAtFirstChunk", RiffWave(""), Zero},
         ProbeCase{"ShorterThanRiffHeader", std::string("RIFF\x04\0\0\0WAV", 11), Zero},
