@@ -1,39 +1,14 @@
+#include "CliFixture.h"
 #include "Messages.h"
-#include "Sox.h"
-#include "TempDir.h"
 #include "WavBytes.h"
-
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-
-#include <vector>
 
 namespace twinlace {
 namespace {
 
 using namespace test;
 
-struct TRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-class CliTest : public ::testing::Test {
+class CliTest : public CliFixture {
 protected:
-    TTempDir dir;
-    TTempDir streams;  // kept apart so the listing of `dir` shows only what the program made
-
-    TRun Run(const std::vector<std::string>& arguments) {
-        std::string command = ShellQuote(TWINLACE_CLI);
-        for (const auto& argument : arguments) command += " " + ShellQuote(argument);
-        const int status = RunShell(command + " >" + ShellQuote(streams / "out") + " 2>" + ShellQuote(streams / "err"));
-        return {WEXITSTATUS(status), ReadBytes(streams / "out"), ReadBytes(streams / "err")};
-    }
-
-    std::string Path(const std::string& name) { return (dir / name).string(); }
-
     void MakePair(const std::string& leftName, const std::string& rightName) {
         WriteBytes(dir / leftName, MonoPcm("L0L1"));
         WriteBytes(dir / rightName, MonoPcm("R0R1"));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 namespace twinlace {
@@ -73,6 +74,29 @@ TEST_F(StereoWriterTest, SampleSizesThatAreNotPlainBytes) {
         EXPECT_EQ(output.substr(44), l.substr(0, blockAlign) + r.substr(0, blockAlign) + l.substr(blockAlign) +
                                          r.substr(blockAlign))
             << bits << " bits";
+    }
+}
+
+// Float samples are copied, never converted: NaN payloads (quiet and signalling),
+// negative zero, denormals and values past full scale all arrive as they left.
+TEST_F(StereoWriterTest, FloatBitPatternsSurvive) {
+    const std::string left32 = Le32(0x7FC12345) + Le32(0x80000000) + Le32(0x00000001) + Le32(0x40200000);
+    const std::string right32 = Le32(0x7F800001) + Le32(0xFF800000) + Le32(0x807FFFFF) + Le32(0xC1200000);
+    const std::string left64 = Le64(0x7FF0000000000001) + Le64(0x8000000000000000);
+    const std::string right64 = Le64(0x000FFFFFFFFFFFFF) + Le64(0xFFF8DEADBEEF0000);
+    const auto floatFile = [](const std::string& samples, std::uint16_t bits) {
+        const auto blockAlign = static_cast<std::uint16_t>(bits / 8);
+        return RiffWave(Chunk("fmt ", FmtBody(3, 1, 48000, blockAlign, bits) + Le16(0)) +
+                        Chunk("fact", Le32(static_cast<std::uint32_t>(samples.size() / blockAlign))) +
+                        Chunk("data", samples));
+    };
+    for (const auto& [l, r, bits] : {std::tuple{left32, right32, 32}, std::tuple{left64, right64, 64}}) {
+        const auto sampleBytes = static_cast<std::size_t>(bits / 8);
+        std::string expected;
+        for (std::size_t at = 0; at < l.size(); at += sampleBytes) expected += l.substr(at, sampleBytes) + r.substr(at, sampleBytes);
+        const std::string output = Combine(floatFile(l, static_cast<std::uint16_t>(bits)), floatFile(r, static_cast<std::uint16_t>(bits)));
+        EXPECT_EQ(output.substr(output.size() - expected.size()), expected) << bits << " bits";
+        EXPECT_EQ(output.size(), 58 + expected.size());
     }
 }
 
