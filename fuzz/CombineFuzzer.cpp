@@ -2,9 +2,10 @@
 // length, the rest of the left file and then the right file follow. A pair
 // that passes the checks is combined, and the result is probed again: its
 // header must agree with its size and its samples with the inputs, in the
-// plain and in the RF64 shape.
+// plain and in the RF64 shape, and the metadata it carries must read back.
 #include "ChannelCheck.h"
 #include "StereoHeader.h"
+#include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveInfo.h"
 
@@ -62,12 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const TWaveInfo leftInfo = twinlace::ReadWaveInfo(left), rightInfo = twinlace::ReadWaveInfo(right);
     if (twinlace::CheckChannelPair(leftInfo, rightInfo)) return 0;
-    twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr);
+    const twinlace::TStereoFormat format = twinlace::StereoFormatOf(leftInfo, rightInfo);
+    const twinlace::TStereoMetadata metadata = twinlace::ReadStereoMetadata(left, right, format);
+    twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr, metadata.chunks);
 
     const std::string stereo = Read(output);
-    const twinlace::TStereoFormat format = twinlace::StereoFormatOf(leftInfo, rightInfo);
     const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());
-    const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeStereoHeader(format).size());
+    const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeStereoHeader(format, metadata.chunks).size());
+    // Whatever the inputs claim, the metadata adds at most a small fixed amount.
+    Require(headerBytes <= 256 + 3 * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
+    const twinlace::TWaveMetadata carried = twinlace::ReadWaveMetadata(output);
+    Require(carried.refused.empty());
+    for (const auto& chunk : metadata.chunks) {
+        const auto& body = chunk.id == "bext" ? carried.bext : chunk.id == "iXML" ? carried.ixml : carried.listInfo;
+        Require(body == chunk.body);
+    }
     const auto byteRate = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(leftInfo.nSamplesPerSec * 2ull * leftInfo.nBlockAlign, 0xFFFFFFFFull));
     const bool isFloat = leftInfo.Coding == twinlace::TSampleCoding::Float;
@@ -90,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(riffSize == stereo.size() - 8);
 
     // The same file in its RF64 shape must say the same about the same samples.
-    const auto rf64Header = twinlace::MakeStereoHeader(format, 0);
+    const auto rf64Header = twinlace::MakeStereoHeader(format, metadata.chunks, 0);
     std::istringstream rf64(std::string(rf64Header.begin(), rf64Header.end()) + stereo.substr(static_cast<std::size_t>(headerBytes)));
     TWaveInfo expectedRf64 = expected;
     expectedRf64.DataPosition = static_cast<std::int64_t>(rf64Header.size());

@@ -1,6 +1,8 @@
-// Arbitrary bytes through the probe, from memory: it must end, not crash, and
-// never claim samples beyond the end of the input.
+// Arbitrary bytes through the probe and the metadata reader, from memory: they
+// must end, not crash, never claim samples beyond the end of the input, and
+// never take a metadata chunk over the size limit.
 #include "WaveInfo.h"
+#include "WaveMetadata.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,5 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            ? info.DataSize == twinlace::NoDataChunk
                            : info.DataPosition >= 0 && info.DataSize >= 0 && info.DataPosition + info.DataSize <= length;
     if (!sound) std::abort();
+
+    in.clear();
+    const twinlace::TWaveMetadata metadata = twinlace::ReadWaveMetadata(in);
+    for (const auto* body : {&metadata.bext, &metadata.ixml, &metadata.listInfo})
+        if (*body && (*body)->size() > twinlace::LargestMetadataChunkBytes) std::abort();
     return 0;
 }

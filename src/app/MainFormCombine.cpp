@@ -1,8 +1,11 @@
 #include "ChannelCheck.h"
 #include "MainForm.h"
 #include "PathText.h"
+#include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveInfo.h"
+
+#include <QStringList>
 
 #include <filesystem>
 
@@ -49,15 +52,22 @@ void TForm1::CombineButtonClick() {
     ShowProgressNow(QStringLiteral("processing..."));
     // A failed write leaves an older output as it was and no partial one; the
     // names stay for another try and the status says "error", never "done".
+    TStereoMetadata metadata;
     try {
-        WriteStereoFile(outputPath, leftPath, rightPath, left, right,
-                        [this](const std::string& text) { ShowProgressNow(QString::fromStdString(text)); });
+        metadata = ReadStereoMetadata(leftPath, rightPath, StereoFormatOf(left, right));
+        WriteStereoFile(
+            outputPath, leftPath, rightPath, left, right,
+            [this](const std::string& text) { ShowProgressNow(QString::fromStdString(text)); }, metadata.chunks);
     } catch (...) {
         SetStatus(Red, QStringLiteral("error"));
         throw;
     }
     for (auto* edit : {&LeftChannelFilenameEdit, &RightChannelFilenameEdit, &OutputFilenameEdit}) edit->clear();
     SetStatus(Green, QStringLiteral("done - waiting..."));
+    // What the stereo file does not carry, or channels out of step, is said once it is written.
+    QStringList warnings;
+    for (const auto& warning : metadata.warnings) warnings << TextFromNativeBytes(warning);
+    if (!warnings.isEmpty()) desktop_.ShowMessage(this, warnings.join(u'\n'));
 }
 
 }  // namespace twinlace

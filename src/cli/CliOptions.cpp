@@ -9,11 +9,14 @@ std::string UsageText() {
            "Interleave two mono PCM WAV files into one stereo WAV file, LEFT first.\n"
            "\n"
            "OUTPUT defaults to LEFT with up to two extensions replaced by \".stereo.wav\"\n"
-           "(song.L.wav gives song.stereo.wav).\n"
+           "(song.L.wav gives song.stereo.wav). The stereo file carries LEFT's metadata:\n"
+           "its bext (timecode, origin, coding history), iXML (with a two-track list)\n"
+           "and LIST INFO chunks.\n"
            "\n"
            "Options:\n"
            "  -f, --force    replace OUTPUT if it exists\n"
            "  -q, --quiet    print neither progress nor the summary\n"
+           "      --no-metadata  write only the format and the samples\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
            "\n"
@@ -37,6 +40,8 @@ TCliRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.force = true;
         } else if (argument == "-q" || argument == "--quiet") {
             request.quiet = true;
+        } else if (argument == "--no-metadata") {
+            request.metadata = false;
         } else {
             return TUsageError{"unknown option " + argument};
         }

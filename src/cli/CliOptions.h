@@ -13,6 +13,7 @@ struct TCombineRequest {
     std::filesystem::path output;  // the window's default name when not given
     bool force = false;            // replace an existing output
     bool quiet = false;            // no progress and no summary
+    bool metadata = true;          // carry LEFT's bext, iXML and LIST INFO
 };
 struct THelpRequest {};
 struct TVersionRequest {};

@@ -2,6 +2,7 @@
 #include "BuildSettings.h"
 #include "ChannelCheck.h"
 #include "CliOptions.h"
+#include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveDescription.h"
 #include "WaveInfo.h"
@@ -57,8 +58,12 @@ int Combine(const cli::TCombineRequest& request) {
     const bool showProgress = !request.quiet && StderrIsTerminal();
     TProgressFunction progress;
     if (showProgress) progress = [](const std::string& text) { std::cerr << '\r' << text << std::flush; };
-    WriteStereoFile(request.output, request.left, request.right, left, right, progress);
+    const TStereoMetadata metadata = request.metadata
+                                         ? ReadStereoMetadata(request.left, request.right, StereoFormatOf(left, right))
+                                         : TStereoMetadata{};
+    WriteStereoFile(request.output, request.left, request.right, left, right, progress, metadata.chunks);
     if (showProgress) std::cerr << "\r\033[K";
+    for (const auto& warning : metadata.warnings) std::cerr << warning << '\n';
     if (!request.quiet)
         std::cout << "Wrote " << request.output.string() << " (" << FrameCount(left) << " frames, "
                   << left.nSamplesPerSec << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";

@@ -37,6 +37,21 @@ inline std::string NotARegularFile(const std::filesystem::path& path) {
     return "Cannot replace " + path.string() + ": it is not a regular file";
 }
 
+// Metadata that does not travel into the stereo file, and channels out of step.
+inline std::string MetadataTooLarge(std::string_view chunk) {
+    return "Left channel's " + std::string(chunk) + " chunk is larger than 1 MiB - not carried into the stereo file";
+}
+inline std::string MetadataPastEnd(std::string_view chunk) {
+    return "Left channel's " + std::string(chunk) + " chunk runs past the end of the file - not carried into the stereo file";
+}
+inline std::string MetadataMalformed(std::string_view chunk) {
+    return "Left channel's " + std::string(chunk) + " chunk is malformed - not carried into the stereo file";
+}
+inline std::string DifferentTimecodes(std::string_view left, std::string_view right) {
+    return "Left and Right have different timecodes (Left " + std::string(left) + ", Right " + std::string(right) +
+           ") - the stereo file keeps the left one";
+}
+
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";
 
 }  // namespace twinlace::messages

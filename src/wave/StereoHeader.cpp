@@ -22,10 +22,14 @@ public:
     void U32(std::uint32_t value) { Append(value, WriteLe32); }
     void U64(std::uint64_t value) { Append(value, WriteLe64); }
     void Guid(const wf::TGuid& guid) { bytes_.insert(bytes_.end(), guid.begin(), guid.end()); }
-    void Chunk(std::string_view id, const THeaderBytes& body) {
+    void Chunk(std::string_view id, const THeaderBytes& body) { Chunk(id, body.bytes_); }
+    // A body of odd size is followed by a pad byte that its size does not count.
+    template <typename Bytes>
+    void Chunk(std::string_view id, const Bytes& body) {
         Id(id);
-        U32(static_cast<std::uint32_t>(body.bytes_.size()));
-        bytes_.insert(bytes_.end(), body.bytes_.begin(), body.bytes_.end());
+        U32(static_cast<std::uint32_t>(body.size()));
+        bytes_.insert(bytes_.end(), body.begin(), body.end());
+        if (body.size() % 2 == 1) bytes_.push_back(0);
     }
     std::size_t Size() const { return bytes_.size(); }
     std::vector<unsigned char> Take() { return std::move(bytes_); }
@@ -85,15 +89,19 @@ TStereoFormat StereoFormatOf(const TWaveInfo& left, const TWaveInfo& right) {
     return format;
 }
 
-std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, std::uint64_t largestRiffSize) {
+std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, const std::vector<TChunk>& extra,
+                                            std::uint64_t largestRiffSize) {
     const THeaderBytes fmt = FmtBody(format);
     const bool hasFact = format.coding == TSampleCoding::Float;
     const std::uint64_t dataBytes = format.DataBytes();
     const auto frames = static_cast<std::uint64_t>(format.frames);
 
     // "WAVE", the chunks in front of the samples, then the samples.
+    std::uint64_t extraBytes = 0;
+    for (const auto& chunk : extra) extraBytes += ChunkHeaderBytes + chunk.body.size() + chunk.body.size() % 2;
     const std::size_t factChunkBytes = hasFact ? ChunkHeaderBytes + 4 : 0;
-    const std::uint64_t riffSize = 4 + ChunkHeaderBytes + fmt.Size() + factChunkBytes + ChunkHeaderBytes + dataBytes;
+    const std::uint64_t riffSize =
+        4 + ChunkHeaderBytes + fmt.Size() + factChunkBytes + extraBytes + ChunkHeaderBytes + dataBytes;
     const bool rf64 = riffSize > largestRiffSize;
 
     THeaderBytes header;
@@ -114,6 +122,7 @@ std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, std::ui
         fact.U32(frames > 0xFFFFFFFF ? wf::SizeInDs64 : static_cast<std::uint32_t>(frames));
         header.Chunk("fact", fact);
     }
+    for (const auto& chunk : extra) header.Chunk(chunk.id, chunk.body);
     header.Id("data");
     header.U32(rf64 ? wf::SizeInDs64 : static_cast<std::uint32_t>(dataBytes));
     return header.Take();

@@ -3,9 +3,16 @@
 #include "WaveInfo.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace twinlace {
+
+// A chunk to write as it is: a four-character identifier and its body.
+struct TChunk {
+    std::string id;
+    std::string body;
+};
 
 // The shape of the stereo file made from a pair that passed CheckChannelPair.
 struct TStereoFormat {
@@ -26,10 +33,12 @@ TStereoFormat StereoFormatOf(const TWaveInfo& left, const TWaveInfo& right);
 inline constexpr std::uint64_t LargestRiffSize = 0xFFFFFFFF;
 
 // Everything in front of the interleaved samples: RIFF, fmt (plain, float or
-// extensible), fact for float, and the data chunk's header. Two plain PCM
-// inputs give the canonical 44 bytes. A file whose RIFF size would pass
+// extensible), fact for float, the `extra` chunks (metadata, each padded to an
+// even size), and the data chunk's header. Two plain PCM inputs and no extra
+// chunk give the canonical 44 bytes. A file whose RIFF size would pass
 // `largestRiffSize` (lowered only by tests) is written as RF64 with its final
 // ds64 at once, since every size is known before the first sample.
-std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, std::uint64_t largestRiffSize = LargestRiffSize);
+std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, const std::vector<TChunk>& extra = {},
+                                            std::uint64_t largestRiffSize = LargestRiffSize);
 
 }  // namespace twinlace

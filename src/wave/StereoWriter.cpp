@@ -23,7 +23,8 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
                      const std::filesystem::path& rightPath,
                      const TWaveInfo& left,
                      const TWaveInfo& right,
-                     const TProgressFunction& progress) {
+                     const TProgressFunction& progress,
+                     const std::vector<TChunk>& metadata) {
     if (auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) throw TWaveError(*refusal);
 
     TInputFile leftFile(leftPath);
@@ -32,7 +33,7 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
     rightFile.Seek(right.DataPosition);
 
     TSaveFile output(outputPath);
-    const auto header = MakeStereoHeader(StereoFormatOf(left, right));
+    const auto header = MakeStereoHeader(StereoFormatOf(left, right), metadata);
     output.Write(header.data(), header.size());
 
     const std::size_t sampleBytes = SampleBytes(left);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -51,11 +52,26 @@ struct TLargeChunkSizes {
     std::optional<std::uint64_t> SizeOf(std::string_view id) const;
 };
 
-// Walks the chunks behind "WAVE" from the first one and gives the first chunk
-// whose identifier is exactly `id` (four characters), or nothing. The walk only
-// moves forward and is bounded by `streamLength`, so it ends on any input.
+// What an RF64 or BW64 image's ds64 chunk says; nothing for plain RIFF.
+TLargeChunkSizes ReadLargeChunkSizes(std::istream& in, std::int64_t streamLength);
+
+// Walks the chunks behind "WAVE" from the first one and hands each to `stop`
+// (its identifier, where it is) until `stop` says yes; gives that chunk, or
+// nothing. The walk only moves forward and is bounded by `streamLength`, so it
+// ends on any input.
+using TChunkTest = std::function<bool(std::string_view id, const TChunkLocation& chunk)>;
+std::optional<TChunkLocation> WalkChunks(std::istream& in, std::int64_t streamLength,
+                                         const TLargeChunkSizes& largeSizes, const TChunkTest& stop);
+
+// The first chunk whose identifier is exactly `id` (four characters), or nothing.
 std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id,
                                         const TLargeChunkSizes& largeSizes = {});
+
+// Reads up to `count` bytes at `offset`; gives how many arrived.
+std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, std::size_t count);
+
+// The length of the stream, in bytes.
+std::int64_t StreamLength(std::istream& in);
 
 // Probes a WAV image read through `in`. Never throws for malformed content.
 TWaveInfo ReadWaveInfo(std::istream& in);

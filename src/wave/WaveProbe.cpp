@@ -21,22 +21,6 @@ constexpr std::size_t ChunkHeaderBytes = 8;
 constexpr std::size_t Ds64EntryBytes = 12;     // identifier, 64-bit size
 constexpr std::uint32_t MostDs64Entries = 64;  // real files list one or two; a lying count must not cost time
 
-// Reads up to `count` bytes at `offset`; gives how many arrived.
-std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, std::size_t count) {
-    in.clear();
-    in.seekg(offset);
-    if (!in) return 0;
-    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
-    return static_cast<std::size_t>(in.gcount());
-}
-
-std::int64_t StreamLength(std::istream& in) {
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const auto end = static_cast<std::int64_t>(in.tellg());
-    return end < 0 ? 0 : end;
-}
-
 bool HasIdentifier(const unsigned char* bytes, std::string_view id) {
     return id.size() == 4 && std::memcmp(bytes, id.data(), 4) == 0;
 }
@@ -105,6 +89,28 @@ void ReadCoding(const unsigned char* fmt, std::uint64_t fmtBytes, TWaveInfo& inf
 
 }  // namespace
 
+std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, std::size_t count) {
+    in.clear();
+    in.seekg(offset);
+    if (!in) return 0;
+    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    return static_cast<std::size_t>(in.gcount());
+}
+
+std::int64_t StreamLength(std::istream& in) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const auto end = static_cast<std::int64_t>(in.tellg());
+    return end < 0 ? 0 : end;
+}
+
+TLargeChunkSizes ReadLargeChunkSizes(std::istream& in, std::int64_t streamLength) {
+    std::array<unsigned char, 4> magic{};
+    if (ReadAt(in, 0, magic.data(), magic.size()) != magic.size()) return {};
+    const auto container = ContainerOf(magic.data());
+    return container && *container != TContainer::Riff ? ReadDs64(in, streamLength) : TLargeChunkSizes{};
+}
+
 std::optional<std::uint64_t> TLargeChunkSizes::SizeOf(std::string_view id) const {
     if (id == "data") return data;
     for (const auto& [entryId, size] : others)
@@ -112,8 +118,8 @@ std::optional<std::uint64_t> TLargeChunkSizes::SizeOf(std::string_view id) const
     return std::nullopt;
 }
 
-std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id,
-                                        const TLargeChunkSizes& largeSizes) {
+std::optional<TChunkLocation> WalkChunks(std::istream& in, std::int64_t streamLength,
+                                         const TLargeChunkSizes& largeSizes, const TChunkTest& stop) {
     std::int64_t position = FirstChunkOffset;
     std::array<unsigned char, ChunkHeaderBytes> header{};
     // Each pass moves at least one header forward, so the walk is linear in the chunks.
@@ -123,7 +129,8 @@ std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLen
         std::uint64_t size = ReadLe32(header.data() + 4);
         if (size == wf::SizeInDs64) size = largeSizes.SizeOf(headerId).value_or(size);
         const std::int64_t body = position + static_cast<std::int64_t>(ChunkHeaderBytes);
-        if (HasIdentifier(header.data(), id)) return TChunkLocation{body, size};
+        const TChunkLocation chunk{body, size};
+        if (stop(headerId, chunk)) return chunk;
         // A size past the end of the stream ends the walk (and keeps the sum in range).
         if (size > static_cast<std::uint64_t>(streamLength - body)) return std::nullopt;
         position = body + static_cast<std::int64_t>(size);
@@ -137,13 +144,19 @@ std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLen
     return std::nullopt;
 }
 
+std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id,
+                                        const TLargeChunkSizes& largeSizes) {
+    return WalkChunks(in, streamLength, largeSizes,
+                      [id](std::string_view chunkId, const TChunkLocation&) { return chunkId == id; });
+}
+
 TWaveInfo ReadWaveInfo(std::istream& in) {
     const std::int64_t length = StreamLength(in);
     std::array<unsigned char, FirstChunkOffset> riff{};
     if (ReadAt(in, 0, riff.data(), riff.size()) != riff.size()) return {};
     const auto container = ContainerOf(riff.data());
     if (!container || !HasIdentifier(riff.data() + 8, "WAVE")) return {};
-    const TLargeChunkSizes largeSizes = *container == TContainer::Riff ? TLargeChunkSizes{} : ReadDs64(in, length);
+    const TLargeChunkSizes largeSizes = ReadLargeChunkSizes(in, length);
 
     const auto fmt = FindChunk(in, length, "fmt ", largeSizes);
     if (!fmt) return {};

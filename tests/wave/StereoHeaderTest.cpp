@@ -60,15 +60,29 @@ TEST(StereoHeader, FloatGetsCbSizeAndFact) {
 // in the command-line tests.
 TEST(StereoHeader, PastTheLargestRiffSizeBecomesRf64) {
     const auto format = StereoFormatOf(Pcm16, Pcm16);
-    EXPECT_EQ(MakeStereoHeader(format, 36 + 16).size(), 44u);
-    const std::string header = Bytes(MakeStereoHeader(format, 36 + 15));
+    EXPECT_EQ(MakeStereoHeader(format, {}, 36 + 16).size(), 44u);
+    const std::string header = Bytes(MakeStereoHeader(format, {}, 36 + 15));
     const std::string ds64 = Le64(36 + 36 + 16) + Le64(16) + Le64(0) + Le32(0);
     EXPECT_EQ(header, "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", ds64) + Chunk("fmt ", PcmFmt16) + "data" +
                           Le32(0xFFFFFFFF));
 
-    const std::string floatHeader = Bytes(MakeStereoHeader(StereoFormatOf(Float32, Float32), 0));
+    const std::string floatHeader = Bytes(MakeStereoHeader(StereoFormatOf(Float32, Float32), {}, 0));
     EXPECT_EQ(floatHeader.substr(20, 24), Le64(4 + 36 + 26 + 12 + 8 + 16) + Le64(16) + Le64(2));
     EXPECT_EQ(floatHeader.substr(74, 12), Chunk("fact", Le32(2)));
+}
+
+// Metadata stands behind fmt and fact, before data, each chunk padded to an even size.
+TEST(StereoHeader, MetadataChunksGoBeforeTheData) {
+    const std::vector<TChunk> metadata{{"bext", "odd"}, {"LIST", "INFOeven"}};
+    const std::string chunks = Chunk("bext", "odd") + std::string(1, '\0') + Chunk("LIST", "INFOeven");
+    const std::string fmtAndFact = Chunk("fmt ", Le16(3) + Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32) +
+                                             Le16(0)) + Chunk("fact", Le32(2));
+    EXPECT_EQ(Bytes(MakeStereoHeader(StereoFormatOf(Float32, Float32), metadata)),
+              "RIFF" + Le32(static_cast<std::uint32_t>(4 + fmtAndFact.size() + chunks.size() + 8 + 16)) + "WAVE" +
+                  fmtAndFact + chunks + "data" + Le32(16));
+    const std::string rf64 = Bytes(MakeStereoHeader(StereoFormatOf(Pcm16, Pcm16), metadata, 0));
+    EXPECT_EQ(rf64.substr(48 + 24), chunks + "data" + Le32(0xFFFFFFFF));
+    EXPECT_EQ(rf64.substr(20, 8), Le64(4 + 36 + 24 + chunks.size() + 8 + 16));
 }
 
 TEST(StereoHeader, FrameCountsPastFactsRangeSayDs64) {
@@ -85,7 +99,7 @@ TEST(StereoHeader, ProbesBackAsTheStereoFormat) {
     for (const auto& mono : {Pcm16, Extensible24, Float32, ExtensibleFloat32}) {
         for (const std::uint64_t largest : {LargestRiffSize, std::uint64_t{0}}) {
             const auto format = StereoFormatOf(mono, mono);
-            const auto header = MakeStereoHeader(format, largest);
+            const auto header = MakeStereoHeader(format, {}, largest);
             std::istringstream in(Bytes(header) + std::string(format.DataBytes(), 's'));
             const TWaveInfo info = ReadWaveInfo(in);
             EXPECT_EQ(info.wFormatTag, mono.wFormatTag);
