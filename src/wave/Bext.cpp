@@ -41,9 +41,10 @@ std::optional<std::string> ForStereo(std::string_view leftBody, const TStereoFor
     for (std::size_t field = 0; field < LoudnessFields; ++field)
         WriteLe16(fields + LoudnessOffset + 2 * field, hasLoudness ? LoudnessNotKnown : 0);
 
-    // CodingHistory is text; writers pad it with zero bytes, and its lines end in CR LF.
-    while (body.size() > FixedBytes && body.back() == '\0') body.pop_back();
-    if (body.size() > FixedBytes && !body.ends_with("\r\n")) body += "\r\n";
+    // CodingHistory is text whose lines end in CR LF; writers pad it with zero
+    // bytes, and some end its last line with a lone CR or LF, or nothing.
+    while (body.size() > FixedBytes && (body.back() == '\0' || body.back() == '\r' || body.back() == '\n')) body.pop_back();
+    if (body.size() > FixedBytes) body += "\r\n";
     return body + CodingHistoryLine(format);
 }
 

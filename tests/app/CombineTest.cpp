@@ -43,6 +43,23 @@ TEST_F(CombineTest, WritesTheFileShowingEachStage) {
     EXPECT_FALSE(form.CombineButton.isEnabled());
 }
 
+// The stereo file is written first; then the message box says the channels are out of step.
+TEST_F(CombineTest, TimecodesOutOfStepAreShownAfterTheCombine) {
+    const auto withBext = [](std::uint64_t timeReference, const std::string& samples) {
+        const std::string bext = std::string(338, ' ') + Le32(static_cast<std::uint32_t>(timeReference)) + Le32(0) +
+                                 Le16(1) + std::string(254, '\0');
+        return RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + Chunk("bext", bext) + Chunk("data", samples));
+    };
+    WriteBytes(dir / "take.L.wav", withBext(48000, "L0L1"));
+    WriteBytes(dir / "take.R.wav", withBext(96000, "R0R1"));
+    SetNames("take.L.wav", "take.R.wav", "take.stereo.wav");
+    Press();
+    EXPECT_TRUE(Bytes("take.stereo.wav").ends_with("data" + Le32(8) + "L0R0L1R1"));
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+    EXPECT_EQ(desktop.messages, QStringList({"Left and Right have different timecodes (Left 00:00:01.000, Right "
+                                             "00:00:02.000) - the stereo file keeps the left one"}));
+}
+
 TEST_F(CombineTest, ProgressOfALongerFileIsPaintedAsItGoes) {
     WriteBytes(dir / "long.L.wav", MonoPcm(std::string(2 * 400'000, 'l')));
     WriteBytes(dir / "long.R.wav", MonoPcm(std::string(2 * 400'000, 'r')));

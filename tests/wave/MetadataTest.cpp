@@ -41,6 +41,8 @@ TEST(Bext, HistoryWithoutLineEndOrWithPaddingStillGetsItsOwnLine) {
         {"", line},
         {"A=PCM,M=mono", "A=PCM,M=mono\r\n" + line},
         {"A=PCM,M=mono\r\n" + std::string(5, '\0'), "A=PCM,M=mono\r\n" + line},
+        {"A=PCM,M=mono\r", "A=PCM,M=mono\r\n" + line},
+        {"A=PCM,M=mono\r\nA=PCM,M=dual\n", "A=PCM,M=mono\r\nA=PCM,M=dual\r\n" + line},
     };
     for (const auto& [history, expected] : cases) EXPECT_EQ(bext::ForStereo(BextBody(0, 1, history), Stereo24)->substr(602), expected);
     // Before version 2 the loudness bytes were reserved: they become zero again.

@@ -1,0 +1,89 @@
+// Broadcast Wave, iXML and INFO metadata through twinlace-cli, checked with ffprobe.
+#include "CliFixture.h"
+#include "Outside.h"
+#include "WavBytes.h"
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+
+class CliMetadata : public CliFixture {
+protected:
+    // One second of a tone as 24-bit BWF, with ffmpeg's bext and INFO tags.
+    void MakeBwf(const std::string& name, int frequency, const std::string& timeReference) {
+        const std::string command = "ffmpeg -v error -f lavfi -i sine=f=" + std::to_string(frequency) +
+                                    ":d=1:r=48000 -c:a pcm_s24le -write_bext 1 -metadata time_reference=" + timeReference +
+                                    " -metadata description='Scene 12 & take 3' -metadata originator='Field Recorder'"
+                                    " -metadata coding_history='A=PCM,F=48000,W=24,M=mono,T=Field'"
+                                    " -metadata title='Night Rain' -metadata artist='The Artist' " + ShellQuote(dir / name);
+        ASSERT_EQ(RunShell(command), 0);
+    }
+
+    std::string Tags(const std::string& name) {
+        return ShellOutput("ffprobe -v error -show_entries format_tags=comment,encoded_by,time_reference,coding_history,"
+                           "title,artist -of default=nw=1 " + ShellQuote(dir / name));
+    }
+};
+
+TEST_F(CliMetadata, BwfTimecodeOriginHistoryAndInfoTravel) {
+    MakeBwf("take.L.wav", 440, "172800000");
+    MakeBwf("take.R.wav", 1000, "172800000");
+    const TRun run = Run({"-q", Path("take.L.wav"), Path("take.R.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Tags("take.stereo.wav"),
+              "TAG:comment=Scene 12 & take 3\n"
+              "TAG:encoded_by=Field Recorder\n"
+              "TAG:time_reference=172800000\n"
+              "TAG:coding_history=A=PCM,F=48000,W=24,M=mono,T=Field\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n\n"
+              "TAG:artist=The Artist\n"
+              "TAG:title=Night Rain\n");
+    // The samples are the same as without metadata.
+    ASSERT_EQ(Run({"-q", "--no-metadata", Path("take.L.wav"), Path("take.R.wav"), Path("bare.wav")}).exitCode, 0);
+    EXPECT_TRUE(FfmpegSamples(dir / "take.stereo.wav", "s24le") == FfmpegSamples(dir / "bare.wav", "s24le"));
+    EXPECT_EQ(Tags("bare.wav"), "");
+}
+
+TEST_F(CliMetadata, TimecodesOutOfStepAreCombinedWithAWarning) {
+    MakeBwf("take.L.wav", 440, "172800000");
+    MakeBwf("take.R.wav", 1000, "172824000");
+    const TRun run = Run({"-q", Path("take.L.wav"), Path("take.R.wav")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500) - the stereo "
+                       "file keeps the left one\n");
+    EXPECT_NE(Tags("take.stereo.wav").find("TAG:time_reference=172800000\n"), std::string::npos);
+}
+
+// The bare file, asked for or from a pair without metadata, is byte for byte sox's.
+TEST_F(CliMetadata, BareFilesAreWhatSoxWrites) {
+    SoxTone(dir / "t.L.wav", 16, 300, 0.5);
+    SoxTone(dir / "t.R.wav", 16, 500, 0.5);
+    SoxMerge(dir / "t.L.wav", dir / "t.R.wav", dir / "sox.wav");
+    ASSERT_EQ(Run({"-q", Path("t.L.wav"), Path("t.R.wav")}).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(dir / "t.stereo.wav") == ReadBytes(dir / "sox.wav"));
+
+    WriteBytes(dir / "i.L.wav", ReadBytes(dir / "t.L.wav") + Chunk("iXML", "<BWFXML><SCENE>1</SCENE></BWFXML>"));
+    WriteBytes(dir / "i.R.wav", ReadBytes(dir / "t.R.wav"));
+    ASSERT_EQ(Run({"-q", "--no-metadata", Path("i.L.wav"), Path("i.R.wav")}).exitCode, 0);
+    EXPECT_TRUE(ReadBytes(dir / "i.stereo.wav") == ReadBytes(dir / "sox.wav"));
+}
+
+// Lying or oversized metadata costs the user nothing but a warning.
+TEST_F(CliMetadata, HostileChunksAreLeftOutWithAWarning) {
+    const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
+    WriteBytes(dir / "h.L.wav", RiffWave(fmt + Chunk("iXML", std::string(2 * 1024 * 1024, 'x')) + Chunk("data", "L0L1") +
+                                         Chunk("LIST", 700, "INFOshort")));
+    WriteBytes(dir / "h.R.wav", MonoPcm("R0R1"));
+    const TRun run = Run({"-q", Path("h.L.wav"), Path("h.R.wav")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err,
+              "Left channel's iXML chunk is larger than 1 MiB - not carried into the stereo file\n"
+              "Left channel's LIST INFO chunk runs past the end of the file - not carried into the stereo file\n");
+    const std::string output = ReadBytes(dir / "h.stereo.wav");
+    EXPECT_EQ(output.size(), 44u + 8u);
+    EXPECT_EQ(output.substr(44), "L0R0L1R1");
+}
+
+}  // namespace
+}  // namespace twinlace
