@@ -11,4 +11,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A read or seek that the system refused while probing a stream; what() is
+// the system's reason. Functions that know the file's name report it as
+// "Cannot read file <path>: <reason>".
+class TReadError : public TWaveError {
+public:
+    using TWaveError::TWaveError;
+};
+
+// A combine stopped at the user's request (a signal, a closed window).
+class TCancelled : public TWaveError {
+public:
+    TCancelled() : TWaveError("interrupted") {}
+};
+
 }  // namespace twinlace

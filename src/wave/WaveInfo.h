@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -67,17 +68,23 @@ std::optional<TChunkLocation> WalkChunks(std::istream& in, std::int64_t streamLe
 std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id,
                                         const TLargeChunkSizes& largeSizes = {});
 
-// Reads up to `count` bytes at `offset`; gives how many arrived.
+// Reads up to `count` bytes at `offset`; gives how many arrived, fewer only at
+// the end of the stream. A seek or read that fails throws TReadError.
 std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, std::size_t count);
 
-// The length of the stream, in bytes.
+// The length of the stream, in bytes; throws TReadError when it cannot be told.
 std::int64_t StreamLength(std::istream& in);
 
-// Probes a WAV image read through `in`. Never throws for malformed content.
+// The file at `path` opened for the probe; throws TWaveError("Cannot open file
+// <path>") for a missing file and for anything but a regular file.
+std::ifstream OpenForProbing(const std::filesystem::path& path);
+
+// Probes a WAV image read through `in`. Never throws for malformed content;
+// throws TReadError when the stream fails.
 TWaveInfo ReadWaveInfo(std::istream& in);
 
 // Probes the file at `path`; throws TWaveError("Cannot open file <path>")
-// when it cannot be opened.
+// when it cannot be opened and "Cannot read file <path>: <reason>" when a read fails.
 TWaveInfo ReadWaveInfo(const std::filesystem::path& path);
 
 }  // namespace twinlace

@@ -60,9 +60,12 @@ TWaveMetadata ReadWaveMetadata(std::istream& in) {
 }
 
 TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw TWaveError(messages::CannotOpen(path));
-    return ReadWaveMetadata(in);
+    std::ifstream in = OpenForProbing(path);
+    try {
+        return ReadWaveMetadata(in);
+    } catch (const TReadError& failure) {
+        throw TWaveError(messages::CannotRead(path, failure.what()));
+    }
 }
 
 }  // namespace twinlace

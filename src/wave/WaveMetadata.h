@@ -27,10 +27,10 @@ struct TWaveMetadata {
 };
 
 // The first bext, iXML and LIST INFO chunks of a WAV image. Never throws for
-// malformed content.
+// malformed content; throws TReadError when the stream fails.
 TWaveMetadata ReadWaveMetadata(std::istream& in);
 
-// The same for the file at `path`; throws TWaveError when it cannot be opened.
+// The same for the file at `path`; throws TWaveError when it cannot be opened or read.
 TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path);
 
 }  // namespace twinlace

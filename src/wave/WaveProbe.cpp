@@ -6,6 +6,7 @@
 #include "WaveFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,10 @@ constexpr std::int64_t FirstChunkOffset = 12;  // behind "RIFF", its size and "W
 constexpr std::size_t ChunkHeaderBytes = 8;
 constexpr std::size_t Ds64EntryBytes = 12;     // identifier, 64-bit size
 constexpr std::uint32_t MostDs64Entries = 64;  // real files list one or two; a lying count must not cost time
+
+std::string SystemReason() {
+    return errno != 0 ? std::strerror(errno) : "the read failed";
+}
 
 bool HasIdentifier(const unsigned char* bytes, std::string_view id) {
     return id.size() == 4 && std::memcmp(bytes, id.data(), 4) == 0;
@@ -47,6 +52,7 @@ TLargeChunkSizes ReadDs64(std::istream& in, std::int64_t length) {
     for (std::uint64_t i = 0; i < entries; ++i) {
         std::array<unsigned char, Ds64EntryBytes> entry{};
         const std::int64_t at = ds64->position + wf::Ds64FixedBytes + static_cast<std::int64_t>(i * Ds64EntryBytes);
+        if (at + static_cast<std::int64_t>(Ds64EntryBytes) > length) break;
         if (ReadAt(in, at, entry.data(), entry.size()) != entry.size()) break;
         sizes.others.emplace_back(std::string(reinterpret_cast<const char*>(entry.data()), 4), ReadLe64(&entry[4]));
     }
@@ -90,18 +96,23 @@ void ReadCoding(const unsigned char* fmt, std::uint64_t fmtBytes, TWaveInfo& inf
 }  // namespace
 
 std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, std::size_t count) {
+    errno = 0;
     in.clear();
     in.seekg(offset);
-    if (!in) return 0;
+    if (!in) throw TReadError(SystemReason());
     in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(count));
+    // A short read is the end of the file; a bad stream is the system failing.
+    if (in.bad()) throw TReadError(SystemReason());
     return static_cast<std::size_t>(in.gcount());
 }
 
 std::int64_t StreamLength(std::istream& in) {
+    errno = 0;
     in.clear();
     in.seekg(0, std::ios::end);
     const auto end = static_cast<std::int64_t>(in.tellg());
-    return end < 0 ? 0 : end;
+    if (!in || end < 0) throw TReadError(SystemReason());
+    return end;
 }
 
 TLargeChunkSizes ReadLargeChunkSizes(std::istream& in, std::int64_t streamLength) {
@@ -188,14 +199,23 @@ TWaveInfo ReadWaveInfo(std::istream& in) {
     return info;
 }
 
-TWaveInfo ReadWaveInfo(const std::filesystem::path& path) {
+std::ifstream OpenForProbing(const std::filesystem::path& path) {
     // Only a regular file can be read to its end; a folder or a pipe is refused
     // here rather than read as empty or waited on for ever.
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(path, ignored)) throw TWaveError(messages::CannotOpen(path));
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) throw TWaveError(messages::CannotOpen(path));
-    return ReadWaveInfo(in);
+    return in;
+}
+
+TWaveInfo ReadWaveInfo(const std::filesystem::path& path) {
+    std::ifstream in = OpenForProbing(path);
+    try {
+        return ReadWaveInfo(in);
+    } catch (const TReadError& failure) {
+        throw TWaveError(messages::CannotRead(path, failure.what()));
+    }
 }
 
 }  // namespace twinlace

@@ -3,9 +3,12 @@
 #include "WavBytes.h"
 #include "WaveError.h"
 #include "WaveInfo.h"
+#include "WaveMetadata.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -164,6 +167,56 @@ TEST(ReadWaveInfoFromFile, RefusesWhatCannotBeOpened) {
             ADD_FAILURE() << "no failure for " << path;
         } catch (const TWaveError& failure) {
             EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path.string());
+        }
+    }
+}
+
+// A stream whose system reads fail with EIO once `readsBeforeFailing` have gone through.
+class TFailingBuffer : public std::stringbuf {
+public:
+    TFailingBuffer(const std::string& bytes, int readsBeforeFailing)
+        : std::stringbuf(bytes, std::ios::in), readsLeft_(readsBeforeFailing) {}
+
+protected:
+    std::streamsize xsgetn(char* into, std::streamsize count) override {
+        if (readsLeft_-- <= 0) {
+            errno = EIO;
+            throw std::ios_base::failure("read");
+        }
+        return std::stringbuf::xsgetn(into, count);
+    }
+
+private:
+    int readsLeft_;
+};
+
+// Whichever read fails, the probe says so and never passes the file off as malformed.
+TEST(ReadWaveInfoFromStream, ReadFailuresAreNeverFormatProblems) {
+    const std::string bytes = RiffWave(Chunk("LIST", "INFOabcd") + Fmt16 + Data8);
+    int failures = 0;
+    for (int reads = 0; reads < 100; ++reads) {
+        TFailingBuffer buffer(bytes, reads);
+        std::istream in(&buffer);
+        try {
+            EXPECT_EQ(ReadWaveInfo(in), Mono16(60, 8));
+            break;
+        } catch (const TReadError& failure) {
+            EXPECT_STREQ(failure.what(), std::strerror(EIO));
+            ++failures;
+        }
+    }
+    EXPECT_GE(failures, 5);
+}
+
+// A real file that the system cannot read: /proc/self/mem fails at offset 0.
+TEST(ReadWaveInfoFromFile, ReadFailuresNameTheFile) {
+    for (const auto& probe : {+[](const std::filesystem::path& path) { ReadWaveInfo(path); },
+                              +[](const std::filesystem::path& path) { ReadWaveMetadata(path); }}) {
+        try {
+            probe("/proc/self/mem");
+            ADD_FAILURE() << "no failure";
+        } catch (const TWaveError& failure) {
+            EXPECT_TRUE(std::string(failure.what()).starts_with("Cannot read file /proc/self/mem: ")) << failure.what();
         }
     }
 }
