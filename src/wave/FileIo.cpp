@@ -3,15 +3,23 @@
 #include "Messages.h"
 #include "WaveError.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -21,7 +29,7 @@ namespace {
 
 // Modes in the platform's own path character type, so any file name works.
 constexpr fs::path::value_type ReadBinary[] = {'r', 'b', '\0'};
-constexpr fs::path::value_type CreateNewBinary[] = {'w', 'b', 'x', '\0'};
+constexpr int MostLinkHops = 40;  // as the system allows before ELOOP
 
 std::FILE* OpenStdFile(const fs::path& path, const fs::path::value_type* mode) {
 #ifdef _WIN32
@@ -39,27 +47,80 @@ int SeekStdFile(std::FILE* file, std::int64_t offset) {
 #endif
 }
 
-int SyncStdFile(std::FILE* file) {
 #ifdef _WIN32
-    return _commit(_fileno(file));
+int OpenNewFile(const fs::path& path) {
+    return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
+    return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
+}
+int SyncFile(int descriptor) { return _commit(descriptor); }
+int CloseFile(int descriptor) { return _close(descriptor); }
+void KeepPermissions(int, fs::perms) {}
 #else
-    return fsync(fileno(file));
+int OpenNewFile(const fs::path& path) {
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+}
+ssize_t WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
+    return ::write(descriptor, bytes, count);
+}
+int SyncFile(int descriptor) { return ::fsync(descriptor); }
+int CloseFile(int descriptor) { return ::close(descriptor); }
+// A replaced file keeps its permission bits.
+void KeepPermissions(int descriptor, fs::perms permissions) {
+    ::fchmod(descriptor, static_cast<mode_t>(permissions & fs::perms::mask));
+}
 #endif
+
+#ifdef O_TMPFILE
+// Gives the anonymous file behind `descriptor` the name `name`.
+bool LinkAnonymousFile(int descriptor, const fs::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT) return false;
+    // Without /proc mounted, a privileged process can still name it directly.
+    return ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+}
+#endif
+
+bool NamedTemporaryRequested() {
+    const char* requested = std::getenv("TWINLACE_NAMED_TEMPORARY");
+    return requested != nullptr && std::string_view(requested) == "1";
 }
 
 std::string LastError() {
     return std::strerror(errno);
 }
 
-fs::path TemporaryNameBeside(const fs::path& target) {
+fs::path FolderOf(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Hidden, short whatever the target's name (so it fits every name limit), and
+// beside the target so that the final rename stays on one file system.
+fs::path ShortTemporaryName(const fs::path& folder) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    // Hidden, beside the target so that the final rename stays on one file system.
-    fs::path name(".");
-    name += target.filename();
-    name += ".";
-    name += std::to_string(random() & 0xFFFFFFFFFFu);
-    name += ".part";
-    return target.parent_path() / name;
+    char name[20];
+    std::snprintf(name, sizeof name, ".twl%08llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
+    return folder / name;
+}
+
+// The file that writing `shown` writes: symbolic links followed to their end,
+// a dangling one included, so the file it names is made.
+fs::path FollowLinks(const fs::path& shown) {
+    fs::path path = shown;
+    for (int hop = 0; hop <= MostLinkHops; ++hop) {
+        std::error_code error;
+        const auto status = fs::symlink_status(path, error);
+        // A missing file (or folder) is made, or refused, when it is opened.
+        if (status.type() == fs::file_type::not_found) return path;
+        if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));
+        if (!fs::is_symlink(status)) return path;
+        const fs::path to = fs::read_symlink(path, error);
+        if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));
+        path = to.is_absolute() ? to : FolderOf(path) / to;
+    }
+    throw TWaveError(messages::CannotCreate(shown, std::strerror(ELOOP)));
 }
 
 }  // namespace
@@ -86,49 +147,106 @@ void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
     throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
 }
 
-TSaveFile::TSaveFile(const fs::path& target) : target_(target) {
-    // Writing through a symbolic link replaces the file it points to, not the link.
+TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLinks(target)) {
     std::error_code ignored;
-    if (fs::is_symlink(target_, ignored)) target_ = fs::weakly_canonical(target_, ignored);
     const auto existing = fs::status(target_, ignored);
-    if (fs::exists(existing) && !fs::is_regular_file(existing))
-        throw TWaveError(messages::NotARegularFile(target));
-
-    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-        temporary_ = TemporaryNameBeside(target_);
-        file_.reset(OpenStdFile(temporary_, CreateNewBinary));
-        if (!file_ && errno != EEXIST) break;
+    if (fs::exists(existing) && !fs::is_regular_file(existing)) throw TWaveError(messages::NotARegularFile(shown_));
+#ifdef O_TMPFILE
+    if (!NamedTemporaryRequested()) {
+        descriptor_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        anonymous_ = descriptor_ >= 0;
+        if (anonymous_) return;
+        // Older kernels and some file systems (FAT, network ones) refuse anonymous files.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw TWaveError(messages::CannotCreate(shown_, LastError()));
     }
-    if (!file_) throw TWaveError(messages::CannotCreate(target, LastError()));
-    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+#endif
+    OpenNamedTemporary();
+}
+
+void TSaveFile::OpenNamedTemporary() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = ShortTemporaryName(FolderOf(target_));
+        descriptor_ = OpenNewFile(candidate);
+        if (descriptor_ >= 0) {
+            temporary_ = candidate;
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    throw TWaveError(messages::CannotCreate(shown_, LastError()));
 }
 
 TSaveFile::~TSaveFile() {
-    if (committed_) return;
-    file_.reset();
+    if (descriptor_ >= 0) CloseFile(descriptor_);
     std::error_code ignored;
-    fs::remove(temporary_, ignored);
+    if (!committed_ && !temporary_.empty()) fs::remove(temporary_, ignored);
 }
 
 void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
-    if (std::fwrite(bytes, 1, count, file_.get()) != count)
-        throw TWaveError(messages::CannotWrite(target_, LastError()));
+    while (count > 0) {
+        const auto written = WriteSome(descriptor_, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+void TSaveFile::CloseOrThrow() {
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (CloseFile(descriptor) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
 }
 
 void TSaveFile::Commit() {
     std::error_code error;
     const auto existing = fs::status(target_, error);
     const bool replacing = fs::is_regular_file(existing);
-    // Made durable before the rename only when an older file would be lost in
-    // a crash; a new file can always be made again from its channel files.
-    if (std::fflush(file_.get()) != 0 || (replacing && SyncStdFile(file_.get()) != 0))
-        throw TWaveError(messages::CannotWrite(target_, LastError()));
-    if (std::fclose(file_.release()) != 0) throw TWaveError(messages::CannotWrite(target_, LastError()));
-
-    if (replacing) fs::permissions(temporary_, existing.permissions(), error);
+    if (replacing) {
+        KeepPermissions(descriptor_, existing.permissions());
+        // Made durable before the rename only when an older file would be lost in
+        // a crash; a new file can always be made again from its channel files.
+        if (SyncFile(descriptor_) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+    }
+    if (anonymous_) return CommitAnonymous(replacing);
+    CloseOrThrow();
     fs::rename(temporary_, target_, error);
-    if (error) throw TWaveError(messages::CannotWrite(target_, error.message()));
+    if (error) throw TWaveError(messages::CannotWrite(shown_, error.message()));
     committed_ = true;
+}
+
+void TSaveFile::CommitAnonymous(bool replacing) {
+#ifdef O_TMPFILE
+    if (!replacing) {
+        // Fails rather than replaces when another program made the name meanwhile.
+        if (!LinkAnonymousFile(descriptor_, target_)) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+        try {
+            CloseOrThrow();
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove(target_, ignored);
+            throw;
+        }
+        committed_ = true;
+        return;
+    }
+    // A link cannot replace a file; a short name of ours can, by rename.
+    for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
+        const fs::path candidate = ShortTemporaryName(FolderOf(target_));
+        if (LinkAnonymousFile(descriptor_, candidate))
+            temporary_ = candidate;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (temporary_.empty()) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+    CloseOrThrow();
+    std::error_code error;
+    fs::rename(temporary_, target_, error);
+    if (error) throw TWaveError(messages::CannotWrite(shown_, error.message()));
+    committed_ = true;
+#else
+    (void)replacing;
+#endif
 }
 
 }  // namespace twinlace

@@ -27,11 +27,16 @@ private:
     TFileHandle file_;
 };
 
-// Writes a file the way a careful editor saves: into a temporary file in the
-// target's folder, renamed over the target only by Commit(). Until then the
-// target is untouched, and an uncommitted temporary file is removed.
+// Writes a file so that it appears only when complete. On Linux it is an
+// anonymous file in the target's folder (O_TMPFILE) that gets its name in
+// Commit(), so a process killed at any moment leaves nothing behind; where the
+// system refuses that, a short hidden name in the folder stands in until
+// Commit() and is removed when the object goes without committing. An existing
+// target is untouched until Commit() replaces it whole.
 class TSaveFile {
 public:
+    // `target` as the user gave it: every message names it so. A symbolic link
+    // is followed to the file it names, which is made if missing.
     explicit TSaveFile(const std::filesystem::path& target);
     TSaveFile(const TSaveFile&) = delete;
     TSaveFile& operator=(const TSaveFile&) = delete;
@@ -40,10 +45,19 @@ public:
     void Write(const unsigned char* bytes, std::size_t count);
     void Commit();
 
+    // Whether the file is written without a name until Commit().
+    bool IsAnonymous() const { return anonymous_; }
+
 private:
-    std::filesystem::path target_;     // where the file ends up
-    std::filesystem::path temporary_;  // where it is written meanwhile
-    TFileHandle file_;
+    void OpenNamedTemporary();
+    void CommitAnonymous(bool replacing);
+    void CloseOrThrow();
+
+    std::filesystem::path shown_;      // as the user gave it
+    std::filesystem::path target_;     // where the file ends up, links followed
+    std::filesystem::path temporary_;  // a name of ours to remove unless committed
+    int descriptor_ = -1;
+    bool anonymous_ = false;
     bool committed_ = false;
 };
 

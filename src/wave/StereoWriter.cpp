@@ -1,6 +1,7 @@
 #include "StereoWriter.h"
 
 #include "ChannelCheck.h"
+#include "ChannelReader.h"
 #include "FileIo.h"
 #include "Interleave.h"
 #include "StereoHeader.h"
@@ -14,7 +15,11 @@ namespace {
 
 // Per channel and read; large enough to run at the speed of the disk, small
 // enough that memory stays constant whatever the length.
-constexpr std::size_t ChannelBlockBytes = 128 * 1024;
+constexpr std::size_t ChannelBlockBytes = 256 * 1024;
+
+void StopIfCancelled(const std::atomic<bool>* cancel) {
+    if (cancel != nullptr && cancel->load()) throw TCancelled();
+}
 
 }  // namespace
 
@@ -24,36 +29,31 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
                      const TWaveInfo& left,
                      const TWaveInfo& right,
                      const TProgressFunction& progress,
-                     const std::vector<TChunk>& metadata) {
+                     const std::vector<TChunk>& metadata,
+                     const std::atomic<bool>* cancel) {
     if (auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) throw TWaveError(*refusal);
+    StopIfCancelled(cancel);
 
-    TInputFile leftFile(leftPath);
-    TInputFile rightFile(rightPath);
-    leftFile.Seek(left.DataPosition);
-    rightFile.Seek(right.DataPosition);
+    const std::size_t sampleBytes = SampleBytes(left);
+    const std::int64_t totalFrames = FrameCount(left);
+    const std::size_t framesPerBlock = std::max<std::size_t>(1, ChannelBlockBytes / sampleBytes);
+    TChannelReader reader(leftPath, left, rightPath, right, totalFrames, sampleBytes, framesPerBlock);
 
     TSaveFile output(outputPath);
     const auto header = MakeStereoHeader(StereoFormatOf(left, right), metadata);
     output.Write(header.data(), header.size());
 
-    const std::size_t sampleBytes = SampleBytes(left);
-    const std::int64_t totalFrames = FrameCount(left);
-    const auto framesPerBlock = static_cast<std::int64_t>(std::max<std::size_t>(1, ChannelBlockBytes / sampleBytes));
-    std::vector<unsigned char> leftBlock(static_cast<std::size_t>(framesPerBlock) * sampleBytes);
-    std::vector<unsigned char> rightBlock(leftBlock.size());
-    std::vector<unsigned char> stereoBlock(2 * leftBlock.size());
-
+    std::vector<unsigned char> stereoBlock(2 * framesPerBlock * sampleBytes);
     TProgressReporter reporter(totalFrames, progress);
-    for (std::int64_t done = 0; done < totalFrames;) {
-        const std::int64_t frames = std::min(framesPerBlock, totalFrames - done);
-        const auto bytes = static_cast<std::size_t>(frames) * sampleBytes;
-        reporter.BeforeCopying(done + frames);
-        leftFile.ReadExactly(leftBlock.data(), bytes);
-        rightFile.ReadExactly(rightBlock.data(), bytes);
-        Interleave(leftBlock.data(), rightBlock.data(), stereoBlock.data(), static_cast<std::size_t>(frames), sampleBytes);
-        output.Write(stereoBlock.data(), 2 * bytes);
-        done += frames;
+    std::int64_t done = 0;
+    while (const auto block = reader.Next()) {
+        StopIfCancelled(cancel);
+        reporter.BeforeCopying(done + static_cast<std::int64_t>(block->frames));
+        Interleave(block->left, block->right, stereoBlock.data(), block->frames, sampleBytes);
+        output.Write(stereoBlock.data(), 2 * block->frames * sampleBytes);
+        done += static_cast<std::int64_t>(block->frames);
     }
+    StopIfCancelled(cancel);
     output.Commit();
 }
 
