@@ -2,11 +2,15 @@
 #include "BuildSettings.h"
 #include "ChannelCheck.h"
 #include "CliOptions.h"
+#include "ProgressLine.h"
+#include "StopSignals.h"
 #include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveDescription.h"
+#include "WaveError.h"
 #include "WaveInfo.h"
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -35,11 +39,6 @@ bool StderrIsTerminal() {
 #endif
 }
 
-int Refuse(const std::string& message) {
-    std::cerr << message << '\n';
-    return Refused;
-}
-
 std::optional<std::string> CheckReplacing(const cli::TCombineRequest& request) {
     std::error_code ignored;
     if (!request.force && std::filesystem::exists(request.output, ignored))
@@ -47,23 +46,23 @@ std::optional<std::string> CheckReplacing(const cli::TCombineRequest& request) {
     return std::nullopt;
 }
 
-int Combine(const cli::TCombineRequest& request) {
+int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const std::atomic<bool>& stop) {
     const TWaveInfo left = ReadWaveInfo(request.left);
     const TWaveInfo right = ReadWaveInfo(request.right);
     for (const auto& refusal :
          {CheckCombine(request.output, request.left, request.right, left, right), CheckReplacing(request)}) {
-        if (refusal) return Refuse(*refusal);
+        if (refusal) {
+            line.Say(*refusal);
+            return Refused;
+        }
     }
 
-    const bool showProgress = !request.quiet && StderrIsTerminal();
-    TProgressFunction progress;
-    if (showProgress) progress = [](const std::string& text) { std::cerr << '\r' << text << std::flush; };
     const TStereoMetadata metadata = request.metadata
                                          ? ReadStereoMetadata(request.left, request.right, StereoFormatOf(left, right))
                                          : TStereoMetadata{};
-    WriteStereoFile(request.output, request.left, request.right, left, right, progress, metadata.chunks);
-    if (showProgress) std::cerr << "\r\033[K";
-    for (const auto& warning : metadata.warnings) std::cerr << warning << '\n';
+    WriteStereoFile(request.output, request.left, request.right, left, right, line.Function(), metadata.chunks, &stop);
+    line.Clear();
+    for (const auto& warning : metadata.warnings) line.Say(warning);
     if (!request.quiet)
         std::cout << "Wrote " << request.output.string() << " (" << FrameCount(left) << " frames, "
                   << left.nSamplesPerSec << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";
@@ -87,9 +86,16 @@ int main(int argc, char** argv) {
         std::cerr << "twinlace-cli: " << error->message << "\nTry 'twinlace-cli --help'.\n";
         return BadUsage;
     }
+    const auto& combine = std::get<cli::TCombineRequest>(request);
+    const cli::TStopSignals signals;
+    cli::TProgressLine line(!combine.quiet && StderrIsTerminal());
     try {
-        return Combine(std::get<cli::TCombineRequest>(request));
+        return Combine(combine, line, signals.Requested());
+    } catch (const TCancelled& stopped) {
+        line.Say(stopped.what());
+        return signals.ExitStatus();
     } catch (const std::exception& failure) {
-        return Refuse(failure.what());
+        line.Say(failure.what());
+        return Refused;
     }
 }

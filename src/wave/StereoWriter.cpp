@@ -1,9 +1,8 @@
 #include "StereoWriter.h"
 
 #include "ChannelCheck.h"
-#include "ChannelReader.h"
 #include "FileIo.h"
-#include "Interleave.h"
+#include "InterleavingReader.h"
 #include "StereoHeader.h"
 #include "WaveError.h"
 
@@ -12,10 +11,6 @@
 
 namespace twinlace {
 namespace {
-
-// Per channel and read; large enough to run at the speed of the disk, small
-// enough that memory stays constant whatever the length.
-constexpr std::size_t ChannelBlockBytes = 256 * 1024;
 
 void StopIfCancelled(const std::atomic<bool>* cancel) {
     if (cancel != nullptr && cancel->load()) throw TCancelled();
@@ -36,21 +31,18 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
 
     const std::size_t sampleBytes = SampleBytes(left);
     const std::int64_t totalFrames = FrameCount(left);
-    const std::size_t framesPerBlock = std::max<std::size_t>(1, ChannelBlockBytes / sampleBytes);
-    TChannelReader reader(leftPath, left, rightPath, right, totalFrames, sampleBytes, framesPerBlock);
+    TInterleavingReader reader(leftPath, left, rightPath, right, totalFrames, sampleBytes);
 
     TSaveFile output(outputPath);
     const auto header = MakeStereoHeader(StereoFormatOf(left, right), metadata);
     output.Write(header.data(), header.size());
 
-    std::vector<unsigned char> stereoBlock(2 * framesPerBlock * sampleBytes);
     TProgressReporter reporter(totalFrames, progress);
     std::int64_t done = 0;
     while (const auto block = reader.Next()) {
         StopIfCancelled(cancel);
         reporter.BeforeCopying(done + static_cast<std::int64_t>(block->frames));
-        Interleave(block->left, block->right, stereoBlock.data(), block->frames, sampleBytes);
-        output.Write(stereoBlock.data(), 2 * block->frames * sampleBytes);
+        output.Write(block->bytes, 2 * block->frames * sampleBytes);
         done += static_cast<std::int64_t>(block->frames);
     }
     StopIfCancelled(cancel);

@@ -2,6 +2,7 @@
 
 #include "Sox.h"
 #include "TempDir.h"
+#include "WavBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,15 @@ protected:
     }
 
     std::string Path(const std::string& name) { return (dir / name).string(); }
+
+    // A 16-bit 48 kHz mono file of `dataBytes` bytes of samples: `head` first,
+    // `tail` last and a hole between them, so that even gigabytes read quickly.
+    void MakeSparseMono(const std::string& name, std::uint32_t dataBytes, const std::string& head = "",
+                        const std::string& tail = "") {
+        const std::string header = "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) +
+                                   "data" + Le32(dataBytes);
+        WriteSparse(dir / name, header + head, header.size() + dataBytes, tail);
+    }
 };
 
 }  // namespace twinlace::test

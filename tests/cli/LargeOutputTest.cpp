@@ -13,18 +13,6 @@ using namespace test;
 
 class LargeOutput : public CliFixture {
 protected:
-    // A 16-bit mono file of `dataBytes` bytes of samples: `head` first, `tail`
-    // last and a hole between them.
-    void MakeSparse(const std::string& name, std::uint32_t dataBytes, const std::string& head, const std::string& tail) {
-        std::ofstream out(dir / name, std::ios::binary);
-        const std::string header = "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) +
-                                   "data" + Le32(dataBytes);
-        out << header << head;
-        out.seekp(static_cast<std::streamoff>(header.size() + dataBytes - tail.size()));
-        out << tail;
-        ASSERT_TRUE(out.good());
-    }
-
     std::string ReadAt(const std::filesystem::path& path, std::uint64_t offset, std::size_t count) {
         std::ifstream in(path, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(offset));
@@ -37,8 +25,8 @@ protected:
 TEST_F(LargeOutput, PastFourGibibytesBecomesRf64WithExactSizes) {
     const std::uint32_t channelBytes = 0x80000004;  // so the stereo data alone passes 4 GiB
     const std::uint64_t frames = channelBytes / 2, dataBytes = 2ull * channelBytes;
-    MakeSparse("big.L.wav", channelBytes, "l0l1", "l8l9");
-    MakeSparse("big.R.wav", channelBytes, "r0r1", "r8r9");
+    MakeSparseMono("big.L.wav", channelBytes, "l0l1", "l8l9");
+    MakeSparseMono("big.R.wav", channelBytes, "r0r1", "r8r9");
 
     const TRun run = Run({Path("big.L.wav"), Path("big.R.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -41,6 +41,15 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void WriteSparse(const std::filesystem::path& path, std::string_view head, std::uint64_t size, std::string_view tail) {
+    WriteBytes(path, head);
+    std::filesystem::resize_file(path, size);
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(size - tail.size()));
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 std::string ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

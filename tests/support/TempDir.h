@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,6 +26,8 @@ private:
 };
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+// A file of `size` bytes that holds `head` first, `tail` last and a hole between.
+void WriteSparse(const std::filesystem::path& path, std::string_view head, std::uint64_t size, std::string_view tail);
 std::string ReadBytes(const std::filesystem::path& path);
 
 }  // namespace twinlace::test

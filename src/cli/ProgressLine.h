@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Progress.h"
+
+#include <string>
+
+namespace twinlace::cli {
+
+// The one line of progress on stderr, redrawn in place; cleared before any
+// message so that the message starts a line of its own.
+class TProgressLine {
+public:
+    // Shows nothing unless `enabled` (stderr is a terminal and not quiet).
+    explicit TProgressLine(bool enabled);
+
+    // What the writer calls with each progress text.
+    TProgressFunction Function();
+    // Clears the line if it shows anything.
+    void Clear();
+    // Clears the line, then prints `message` on stderr as a line of its own.
+    void Say(const std::string& message);
+
+private:
+    bool enabled_;
+    bool showing_ = false;
+};
+
+}  // namespace twinlace::cli

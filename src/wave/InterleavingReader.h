@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ChannelSource.h"
+#include "WaveInfo.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace twinlace {
+
+// Interleaves the samples of both channels ahead, block after block, on a
+// thread of its own, so that reading and interleaving go on while the caller
+// writes the blocks before. Memory stays a few blocks whatever the length.
+class TInterleavingReader {
+public:
+    struct TBlock {
+        const unsigned char* bytes;  // left sample, right sample, frame after frame
+        std::size_t frames;
+    };
+
+    // Opens both files (throwing TWaveError at once when one cannot be opened
+    // or has become shorter) and starts on `totalFrames` frames of
+    // `sampleBytes` bytes per channel from their data chunks.
+    TInterleavingReader(const std::filesystem::path& leftPath, const TWaveInfo& left,
+                        const std::filesystem::path& rightPath, const TWaveInfo& right, std::int64_t totalFrames,
+                        std::size_t sampleBytes, TChannelSource::TAccess access = TChannelSource::TAccess::MapWherePossible);
+    TInterleavingReader(const TInterleavingReader&) = delete;
+    TInterleavingReader& operator=(const TInterleavingReader&) = delete;
+    ~TInterleavingReader();
+
+    // The next block, once the one handed out before is given back by this
+    // call; nothing after the last. A failure of the reading thread is thrown here.
+    std::optional<TBlock> Next();
+
+private:
+    struct TSlot {
+        std::vector<unsigned char> stereo;
+        std::size_t frames = 0;
+    };
+    static constexpr std::size_t SlotCount = 3;
+
+    void Run();
+    void Fill(TSlot& slot);
+
+    TChannelSource left_, right_;
+    const std::int64_t totalFrames_;
+    const std::size_t sampleBytes_, framesPerBlock_;
+    std::vector<TSlot> slots_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t filled_ = 0;      // slots made and not yet given back
+    std::size_t nextToHand_ = 0;  // the slot Next() hands out next
+    bool handedOut_ = false;      // a slot is out with the caller
+    bool finished_ = false;       // every block has been made
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once everything above is ready
+};
+
+}  // namespace twinlace

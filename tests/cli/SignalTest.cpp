@@ -1,0 +1,98 @@
+// Stopping a real combine with a signal, at several points: the folder holds
+// exactly what it held before, and an older output keeps every byte.
+#include "CliFixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+extern char** environ;
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    int afterMilliseconds;
+    bool namedTemporary;  // the path taken where anonymous files are refused
+    bool olderOutput;
+};
+
+void PrintTo(const SignalCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class Signals : public CliFixture, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    // Starts twinlace-cli with its output streams in `streams`.
+    pid_t Start(const std::vector<std::string>& arguments, bool namedTemporary) {
+        std::vector<std::string> words{TWINLACE_CLI};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
+        std::string named = "TWINLACE_NAMED_TEMPORARY=1";
+        if (namedTemporary) envp.push_back(named.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, (streams / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (streams / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t child = -1;
+        EXPECT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return child;
+    }
+};
+
+TEST_P(Signals, LeaveTheFolderAsItWas) {
+    const SignalCase& stop = GetParam();
+    // Two 2 GiB channels: several seconds of work, so the signal comes mid-combine.
+    MakeSparseMono("big.L.wav", 0x80000000u, "l0");
+    MakeSparseMono("big.R.wav", 0x80000000u, "r0");
+    if (stop.olderOutput) WriteBytes(dir / "big.stereo.wav", "an older output");
+    const std::string before = dir.Listing();
+
+    const pid_t child = Start({"-f", Path("big.L.wav"), Path("big.R.wav")}, stop.namedTemporary);
+    std::this_thread::sleep_for(std::chrono::milliseconds(stop.afterMilliseconds));
+    ASSERT_EQ(kill(child, stop.signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+
+    if (stop.signal == SIGKILL) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    } else {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + stop.signal);
+        EXPECT_EQ(ReadBytes(streams / "err"), "interrupted\n");
+    }
+    EXPECT_EQ(dir.Listing(), before);
+    if (stop.olderOutput) {
+        EXPECT_EQ(ReadBytes(dir / "big.stereo.wav"), "an older output");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MidCombine, Signals,
+    ::testing::Values(SignalCase{"IntAtOnce", SIGINT, 150, false, false},
+                      SignalCase{"TermWhileWriting", SIGTERM, 400, false, true},
+                      SignalCase{"HupLater", SIGHUP, 1200, false, true},
+                      SignalCase{"KillAtOnce", SIGKILL, 150, false, false},
+                      SignalCase{"KillWhileWriting", SIGKILL, 700, false, true},
+                      SignalCase{"NamedIntWhileWriting", SIGINT, 400, true, true},
+                      SignalCase{"NamedTermAtOnce", SIGTERM, 150, true, false},
+                      SignalCase{"NamedHupLater", SIGHUP, 1200, true, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+}  // namespace
+}  // namespace twinlace
