@@ -70,6 +70,23 @@ TEST_F(CliTest, RefusalsGoToStderrWithExitCodeOne) {
     EXPECT_EQ(dir.Listing(), before);
 }
 
+// On a terminal, a failure mid-combine clears the progress and starts a line of its own.
+TEST_F(CliTest, FailureAfterProgressStartsItsOwnLine) {
+    MakeSparseMono("long.L.wav", 16 * 1024 * 1024);
+    MakeSparseMono("long.R.wav", 16 * 1024 * 1024);
+    // A full disk after 1 MiB: the size limit of the shell (512-byte blocks), its signal ignored.
+    WriteBytes(streams / "run.sh", "trap '' XFSZ\nulimit -f 2048\nexec " + ShellQuote(TWINLACE_CLI) + " " +
+                                       ShellQuote(Path("long.L.wav")) + " " + ShellQuote(Path("long.R.wav")) + "\n");
+    const int status = RunShell("script -qec " + ShellQuote("sh " + ShellQuote(streams / "run.sh")) + " /dev/null >" +
+                                ShellQuote(streams / "terminal"));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string terminal = ReadBytes(streams / "terminal");
+    EXPECT_TRUE(terminal.starts_with("\rprocessing [0%]...")) << terminal;
+    EXPECT_TRUE(terminal.ends_with("%]...\r\033[KCannot write file " + Path("long.stereo.wav") + ": File too large\r\n"))
+        << terminal;
+    EXPECT_FALSE(std::filesystem::exists(dir / "long.stereo.wav"));
+}
+
 TEST_F(CliTest, BadUsageExitsWithTwo) {
     const std::vector<std::string> cases[] = {{}, {"only-one.wav"}, {"a", "b", "c", "d"}, {"--frobnicate", "a", "b"}};
     for (const auto& arguments : cases) {

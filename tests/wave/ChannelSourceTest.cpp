@@ -1,0 +1,65 @@
+#include "ChannelSource.h"
+#include "InterleavingReader.h"
+#include "Messages.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+#include "WaveError.h"
+
+#include <gtest/gtest.h>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+using TAccess = TChannelSource::TAccess;
+
+// Samples that differ at every byte position, so a block from the wrong place shows.
+std::string Pattern(std::size_t bytes, char salt) {
+    std::string samples(bytes, '\0');
+    for (std::size_t i = 0; i < bytes; ++i) samples[i] = static_cast<char>((i * 131 + i / 251) ^ static_cast<std::size_t>(salt));
+    return samples;
+}
+
+class ChannelSourceTest : public ::testing::TestWithParam<TAccess> {
+protected:
+    TTempDir dir;
+};
+
+// Blocks cross the mapped windows at odd offsets and end with a short one.
+TEST_P(ChannelSourceTest, HandsOutTheSamplesInOrder) {
+    const std::string samples = Pattern(5 * 1024 * 1024 + 17, 'x');
+    WriteBytes(dir / "mono.wav", MonoPcm(samples));
+    TChannelSource source(dir / "mono.wav", 44, samples.size(), GetParam());
+    EXPECT_EQ(source.IsMapped(), GetParam() == TAccess::MapWherePossible);
+    std::string read;
+    while (read.size() < samples.size()) {
+        const std::size_t bytes = std::min(TChannelSource::BlockBytes - 3, samples.size() - read.size());
+        read.append(reinterpret_cast<const char*>(source.Next(bytes)), bytes);
+    }
+    EXPECT_TRUE(read == samples);
+    EXPECT_THROW(source.Next(1), TWaveError);
+}
+
+// Another program shortens a channel file mid-combine: a failure naming it, never a crash.
+TEST_P(ChannelSourceTest, AFileShrunkWhileReadIsAFailureNamingIt) {
+    const std::size_t bytes = 8 * 1024 * 1024;
+    WriteBytes(dir / "song.L.wav", MonoPcm(Pattern(bytes, 'l')));
+    WriteBytes(dir / "song.R.wav", MonoPcm(Pattern(bytes, 'r')));
+    TWaveInfo mono{1, 1, 48000, 96000, 2, 16, 44, static_cast<std::int64_t>(bytes), TSampleCoding::Integer, 16};
+    TInterleavingReader reader(dir / "song.L.wav", mono, dir / "song.R.wav", mono, static_cast<std::int64_t>(bytes / 2), 2,
+                               GetParam());
+    std::filesystem::resize_file(dir / "song.R.wav", 1024 * 1024);
+    try {
+        while (reader.Next()) {
+        }
+        ADD_FAILURE() << "no failure";
+    } catch (const TWaveError& failure) {
+        EXPECT_EQ(std::string(failure.what()), messages::CannotRead(dir / "song.R.wav", messages::FileEndedEarly));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, ChannelSourceTest, ::testing::Values(TAccess::MapWherePossible, TAccess::Read),
+                         [](const auto& access) { return access.param == TAccess::Read ? "Read" : "Mapped"; });
+
+}  // namespace
+}  // namespace twinlace

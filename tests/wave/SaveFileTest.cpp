@@ -1,0 +1,100 @@
+#include "FileIo.h"
+#include "Messages.h"
+#include "StereoWriter.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+#include "WaveError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+// The same cases on both ways of writing.
+class SaveFileTest : public ::testing::TestWithParam<bool> {
+protected:
+    TTempDir dir;
+
+    void SetUp() override {
+        if (GetParam()) setenv("TWINLACE_NAMED_TEMPORARY", "1", 1);
+        WriteBytes(dir / "song.L.wav", MonoPcm("L0L1"));
+        WriteBytes(dir / "song.R.wav", MonoPcm("R0R1"));
+    }
+    void TearDown() override { unsetenv("TWINLACE_NAMED_TEMPORARY"); }
+
+    void Combine(const fs::path& output) {
+        const auto left = dir / "song.L.wav", right = dir / "song.R.wav";
+        WriteStereoFile(output, left, right, ReadWaveInfo(left), ReadWaveInfo(right), nullptr);
+    }
+
+    std::string FailureOf(const fs::path& output) {
+        const std::string before = dir.Listing();
+        try {
+            Combine(output);
+        } catch (const TWaveError& failure) {
+            EXPECT_EQ(dir.Listing(), before);
+            return failure.what();
+        }
+        return "no failure";
+    }
+};
+
+// ext4 (or the overlay above it) for the temporary folder, tmpfs for /dev/shm.
+TEST_P(SaveFileTest, AnonymousWhereverTheSystemAllows) {
+    for (const fs::path& folder : {dir.Path(), fs::path("/dev/shm")}) {
+        if (!fs::is_directory(folder)) continue;
+        const fs::path target = folder / ("twinlace-save-test-" + std::to_string(::getpid()) + ".wav");
+        {
+            TSaveFile file(target);
+            EXPECT_EQ(file.IsAnonymous(), !GetParam()) << folder;
+            const unsigned char bytes[] = {'o', 'k'};
+            file.Write(bytes, 2);
+            file.Commit();
+        }
+        EXPECT_EQ(ReadBytes(target), "ok");
+        fs::remove(target);
+    }
+}
+
+// The name may be as long as the system allows: what stands in meanwhile is short.
+TEST_P(SaveFileTest, LongestNamesAreWrittenAndReplaced) {
+    const fs::path output = dir / (std::string(246, 'n') + ".wav");
+    Combine(output);
+    EXPECT_EQ(ReadBytes(output).substr(44), "L0R0L1R1");
+    WriteBytes(output, "older");
+    Combine(output);
+    EXPECT_EQ(ReadBytes(output).substr(44), "L0R0L1R1");
+    EXPECT_EQ(dir.Listing(), output.filename().string() + "\nsong.L.wav\nsong.R.wav\n");
+}
+
+// Writing through a link writes the file it names, made if missing; the link stays.
+TEST_P(SaveFileTest, DanglingLinksAreWrittenThrough) {
+    fs::create_directory(dir / "takes");
+    fs::create_symlink("takes/final.wav", dir / "link.wav");
+    fs::create_symlink(dir / "link.wav", dir / "link-to-link.wav");
+    Combine(dir / "link-to-link.wav");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link-to-link.wav"));
+    EXPECT_EQ(ReadBytes(dir / "takes" / "final.wav").substr(44), "L0R0L1R1");
+}
+
+TEST_P(SaveFileTest, LinksThatLeadNowhereAreRefusedByTheirName) {
+    fs::create_symlink("loop-b.wav", dir / "loop-a.wav");
+    fs::create_symlink("loop-a.wav", dir / "loop-b.wav");
+    EXPECT_EQ(FailureOf(dir / "loop-a.wav"), messages::CannotCreate(dir / "loop-a.wav", "Too many levels of symbolic links"));
+    EXPECT_EQ(FailureOf(dir / "loop-a.wav" / "x.wav"),
+              messages::CannotCreate(dir / "loop-a.wav" / "x.wav", "Too many levels of symbolic links"));
+    fs::create_symlink("no-such-folder/out.wav", dir / "astray.wav");
+    EXPECT_EQ(FailureOf(dir / "astray.wav"), messages::CannotCreate(dir / "astray.wav", "No such file or directory"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WritePaths, SaveFileTest, ::testing::Bool(),
+                         [](const auto& path) { return path.param ? "NamedTemporary" : "Anonymous"; });
+
+}  // namespace
+}  // namespace twinlace
