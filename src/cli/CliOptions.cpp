@@ -20,7 +20,8 @@ std::string UsageText() {
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
            "\n"
-           "Exit status: 0 written, 1 refused or failed, 2 bad usage.\n";
+           "Exit status: 0 written, 1 refused or failed, 2 bad usage, 128+N stopped by\n"
+           "signal N (SIGINT, SIGTERM, SIGHUP), with nothing left behind.\n";
 }
 
 TCliRequest ParseArguments(const std::vector<std::string>& arguments) {

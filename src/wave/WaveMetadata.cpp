@@ -1,7 +1,6 @@
 #include "WaveMetadata.h"
 
-#include "Messages.h"
-#include "WaveError.h"
+#include "ProbeFile.h"
 #include "WaveInfo.h"
 
 #include <array>
@@ -60,12 +59,7 @@ TWaveMetadata ReadWaveMetadata(std::istream& in) {
 }
 
 TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
-    std::ifstream in = OpenForProbing(path);
-    try {
-        return ReadWaveMetadata(in);
-    } catch (const TReadError& failure) {
-        throw TWaveError(messages::CannotRead(path, failure.what()));
-    }
+    return ProbeFile(path, [](std::istream& in) { return ReadWaveMetadata(in); });
 }
 
 }  // namespace twinlace

@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 #include "Messages.h"
+#include "ProbeFile.h"
 #include "WaveError.h"
 #include "WaveFormat.h"
 
@@ -210,12 +211,7 @@ std::ifstream OpenForProbing(const std::filesystem::path& path) {
 }
 
 TWaveInfo ReadWaveInfo(const std::filesystem::path& path) {
-    std::ifstream in = OpenForProbing(path);
-    try {
-        return ReadWaveInfo(in);
-    } catch (const TReadError& failure) {
-        throw TWaveError(messages::CannotRead(path, failure.what()));
-    }
+    return ProbeFile(path, [](std::istream& in) { return ReadWaveInfo(in); });
 }
 
 }  // namespace twinlace
