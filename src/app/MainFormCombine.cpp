@@ -55,9 +55,11 @@ void TForm1::CombineButtonClick() {
     TStereoMetadata metadata;
     try {
         metadata = ReadStereoMetadata(leftPath, rightPath, StereoFormatOf(left, right));
+        TCombineOptions options;
+        options.metadata = metadata.chunks;
         WriteStereoFile(
             outputPath, leftPath, rightPath, left, right,
-            [this](const std::string& text) { ShowProgressNow(QString::fromStdString(text)); }, metadata.chunks);
+            [this](const std::string& text) { ShowProgressNow(QString::fromStdString(text)); }, options);
     } catch (...) {
         SetStatus(Red, QStringLiteral("error"));
         throw;

@@ -60,7 +60,10 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
     const TStereoMetadata metadata = request.metadata
                                          ? ReadStereoMetadata(request.left, request.right, StereoFormatOf(left, right))
                                          : TStereoMetadata{};
-    WriteStereoFile(request.output, request.left, request.right, left, right, line.Function(), metadata.chunks, &stop);
+    TCombineOptions options;
+    options.metadata = metadata.chunks;
+    options.cancel = &stop;
+    WriteStereoFile(request.output, request.left, request.right, left, right, line.Function(), options);
     line.Clear();
     for (const auto& warning : metadata.warnings) line.Say(warning);
     if (!request.quiet)

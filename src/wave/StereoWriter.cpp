@@ -24,28 +24,28 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
                      const TWaveInfo& left,
                      const TWaveInfo& right,
                      const TProgressFunction& progress,
-                     const std::vector<TChunk>& metadata,
-                     const std::atomic<bool>* cancel) {
+                     const TCombineOptions& options) {
     if (auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) throw TWaveError(*refusal);
-    StopIfCancelled(cancel);
+    StopIfCancelled(options.cancel);
 
     const std::size_t sampleBytes = SampleBytes(left);
     const std::int64_t totalFrames = FrameCount(left);
     TInterleavingReader reader(leftPath, left, rightPath, right, totalFrames, sampleBytes);
 
     TSaveFile output(outputPath);
-    const auto header = MakeStereoHeader(StereoFormatOf(left, right), metadata);
+    const auto header = MakeStereoHeader(StereoFormatOf(left, right), options.metadata);
     output.Write(header.data(), header.size());
 
     TProgressReporter reporter(totalFrames, progress);
     std::int64_t done = 0;
     while (const auto block = reader.Next()) {
-        StopIfCancelled(cancel);
+        StopIfCancelled(options.cancel);
         reporter.BeforeCopying(done + static_cast<std::int64_t>(block->frames));
         output.Write(block->bytes, 2 * block->frames * sampleBytes);
         done += static_cast<std::int64_t>(block->frames);
+        if (options.framesWritten) options.framesWritten(done);
     }
-    StopIfCancelled(cancel);
+    StopIfCancelled(options.cancel);
     output.Commit();
 }
 

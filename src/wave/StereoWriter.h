@@ -5,18 +5,29 @@
 #include "WaveInfo.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace twinlace {
 
-// Writes the stereo file: the header with the `metadata` chunks (see
-// MakeStereoHeader) and the samples of both channels interleaved frame by
+// What a caller may add to a combine beyond its progress texts.
+struct TCombineOptions {
+    std::vector<TChunk> metadata;               // written before the samples
+    const std::atomic<bool>* cancel = nullptr;  // turns true to stop the combine
+    // Called after each block with the frames written so far, for callers that
+    // sum up the progress of several combines.
+    std::function<void(std::int64_t frames)> framesWritten;
+};
+
+// Writes the stereo file: the header with the metadata chunks of `options`
+// (see MakeStereoHeader) and the samples of both channels interleaved frame by
 // frame, left first, copied bit for bit. The output appears only when it is
 // complete; on any failure (a TWaveError naming the file and the reason) an
 // existing output stays as it was. What CheckCombine refuses is refused with
-// its message before anything is created. When `cancel` turns true (a signal, a
-// closed window), it stops at the next block and throws TCancelled, leaving
+// its message before anything is created. When `options.cancel` turns true (a
+// signal, a closed window), it stops at the next block and throws TCancelled, leaving
 // nothing behind. All files are closed when it returns or throws.
 void WriteStereoFile(const std::filesystem::path& outputPath,
                      const std::filesystem::path& leftPath,
@@ -24,7 +35,6 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
                      const TWaveInfo& left,
                      const TWaveInfo& right,
                      const TProgressFunction& progress,
-                     const std::vector<TChunk>& metadata = {},
-                     const std::atomic<bool>* cancel = nullptr);
+                     const TCombineOptions& options = {});
 
 }  // namespace twinlace
