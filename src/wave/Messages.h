@@ -52,6 +52,15 @@ inline std::string DifferentTimecodes(std::string_view left, std::string_view ri
            ") - the stereo file keeps the left one";
 }
 
+// Why a batch leaves a file or a pair alone.
+inline constexpr std::string_view NoChannelMarker = "no channel marker (.L/.R, _L/_R, -L/-R or \" L\"/\" R\" before .wav)";
+inline constexpr std::string_view NoRightPartner = "no right channel file beside it";
+inline constexpr std::string_view NoLeftPartner = "no left channel file beside it";
+inline constexpr std::string_view AmbiguousPartner = "more than one file for the same channel";
+inline std::string SameOutput(const std::filesystem::path& output) {
+    return "Another pair would also write " + output.string() + " - aborting";
+}
+
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";
 
 }  // namespace twinlace::messages
