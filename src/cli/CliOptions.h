@@ -1,28 +1,44 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace twinlace::cli {
 
-struct TCombineRequest {
+// What both modes share.
+struct TCommonOptions {
+    bool force = false;    // replace an existing output
+    bool quiet = false;    // no progress and no summary
+    bool metadata = true;  // carry the left file's bext, iXML and LIST INFO
+};
+
+struct TCombineRequest : TCommonOptions {
     std::filesystem::path left;
     std::filesystem::path right;
     std::filesystem::path output;  // the window's default name when not given
-    bool force = false;            // replace an existing output
-    bool quiet = false;            // no progress and no summary
-    bool metadata = true;          // carry LEFT's bext, iXML and LIST INFO
 };
+
+struct TBatchRequest : TCommonOptions {
+    std::vector<std::filesystem::path> paths;  // folders to scan and files to take
+    bool recursive = false;                    // scan sub-folders too
+    std::optional<std::filesystem::path> outputFolder;
+    unsigned jobs = 1;  // pairs combined at once
+    bool dryRun = false;
+};
+
 struct THelpRequest {};
 struct TVersionRequest {};
 struct TUsageError {
     std::string message;
 };
 
-using TCliRequest = std::variant<TCombineRequest, THelpRequest, TVersionRequest, TUsageError>;
+using TCliRequest = std::variant<TCombineRequest, TBatchRequest, THelpRequest, TVersionRequest, TUsageError>;
 
+// Short options combine as usual (-fq, -rfj2, -j 2, -oDIR); long options
+// take their value as the next argument or after '='.
 TCliRequest ParseArguments(const std::vector<std::string>& arguments);
 
 std::string UsageText();

@@ -1,6 +1,7 @@
 // twinlace-cli: the window's combine for scripts and terminals.
 #include "BuildSettings.h"
 #include "ChannelCheck.h"
+#include "Batch.h"
 #include "CliOptions.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
@@ -89,11 +90,13 @@ int main(int argc, char** argv) {
         std::cerr << "twinlace-cli: " << error->message << "\nTry 'twinlace-cli --help'.\n";
         return BadUsage;
     }
-    const auto& combine = std::get<cli::TCombineRequest>(request);
     const cli::TStopSignals signals;
-    cli::TProgressLine line(!combine.quiet && StderrIsTerminal());
+    const auto* batch = std::get_if<cli::TBatchRequest>(&request);
+    const auto* combine = std::get_if<cli::TCombineRequest>(&request);
+    cli::TProgressLine line(!(batch ? batch->quiet : combine->quiet) && StderrIsTerminal());
     try {
-        return Combine(combine, line, signals.Requested());
+        if (batch) return cli::RunBatch(*batch, line, signals);
+        return Combine(*combine, line, signals.Requested());
     } catch (const TCancelled& stopped) {
         line.Say(stopped.what());
         return signals.ExitStatus();

@@ -82,6 +82,25 @@ TEST_P(Signals, LeaveTheFolderAsItWas) {
     }
 }
 
+// Ctrl-C stops a batch the same way: the pair in progress leaves nothing, the rest are not begun.
+TEST_F(Signals, StopABatch) {
+    for (const char* stem : {"one", "two"}) {
+        MakeSparseMono(std::string(stem) + ".L.wav", 0x80000000u);
+        MakeSparseMono(std::string(stem) + ".R.wav", 0x80000000u);
+    }
+    const std::string before = dir.Listing();
+    const pid_t child = Start({"--batch", dir.Path().string()}, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(ReadBytes(streams / "err"), "interrupted\n");
+    EXPECT_EQ(ReadBytes(streams / "out"), "");
+    EXPECT_EQ(dir.Listing(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MidCombine, Signals,
     ::testing::Values(SignalCase{"IntAtOnce", SIGINT, 150, false, false},

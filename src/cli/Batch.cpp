@@ -1,0 +1,231 @@
+#include "Batch.h"
+
+#include "BatchProgress.h"
+#include "ChannelCheck.h"
+#include "ChannelPairing.h"
+#include "Messages.h"
+#include "StereoMetadata.h"
+#include "StereoWriter.h"
+#include "WaveError.h"
+#include "WaveInfo.h"
+
+#include <condition_variable>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace twinlace::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class TOutcome { Combined, Refused, Failed, Skipped, Stopped };
+
+struct TJob {
+    TChannelPair pair;
+    TWaveInfo left, right;
+    std::optional<TOutcome> outcome;  // known before combining, or once combined
+    std::string message;
+    std::vector<std::string> warnings;
+};
+
+struct TFound {
+    std::vector<TCandidate> candidates;
+    std::vector<std::string> missing;  // paths that are neither file nor folder
+};
+
+TFound FindFiles(const TBatchRequest& request) {
+    TFound found;
+    for (const auto& path : request.paths) {
+        std::error_code error;
+        if (fs::is_directory(path, error)) {
+            const auto add = [&](const fs::directory_entry& entry) {
+                std::error_code ignored;
+                if (entry.is_regular_file(ignored)) found.candidates.push_back({entry.path(), false});
+            };
+            constexpr auto options = fs::directory_options::skip_permission_denied;
+            if (request.recursive)
+                for (const auto& entry : fs::recursive_directory_iterator(path, options, error)) add(entry);
+            else
+                for (const auto& entry : fs::directory_iterator(path, options, error)) add(entry);
+        } else if (fs::exists(path, error)) {
+            found.candidates.push_back({path, true});
+        } else {
+            found.missing.push_back(messages::CannotOpen(path));
+        }
+    }
+    return found;
+}
+
+// What would happen to the pair, as far as it is known before combining.
+void Plan(TJob& job, const TBatchRequest& request) {
+    const TChannelPair& pair = job.pair;
+    if (pair.refusal) {
+        job.outcome = TOutcome::Refused;
+        job.message = *pair.refusal;
+        return;
+    }
+    try {
+        job.left = ReadWaveInfo(pair.left);
+        job.right = ReadWaveInfo(pair.right);
+        std::error_code ignored;
+        if (auto refusal = CheckCombine(pair.output, pair.left, pair.right, job.left, job.right)) {
+            job.outcome = TOutcome::Refused;
+            job.message = *refusal;
+        } else if (!request.force && fs::exists(pair.output, ignored)) {
+            job.outcome = TOutcome::Skipped;
+        }
+    } catch (const std::exception& failure) {
+        job.outcome = TOutcome::Failed;
+        job.message = failure.what();
+    }
+}
+
+struct TResult {
+    TOutcome outcome;
+    std::string message;
+    std::vector<std::string> warnings;
+};
+
+TResult Combine(const TJob& job, const TBatchRequest& request, const std::atomic<bool>& stop,
+                TBatchProgress& progress) {
+    const TChannelPair& pair = job.pair;
+    TCombineOptions options;
+    options.cancel = &stop;
+    options.framesWritten = progress.Counter(2 * SampleBytes(job.left));
+    TResult result{TOutcome::Combined, {}, {}};
+    try {
+        if (request.metadata) {
+            TStereoMetadata metadata = ReadStereoMetadata(pair.left, pair.right, StereoFormatOf(job.left, job.right));
+            options.metadata = std::move(metadata.chunks);
+            result.warnings = std::move(metadata.warnings);
+        }
+        WriteStereoFile(pair.output, pair.left, pair.right, job.left, job.right, nullptr, options);
+    } catch (const TCancelled&) {
+        result.outcome = TOutcome::Stopped;
+    } catch (const std::exception& failure) {
+        result = {TOutcome::Failed, failure.what(), {}};
+    }
+    progress.PairDone();
+    return result;
+}
+
+std::string PairText(const TChannelPair& pair) {
+    return pair.left.string() + " + " + pair.right.string();
+}
+
+struct TTally {
+    int combined = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
+};
+
+void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTally& tally) {
+    const auto say = [&](bool keptWhenQuiet, const std::string& text) {
+        if (quiet && !keptWhenQuiet) return;
+        line.Clear();
+        std::cout << text << '\n' << std::flush;
+    };
+    if (!job.outcome) return;  // never started: the batch was stopped
+    switch (*job.outcome) {
+    case TOutcome::Combined:
+        ++tally.combined;
+        say(false, (dryRun ? "would combine: " : "combined: ") + PairText(job.pair) + " -> " + job.pair.output.string());
+        for (const auto& warning : job.warnings) say(false, "warning: " + PairText(job.pair) + ": " + warning);
+        break;
+    case TOutcome::Refused:
+        ++tally.refused;
+        say(true, "refused: " + PairText(job.pair) + ": " + job.message);
+        break;
+    case TOutcome::Failed:
+        ++tally.failed;
+        say(true, "failed: " + PairText(job.pair) + ": " + job.message);
+        break;
+    case TOutcome::Skipped:
+        ++tally.skipped;
+        say(false, "skipped: " + PairText(job.pair) + ": " + job.pair.output.string() +
+                       " exists - use --force to replace it");
+        break;
+    case TOutcome::Stopped:
+        break;
+    }
+}
+
+}  // namespace
+
+int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals) {
+    const TFound found = FindFiles(request);
+    const TPairing pairing = PairChannelFiles(found.candidates, request.outputFolder);
+    std::vector<TJob> jobs;
+    for (const auto& pair : pairing.pairs) jobs.push_back({pair, {}, {}, std::nullopt, {}, {}});
+    for (auto& job : jobs) Plan(job, request);
+
+    std::vector<TJob*> toCombine;
+    std::uint64_t bytes = 0;
+    for (auto& job : jobs) {
+        if (job.outcome) continue;
+        toCombine.push_back(&job);
+        bytes += static_cast<std::uint64_t>(FrameCount(job.left)) * 2 * SampleBytes(job.left);
+        if (request.dryRun) job.outcome = TOutcome::Combined;
+    }
+
+    TBatchProgress progress(toCombine.size(), bytes);
+    std::mutex mutex;  // guards `next`, `running` and the outcomes of the pairs combined
+    std::condition_variable finished;
+    std::size_t next = 0, running = 0;
+    const auto work = [&] {
+        for (;;) {
+            TJob* job = nullptr;
+            {
+                std::lock_guard lock(mutex);
+                if (next == toCombine.size() || signals.Requested()) break;
+                job = toCombine[next++];
+            }
+            TResult result = Combine(*job, request, signals.Requested(), progress);
+            std::lock_guard lock(mutex);
+            job->outcome = result.outcome;
+            job->message = std::move(result.message);
+            job->warnings = std::move(result.warnings);
+            finished.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        finished.notify_all();
+    };
+    std::vector<std::thread> workers;
+    if (!request.dryRun) {
+        running = std::min<std::size_t>(request.jobs, toCombine.size());
+        for (std::size_t i = 0; i < running; ++i) workers.emplace_back(work);
+    }
+
+    // Lines come in the order of the pairs, each as soon as its pair is done.
+    TTally tally;
+    const auto showProgress = line.Function();
+    for (const auto& job : jobs) {
+        std::unique_lock lock(mutex);
+        while (!job.outcome && running > 0) {
+            if (showProgress) showProgress(progress.Text());
+            finished.wait_for(lock, std::chrono::milliseconds(250));
+        }
+        Report(job, request.dryRun, request.quiet, line, tally);
+    }
+    for (auto& worker : workers) worker.join();
+
+    for (const auto& missing : found.missing) {
+        ++tally.failed;
+        line.Say("failed: " + missing);
+    }
+    for (const auto& file : pairing.unpaired) {
+        ++tally.unpaired;
+        if (!request.quiet) std::cout << "unpaired: " << file.path.string() << ": " << file.reason << '\n';
+    }
+    if (signals.Requested()) {
+        line.Say("interrupted");
+        return signals.ExitStatus();
+    }
+    if (!request.quiet)
+        std::cout << tally.combined << (request.dryRun ? " to combine, " : " combined, ") << tally.refused
+                  << " refused, " << tally.failed << " failed, " << tally.skipped << " skipped, " << tally.unpaired
+                  << " unpaired\n";
+    return tally.refused + tally.failed > 0 ? 1 : 0;
+}
+
+}  // namespace twinlace::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace twinlace::cli {
+
+// The one progress line of a whole batch: pairs done, share of all bytes,
+// speed and time left. Counted from any number of combining threads.
+class TBatchProgress {
+public:
+    TBatchProgress(std::size_t pairs, std::uint64_t bytes);
+
+    // A counter for one combine, to call with the frames it has written so far.
+    std::function<void(std::int64_t frames)> Counter(std::uint64_t bytesPerFrame);
+    void PairDone();
+
+    // "[3/20 pairs] 42%, 310 MB/s, 0:12 left"
+    std::string Text() const;
+
+private:
+    const std::size_t pairs_;
+    const std::uint64_t bytes_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> pairsDone_{0};
+    std::atomic<std::uint64_t> bytesDone_{0};
+};
+
+}  // namespace twinlace::cli

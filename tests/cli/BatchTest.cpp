@@ -1,0 +1,129 @@
+// twinlace-cli --batch over real folders, with sox -M as the reference.
+#include "CliFixture.h"
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+class BatchTest : public CliFixture {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir / "day" / "b-side");
+        const auto tone = [&](const std::string& name, double frequency, int rate = 48000) {
+            SoxTone(dir / "day" / name, 16, frequency, 0.5, rate);
+        };
+        tone("song.L.wav", 440);
+        tone("song.R.wav", 660);
+        tone("Ton 1 L.WAV", 300);
+        tone("Ton 1 R.WAV", 500);
+        tone("mix-l.wav", 100);
+        tone("mix-r.wav", 150);
+        tone("take_L.wav", 200);
+        tone("take_R.wav", 250, 44100);  // refused: another rate
+        tone("lonely.R.wav", 800);       // unpaired
+        tone("notes.wav", 900);          // no marker, not named: not mentioned
+        tone("b-side/deep.L.wav", 1000);
+        tone("b-side/deep.R.wav", 1100);
+    }
+
+    void ExpectSameAsSox(const fs::path& left, const fs::path& right, const fs::path& output) {
+        SoxMerge(left, right, streams / "sox.wav");
+        EXPECT_TRUE(ReadBytes(output) == ReadBytes(streams / "sox.wav")) << output;
+    }
+};
+
+TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
+    const std::string day = Path("day");
+    const TRun run = Run({"--batch", day});
+    EXPECT_EQ(run.exitCode, 1);  // one pair refused
+    EXPECT_EQ(run.out,
+              "combined: " + day + "/Ton 1 L.WAV + " + day + "/Ton 1 R.WAV -> " + day + "/Ton 1.stereo.wav\n"
+              "combined: " + day + "/mix-l.wav + " + day + "/mix-r.wav -> " + day + "/mix.stereo.wav\n"
+              "combined: " + day + "/song.L.wav + " + day + "/song.R.wav -> " + day + "/song.stereo.wav\n"
+              "refused: " + day + "/take_L.wav + " + day + "/take_R.wav: Left and Right channels have different "
+              "sample rates - aborting\n"
+              "unpaired: " + day + "/lonely.R.wav: no left channel file beside it\n"
+              "3 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired\n");
+    EXPECT_EQ(run.err, "");
+    for (const std::string stem : {"song", "Ton 1"}) {
+        const std::string separator = stem == "song" ? "." : " ";
+        const std::string extension = stem == "song" ? ".wav" : ".WAV";
+        ExpectSameAsSox(dir / "day" / (stem + separator + "L" + extension), dir / "day" / (stem + separator + "R" + extension),
+                        dir / "day" / (stem + ".stereo.wav"));
+    }
+    EXPECT_FALSE(fs::exists(dir / "day" / "b-side" / "deep.stereo.wav"));  // no -r
+
+    // A second run makes nothing new.
+    const std::string before = dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav");
+    const TRun again = Run({"-q", "--batch", day});
+    EXPECT_EQ(again.out, "refused: " + day + "/take_L.wav + " + day +
+                             "/take_R.wav: Left and Right channels have different sample rates - aborting\n");
+    EXPECT_EQ(dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav"), before);
+}
+
+TEST_F(BatchTest, DryRunRecursiveIntoAnOutputFolderTouchesNothing) {
+    fs::create_directory(dir / "out");
+    const std::string before = dir.Listing();
+    const TRun run = Run({"-rn", "-o", Path("out"), "--batch", Path("day")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("would combine: " + Path("day") + "/b-side/deep.L.wav + " + Path("day") +
+                           "/b-side/deep.R.wav -> " + Path("out") + "/deep.stereo.wav\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with("4 to combine, 1 refused, 0 failed, 0 skipped, 1 unpaired\n")) << run.out;
+    EXPECT_EQ(dir.Listing(), before);
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+}
+
+TEST_F(BatchTest, TwoJobsIntoAnOutputFolderThenForced) {
+    fs::create_directory(dir / "out");
+    WriteBytes(dir / "out" / "song.stereo.wav", "older");
+    const TRun run = Run({"--batch", "-rj2", "--output-dir=" + Path("out"), Path("day")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.ends_with("3 combined, 1 refused, 0 failed, 1 skipped, 1 unpaired\n")) << run.out;
+    EXPECT_EQ(ReadBytes(dir / "out" / "song.stereo.wav"), "older");
+    ExpectSameAsSox(dir / "day" / "b-side" / "deep.L.wav", dir / "day" / "b-side" / "deep.R.wav",
+                    dir / "out" / "deep.stereo.wav");
+
+    const TRun forced = Run({"-rfqj", "2", "--batch", Path("day"), "-o", Path("out")});
+    EXPECT_EQ(forced.exitCode, 1);
+    ExpectSameAsSox(dir / "day" / "song.L.wav", dir / "day" / "song.R.wav", dir / "out" / "song.stereo.wav");
+}
+
+// Files named on the command line: one without a marker is reported.
+TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
+    const TRun run = Run({"--batch", Path("day/song.L.wav"), Path("day/song.R.wav"), Path("day/notes.wav"),
+                          Path("day/missing.L.wav")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "combined: " + Path("day/song.L.wav") + " + " + Path("day/song.R.wav") + " -> " +
+                           Path("day/song.stereo.wav") + "\n"
+                           "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L/.R, _L/_R, -L/-R or \" L\"/\" R\" before .wav)\n"
+                           "1 combined, 0 refused, 1 failed, 0 skipped, 1 unpaired\n");
+    EXPECT_EQ(run.err, "failed: Cannot open file " + Path("day/missing.L.wav") + "\n");
+}
+
+TEST_F(BatchTest, ShortOptionsCombineInPairModeToo) {
+    WriteBytes(dir / "day" / "song.stereo.wav", "older");
+    const TRun run = Run({"-fq", Path("day/song.L.wav"), Path("day/song.R.wav")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    ExpectSameAsSox(dir / "day" / "song.L.wav", dir / "day" / "song.R.wav", dir / "day" / "song.stereo.wav");
+
+    const std::pair<std::vector<std::string>, std::string> misuse[] = {
+        {{"-r", "a.wav", "b.wav"}, "option -r goes with --batch"},
+        {{"--batch"}, "--batch needs at least one PATH"},
+        {{"--batch", "-j", "many", "."}, "--jobs takes a whole number (0 for one per core), not 'many'"},
+        {{"--batch", ".", "-o"}, "option -o needs a value"},
+        {{"-fx", "a.wav", "b.wav"}, "unknown option -x"},
+    };
+    for (const auto& [arguments, message] : misuse) {
+        const TRun bad = Run(arguments);
+        EXPECT_EQ(bad.exitCode, 2) << message;
+        EXPECT_EQ(bad.err, "twinlace-cli: " + message + "\nTry 'twinlace-cli --help'.\n");
+    }
+}
+
+}  // namespace
+}  // namespace twinlace
