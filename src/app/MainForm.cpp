@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "PathText.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
@@ -87,6 +88,12 @@ TForm1::TForm1(TDesktop& desktop, QWidget* parent)
     FormCreate();
 }
 
+TForm1::~TForm1() {
+    if (!worker_.joinable()) return;
+    stopCombine_ = true;
+    worker_.join();
+}
+
 void TForm1::LayOut() {
     setWindowTitle(QStringLiteral("Twinlace v0.1"));
     setFixedSize(340, 86);
@@ -155,7 +162,12 @@ void TForm1::LayOut() {
 }
 
 void TForm1::ConnectHandlers() {
-    const auto guard = [this](void (TForm1::*handler)()) { return [this, handler] { Guarded([&] { (this->*handler)(); }); }; };
+    // While a combine runs, every command is refused.
+    const auto guard = [this](void (TForm1::*handler)()) {
+        return [this, handler] {
+            if (!combining_) Guarded([&] { (this->*handler)(); });
+        };
+    };
     connect(&LeftOpenButton, &QToolButton::clicked, this, guard(&TForm1::LeftOpenButtonClick));
     connect(&RightOpenButton, &QToolButton::clicked, this, guard(&TForm1::RightOpenButtonClick));
     connect(&UpDown1, &TUpDown::Clicked, this, guard(&TForm1::UpDown1Click));
@@ -175,6 +187,14 @@ void TForm1::Guarded(const std::function<void()>& handler) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Closing during a combine stops the writer at its next block; the window
+    // closes once it has removed what it made.
+    if (combining_) {
+        closeRequested_ = true;
+        stopCombine_ = true;
+        event->ignore();
+        return;
+    }
     QWidget::closeEvent(event);
     emit Closed();
 }

@@ -9,11 +9,17 @@
 #include <QLineEdit>
 #include <QList>
 #include <QPushButton>
+#include <QStringList>
 #include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace twinlace {
 
@@ -24,6 +30,16 @@ class TForm1 : public QWidget {
 public:
     // `desktop` runs every modal or outward action; it must outlive the window.
     explicit TForm1(TDesktop& desktop, QWidget* parent = nullptr);
+    // Stops a combine still running and waits for it.
+    ~TForm1() override;
+
+    // Whether a combine is running; until it ends the window refuses every
+    // command and drop.
+    bool IsCombining() const { return combining_; }
+
+    // Takes files named on the command line ("Open with") as if they were
+    // dropped on the window, in the order given, once the event loop runs.
+    void OpenFiles(const QStringList& arguments);
 
     // The status colours, also used by the tests to read the label.
     static const QColor Red, Blue, Green;
@@ -71,8 +87,16 @@ private:
     void EnableIfBothChannelsSet();
     bool HasBothChannels() const;
     void SetStatus(const QColor& colour, const QString& text);
-    // The combine holds the event loop, so its progress is painted at once.
+    // Progress is painted at once, so every step shows.
     void ShowProgressNow(const QString& text);
+    // Probes, checks and starts the writer; `whenDone` runs once it has ended.
+    // Gives false when the combine stops before the writer starts.
+    bool StartCombine(std::function<void()> whenDone);
+    struct TCombineOutcome {
+        std::exception_ptr failure;
+        std::vector<std::string> warnings;
+    };
+    void FinishCombine(const TCombineOutcome& outcome);
     // The output name to write, asking the user when that file exists; empty
     // when the combine cannot go on.
     QString ChooseOutputName();
@@ -80,6 +104,11 @@ private:
     void RefreshAfterDrop();
 
     TDesktop& desktop_;
+    bool combining_ = false;
+    bool closeRequested_ = false;
+    std::atomic<bool> stopCombine_{false};
+    std::function<void()> whenCombined_;
+    std::thread worker_;
 };
 
 }  // namespace twinlace

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 
 namespace twinlace {
@@ -23,17 +24,15 @@ bool HasSuffix(const QString& name, const char* suffix) {
     return HasChannelSuffix(PathFromText(name), suffix);
 }
 
-QString StereoNameFor(const QString& name) {
-    return TextFromPath(MakeStereoName(PathFromText(name)));
-}
-
 }  // namespace
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (combining_) return;
     if (event->mimeData()->hasUrls() && !event->mimeData()->urls().isEmpty()) event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
+    if (combining_) return;
     const QList<QUrl> dropped = event->mimeData()->urls();
     event->acceptProposedAction();
     // Handled once the drop has returned, so the drag source is released
@@ -62,12 +61,14 @@ void TForm1::FormDropFiles(const QList<QUrl>& dropped) {
     } else if (dropped.size() == 2) {
         if (refuseNonWav(dropped[0]) || refuseNonWav(dropped[1])) return;
         const QString first = DroppedName(dropped[0]), second = DroppedName(dropped[1]);
-        if (HasSuffix(first, ".L.wav") && HasSuffix(second, ".R.wav")) {
-            TakeNames(first, second, StereoNameFor(first));
-            CombineButtonClick();
-        } else if (HasSuffix(first, ".R.wav") && HasSuffix(second, ".L.wav")) {
-            TakeNames(second, first, StereoNameFor(first));
-            CombineButtonClick();
+        const bool leftFirst = HasSuffix(first, ".L.wav") && HasSuffix(second, ".R.wav");
+        if (leftFirst || (HasSuffix(first, ".R.wav") && HasSuffix(second, ".L.wav"))) {
+            if (leftFirst)
+                TakeNames(first, second, StereoNameFor(first));
+            else
+                TakeNames(second, first, StereoNameFor(first));
+            // The state is refreshed once the combine has ended.
+            if (StartCombine([this] { RefreshAfterDrop(); })) return;
         } else {
             TakeNames(first, second, StereoNameFor(first));
         }
@@ -75,6 +76,14 @@ void TForm1::FormDropFiles(const QList<QUrl>& dropped) {
         desktop_.ShowMessage(this, QStringLiteral("Cannot combine more than 2 files!"));
     }
     RefreshAfterDrop();
+}
+
+void TForm1::OpenFiles(const QStringList& arguments) {
+    if (arguments.isEmpty()) return;
+    QList<QUrl> files;
+    for (const auto& argument : arguments) files.push_back(QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()));
+    QMetaObject::invokeMethod(
+        this, [this, files] { Guarded([&] { FormDropFiles(files); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::TakeNames(const QString& left, const QString& right, const QString& output) {

@@ -1,5 +1,7 @@
 #include "PathText.h"
 
+#include "FileNames.h"
+
 #include <QFile>
 
 namespace twinlace {
@@ -27,6 +29,10 @@ QString TextFromNativeBytes(const std::string& bytes) {
 #else
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 #endif
+}
+
+QString StereoNameFor(const QString& name) {
+    return TextFromPath(MakeStereoName(PathFromText(name)));
 }
 
 }  // namespace twinlace

@@ -15,4 +15,7 @@ QString TextFromPath(const std::filesystem::path& path);
 // Bytes in the platform's 8-bit form, such as a core message quoting a path.
 QString TextFromNativeBytes(const std::string& bytes);
 
+// The default output name for a channel file named `name` (see MakeStereoName).
+QString StereoNameFor(const QString& name);
+
 }  // namespace twinlace

@@ -1,4 +1,4 @@
-// Start-up: the application, its one window, the event loop.
+// Start-up: the application, its one window, the files it was opened with, the event loop.
 #include "BuildSettings.h"
 #include "HintTiming.h"
 #include "MainForm.h"
@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     twinlace::TForm1 Form1(desktop);
     QObject::connect(&Form1, &twinlace::TForm1::Closed, &application, &QApplication::quit);
     Form1.show();
+    // "Open with Twinlace": files named on the command line arrive as a drop.
+    Form1.OpenFiles(QApplication::arguments().mid(1));
     return QApplication::exec();
 }

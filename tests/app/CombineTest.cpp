@@ -23,14 +23,17 @@ protected:
         form.UpDown1.setEnabled(true);
     }
 
-    void Press() { QTest::mouseClick(&form.CombineButton, Qt::LeftButton); }
+    void Press() {
+        QTest::mouseClick(&form.CombineButton, Qt::LeftButton);
+        WaitForCombine();
+    }
 };
 
 TEST_F(CombineTest, WritesTheFileShowingEachStage) {
     SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
     Press();
     EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
-    EXPECT_EQ(paints.painted, QStringList({"processing...", "processing [0%]..."}));
+    EXPECT_EQ(paints.painted, QStringList({"processing...", "processing [0%]...", "done - waiting..."}));
     EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
     EXPECT_EQ(StatusColour(), TForm1::Green);
     EXPECT_EQ(Names(), QStringList({"", "", ""}));
@@ -65,15 +68,32 @@ TEST_F(CombineTest, ProgressOfALongerFileIsPaintedAsItGoes) {
     WriteBytes(dir / "long.R.wav", MonoPcm(std::string(2 * 400'000, 'r')));
     SetNames("long.L.wav", "long.R.wav", "long.stereo.wav");
     Press();
-    ASSERT_EQ(paints.painted.size(), 1 + 101) << paints.painted.join(' ').toStdString();
+    ASSERT_EQ(paints.painted.size(), 1 + 101 + 1) << paints.painted.join(' ').toStdString();
     EXPECT_EQ(paints.painted[1], "processing [0%]...");
     EXPECT_EQ(paints.painted[51], "processing [50%]...");
-    EXPECT_EQ(paints.painted.back(), "processing [100%]...");
+    EXPECT_EQ(paints.painted[101], "processing [100%]...");
     EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
 }
 
-TEST_F(CombineTest, NoOutputNameDisablesTheButton) {
+// Names chosen with the open buttons leave the output empty: the drop's name is proposed.
+TEST_F(CombineTest, NoOutputNameProposesOneFromTheLeftChannel) {
     SetNames("song.L.wav", "song.R.wav", "");
+    Press();
+    EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+
+    // As with a name that was there: an existing file brings up the save dialog.
+    SetNames("song.L.wav", "song.R.wav", "");
+    desktop.Answer(std::nullopt);
+    Press();
+    ASSERT_EQ(desktop.dialogsShown.size(), 1u);
+    EXPECT_EQ(desktop.dialogsShown[0].fileName, Name("song.stereo.wav"));
+    EXPECT_EQ(Names(), QStringList({Name("song.L.wav"), Name("song.R.wav"), Name("song.stereo.wav")}));
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+}
+
+TEST_F(CombineTest, NoOutputNameAndAChannelMissingDisablesTheButton) {
+    SetNames("song.L.wav", "", "");
     Press();
     EXPECT_EQ(form.ProgressLabel.text(), "error");
     EXPECT_EQ(StatusColour(), TForm1::Red);

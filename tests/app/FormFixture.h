@@ -46,6 +46,12 @@ protected:
         form.ProgressLabel.installEventFilter(&paints);
     }
 
+    // The writer runs on a thread of its own: lets the window run until it has ended.
+    void WaitForCombine() {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form.IsCombining(); }, 30000)) << "the combine never ended";
+        QCoreApplication::processEvents();
+    }
+
     QString Name(const QString& file) const { return QString::fromStdString((dir / file.toStdString()).string()); }
 
     // Two mono 16-bit files holding "L0L1" and "R0R1".
@@ -69,6 +75,7 @@ protected:
         QCoreApplication::sendEvent(&form, &drop);
         EXPECT_TRUE(drop.isAccepted());
         QCoreApplication::processEvents();
+        WaitForCombine();
     }
 
     void DropFiles(const QStringList& files) {
