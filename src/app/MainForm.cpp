@@ -6,11 +6,13 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 
 // The resources live in a static library, whose registration the linker would drop.
@@ -29,6 +31,32 @@ constexpr int UpDownMinimum = 0;
 constexpr int UpDownMaximum = 1000;
 constexpr int UpDownStart = 100;
 constexpr int HintShownMilliseconds = 2500;
+
+// The light face the colours of the names and the status were chosen for,
+// whatever the desktop's theme.
+QPalette LightPalette() {
+    QPalette palette;
+    const QColor face(240, 240, 240), black(0, 0, 0), white(255, 255, 255), grey(120, 120, 120);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, face);
+        palette.setColor(group, QPalette::Button, face);
+        palette.setColor(group, QPalette::Base, white);
+        palette.setColor(group, QPalette::AlternateBase, face);
+        palette.setColor(group, QPalette::WindowText, black);
+        palette.setColor(group, QPalette::ButtonText, black);
+        palette.setColor(group, QPalette::Text, black);
+        palette.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
+        palette.setColor(group, QPalette::ToolTipText, black);
+        palette.setColor(group, QPalette::Highlight, QColor(0, 120, 215));
+        palette.setColor(group, QPalette::HighlightedText, white);
+    }
+    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
+        palette.setColor(QPalette::Disabled, role, face);
+    palette.setColor(QPalette::Disabled, QPalette::Base, face);
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, grey);
+    return palette;
+}
 
 void SetTextColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget.palette();
@@ -77,7 +105,7 @@ const QColor TForm1::Blue{0, 0, 255};
 const QColor TForm1::Green{0, 128, 0};
 
 TForm1::TForm1(TDesktop& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       UpDown1(this), Label1(this), Label2(this), LeftChannelFilenameEdit(this), RightChannelFilenameEdit(this),
       LeftOpenButton(this), RightOpenButton(this), Label4(this), ProgressLabel(this), Label3(this),
@@ -97,6 +125,8 @@ TForm1::~TForm1() {
 void TForm1::LayOut() {
     setWindowTitle(QStringLiteral("Twinlace v0.1"));
     setFixedSize(340, 86);
+    setPalette(LightPalette());
+    setAutoFillBackground(true);
     // Where the classic face is missing, one of its metric cousins keeps the
     // fixed layout free of clipped or overlapping texts.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -140,9 +170,25 @@ void TForm1::LayOut() {
     SpeedButton1.setToolTip(QStringLiteral("What does this program do?"));
 
     PlaceEdit(OutputFilenameEdit, 0, 64, 281, QColor(0, 0, 128));
-    CombineButton.setGeometry(285, 66, 55, 21);
+    // One pixel shorter than drawn of old, so its lower border stays inside the window.
+    CombineButton.setGeometry(285, 66, 55, 20);
     CombineButton.setText(QStringLiteral("Combine!"));
     CombineButton.setEnabled(false);
+    CombineButton.installEventFilter(this);
+
+    // Screen readers: the labels name their edits, the glyph buttons say what they do.
+    Label1.setBuddy(&LeftChannelFilenameEdit);
+    Label2.setBuddy(&RightChannelFilenameEdit);
+    Label4.setBuddy(&OutputFilenameEdit);
+    LeftChannelFilenameEdit.setAccessibleName(QStringLiteral("Left channel file"));
+    RightChannelFilenameEdit.setAccessibleName(QStringLiteral("Right channel file"));
+    OutputFilenameEdit.setAccessibleName(QStringLiteral("Output file"));
+    LeftOpenButton.setAccessibleName(QStringLiteral("Choose the left channel file"));
+    RightOpenButton.setAccessibleName(QStringLiteral("Choose the right channel file"));
+    UpDown1.setAccessibleName(QStringLiteral("Swap channels"));
+    SpeedButton1.setAccessibleName(QStringLiteral("What does this program do?"));
+    Label3.setAccessibleName(QStringLiteral("Home page"));
+    ProgressLabel.setAccessibleName(QStringLiteral("Status"));
 
     OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString()};
     SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString()};
@@ -265,6 +311,28 @@ void TForm1::SetStatus(const QColor& colour, const QString& text) {
     SetTextColour(ProgressLabel, QPalette::WindowText, colour);
     ProgressLabel.setText(text);
     ProgressLabel.adjustSize();
+    KeepLinkClearOfStatus();
+}
+
+// The link stands at its place unless a long status would run into it; then
+// it moves right, as far as the help button allows, to keep a gap.
+void TForm1::KeepLinkClearOfStatus() {
+    constexpr int LinkLeft = 212, Gap = 6;
+    const int clear = ProgressLabel.geometry().right() + 1 + Gap;
+    const int room = SpeedButton1.x() - 1 - Label3.width();
+    Label3.move(std::min(std::max(LinkLeft, clear), std::max(LinkLeft, room)), Label3.y());
+}
+
+// Return and Enter press a focused Combine!, as Space does.
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &CombineButton && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CombineButton.isEnabled()) {
+            CombineButton.click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace twinlace

@@ -70,11 +70,12 @@ public:
     void FormDropFiles(const QList<QUrl>& dropped);
 
 signals:
-    // A tool window does not end the application by itself when closed.
+    // Emitted once the window has closed, so the application can end.
     void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -87,6 +88,7 @@ private:
     void EnableIfBothChannelsSet();
     bool HasBothChannels() const;
     void SetStatus(const QColor& colour, const QString& text);
+    void KeepLinkClearOfStatus();
     // Progress is painted at once, so every step shows.
     void ShowProgressNow(const QString& text);
     // Probes, checks and starts the writer; `whenDone` runs once it has ended.

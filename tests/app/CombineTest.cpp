@@ -2,6 +2,8 @@
 #include "FormFixture.h"
 #include "Messages.h"
 
+#include <QSignalSpy>
+
 #include <filesystem>
 
 namespace twinlace::test {
@@ -63,6 +65,54 @@ TEST_F(CombineTest, TimecodesOutOfStepAreShownAfterTheCombine) {
                                              "00:00:02.000) - the stereo file keeps the left one"}));
 }
 
+TEST_F(CombineTest, ReturnAndEnterPressAFocusedCombineButton) {
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        std::filesystem::remove(dir / "song.stereo.wav");
+        SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+        form.CombineButton.setFocus();
+        QTest::keyClick(&form.CombineButton, key);
+        WaitForCombine();
+        EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+    }
+}
+
+// While the writer runs the window refuses every command and drop; closing it
+// stops the writer, which leaves nothing behind, and then the window closes.
+TEST_F(CombineTest, ClosingDuringACombineStopsItFirst) {
+    for (const char* name : {"big.L.wav", "big.R.wav"}) {
+        const std::uint32_t bytes = 1u << 30;  // long enough to be still running, quick to make: sparse
+        WriteSparse(dir / name,
+                    "RIFF" + Le32(36 + bytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "data" + Le32(bytes),
+                    44 + std::uint64_t{bytes}, "");
+    }
+    WriteBytes(dir / "big.stereo.wav", "older");
+    const std::string before = dir.Listing();
+    SetNames("big.L.wav", "big.R.wav", "big.stereo.wav");
+    desktop.Answer(Name("big.stereo.wav"));  // replace it
+    QSignalSpy closed(&form, &TForm1::Closed);
+
+    QTest::mouseClick(&form.CombineButton, Qt::LeftButton);
+    ASSERT_TRUE(form.IsCombining());
+    QTest::mouseClick(&form.LeftOpenButton, Qt::LeftButton);
+    QTest::mouseClick(&form.SpeedButton1, Qt::LeftButton);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Name("song.L.wav"))});
+    QDragEnterEvent enter(QPoint(170, 40), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(desktop.dialogsShown.size(), 1u) << "only the save dialog";
+    EXPECT_TRUE(desktop.messages.isEmpty());
+
+    form.close();
+    EXPECT_TRUE(form.isVisible()) << "it waits for the writer";
+    WaitForCombine();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(dir.Listing(), before);
+    EXPECT_EQ(Bytes("big.stereo.wav"), "older");
+    EXPECT_TRUE(desktop.errors.isEmpty());
+}
+
 TEST_F(CombineTest, ProgressOfALongerFileIsPaintedAsItGoes) {
     WriteBytes(dir / "long.L.wav", MonoPcm(std::string(2 * 400'000, 'l')));
     WriteBytes(dir / "long.R.wav", MonoPcm(std::string(2 * 400'000, 'r')));
@@ -72,6 +122,7 @@ TEST_F(CombineTest, ProgressOfALongerFileIsPaintedAsItGoes) {
     EXPECT_EQ(paints.painted[1], "processing [0%]...");
     EXPECT_EQ(paints.painted[51], "processing [50%]...");
     EXPECT_EQ(paints.painted[101], "processing [100%]...");
+    EXPECT_GE(paints.narrowestGap, 4) << "the status never runs into the link";
     EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
 }
 

@@ -22,6 +22,24 @@ TEST_F(DropTest, ChannelPairCombinesAtOnceInEitherOrder) {
     EXPECT_TRUE(desktop.messages.isEmpty());
 }
 
+// "Open with Twinlace": the files arrive as a drop, in the order given.
+TEST_F(DropTest, FilesOpenedWithTheProgramAreTakenAsADrop) {
+    WritePair("song.L.wav", "song.R.wav");
+    form.OpenFiles({Name("song.R.wav"), Name("song.L.wav")});
+    QCoreApplication::processEvents();
+    WaitForCombine();
+    EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+    EXPECT_FALSE(ControlsEnabled());
+
+    form.OpenFiles({Name("a.wav")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Names(), QStringList({Name("a.wav"), "", ""}));
+    form.OpenFiles({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Names(), QStringList({Name("a.wav"), "", ""}));
+}
+
 TEST_F(DropTest, NamesNotFollowingTheConventionFillInDropOrder) {
     WritePair("song.l.wav", "song.r.wav");
     DropFiles({"song.r.wav", "song.l.wav"});

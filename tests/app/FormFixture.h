@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -19,16 +21,27 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace twinlace::test {
 
-// Records the status label's text each time it is painted.
+// Records the status label's text each time it is painted, and the narrowest
+// gap it left before the link.
 class TPaintRecorder : public QObject {
 public:
+    explicit TPaintRecorder(const QWidget& link) : link_(link) {}
+
     QStringList painted;
+    int narrowestGap = 1000;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) painted.push_back(static_cast<QLabel*>(watched)->text());
+        if (event->type() == QEvent::Paint) {
+            const auto* label = static_cast<QLabel*>(watched);
+            painted.push_back(label->text());
+            narrowestGap = std::min(narrowestGap, link_.x() - (label->geometry().right() + 1));
+        }
         return false;
     }
+
+private:
+    const QWidget& link_;
 };
 
 // A real window, shown on the offscreen platform, with a scripted user and a
@@ -38,7 +51,7 @@ protected:
     TTempDir dir;
     TScriptedDesktop desktop;
     TForm1 form{desktop};
-    TPaintRecorder paints;
+    TPaintRecorder paints{form.Label3};
 
     void SetUp() override {
         form.show();

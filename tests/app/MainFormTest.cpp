@@ -18,7 +18,9 @@ TEST_F(MainFormTest, StartState) {
     EXPECT_EQ(form.size(), QSize(340, 86));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(form.windowType(), Qt::Tool);
+    // A normal window, so it shows in the task bar and in Alt+Tab.
+    EXPECT_EQ(form.windowType(), Qt::Window);
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_TRUE(form.acceptDrops());
 
     const struct {
@@ -33,7 +35,7 @@ TEST_F(MainFormTest, StartState) {
         {&form.RightOpenButton, {316, 23, 20, 18}, WindowHint},
         {&form.SpeedButton1, {317, 44, 22, 20}, "What does this program do?"},
         {&form.OutputFilenameEdit, {0, 64, 281, 21}, WindowHint},
-        {&form.CombineButton, {285, 66, 55, 21}, WindowHint},
+        {&form.CombineButton, {285, 66, 55, 20}, WindowHint},
     };
     for (const auto& [control, geometry, hint] : controls) {
         EXPECT_EQ(control->geometry(), geometry) << control->metaObject()->className();
@@ -76,6 +78,22 @@ TEST_F(MainFormTest, StartState) {
         EXPECT_EQ(edit->palette().color(QPalette::Text), colour);
         EXPECT_EQ(edit->cursor().shape(), Qt::ArrowCursor);
     }
+
+    for (const auto* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(form.rect().contains(child->geometry())) << child->metaObject()->className() << " lies inside";
+
+    // Light fields for the coloured names, whatever the desktop's theme.
+    EXPECT_EQ(form.palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(form.LeftChannelFilenameEdit.palette().color(QPalette::Base), QColor(255, 255, 255));
+
+    // Screen readers hear what each edit holds.
+    EXPECT_EQ(form.Label1.buddy(), &form.LeftChannelFilenameEdit);
+    EXPECT_EQ(form.Label2.buddy(), &form.RightChannelFilenameEdit);
+    EXPECT_EQ(form.Label4.buddy(), &form.OutputFilenameEdit);
+    EXPECT_EQ(form.LeftChannelFilenameEdit.accessibleName(), "Left channel file");
+    EXPECT_EQ(form.OutputFilenameEdit.accessibleName(), "Output file");
+    EXPECT_EQ(form.SpeedButton1.accessibleName(), "What does this program do?");
 
     EXPECT_FALSE(form.CombineButton.isEnabled());
     EXPECT_FALSE(form.UpDown1.isEnabled());
