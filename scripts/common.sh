@@ -4,7 +4,7 @@
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libpugixml-dev qt6-base-dev libgl-dev libqt6svg6 fonts-liberation)
-test_packages=(sox ffmpeg clang libclang-rt-dev)
+test_packages=(sox ffmpeg clang libclang-rt-dev xvfb xauth xdotool)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -3,7 +3,12 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QMessageBox>
+
+#include <optional>
 
 namespace twinlace {
 namespace {
@@ -16,6 +21,41 @@ void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& text) {
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
 }
+
+// Qt's own dialog can lose a name typed or pasted quickly: its completion list
+// pops up over the name field, takes the Return or a completion replaces what
+// was typed, or Open is still disabled while the folder is read. So the name
+// field completes nothing, and Return in it takes a typed file name at once;
+// a folder, a pattern or an empty field is left to the dialog.
+class TTypedNameTaker : public QObject {
+public:
+    explicit TTypedNameTaker(QFileDialog& dialog) : dialog_(dialog) {
+        nameField_ = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (nameField_ == nullptr) return;
+        nameField_->setCompleter(nullptr);
+        nameField_->installEventFilter(this);
+    }
+
+    std::optional<QString> taken;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        const QString text = nameField_->text();
+        if (text.isEmpty() || text.contains(QRegularExpression(QStringLiteral("[*?\\[]")))) return false;
+        const QFileInfo typed(dialog_.directory().absoluteFilePath(text));
+        if (typed.isDir()) return false;
+        taken = typed.absoluteFilePath();
+        static_cast<QDialog&>(dialog_).done(QDialog::Accepted);
+        return true;
+    }
+
+private:
+    QFileDialog& dialog_;
+    QLineEdit* nameField_ = nullptr;
+};
 
 bool IsReadOnlyFile(const QString& fileName) {
     const QFileInfo info(fileName);
@@ -44,8 +84,16 @@ bool TQtDesktop::Execute(QWidget* owner, TFileDialog& settings) {
         dialog.setDirectory(start.absolutePath());
         dialog.selectFile(start.fileName());
     }
+    // Saving keeps the dialog's own Return: it adds the extension and asks before replacing.
+    std::optional<TTypedNameTaker> typedName;
+    if (!saving) typedName.emplace(dialog);
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        if (dialog.exec() != QDialog::Accepted) return false;
+        if (typedName && typedName->taken) {
+            settings.fileName = QDir::toNativeSeparators(*typedName->taken);
+            return true;
+        }
+        if (dialog.selectedFiles().isEmpty()) return false;
         const QString chosen = dialog.selectedFiles().constFirst();
         if (saving && IsReadOnlyFile(chosen)) {
             ShowBox(&dialog, QMessageBox::Warning, chosen + QStringLiteral(" is read-only. Choose another name."));
