@@ -106,6 +106,21 @@ TEST_F(MainFormTest, StartState) {
     EXPECT_EQ(form.UpDown1.Position(), 100);
 }
 
+// A dark desktop theme leaves the window on the light face its colours were chosen for.
+TEST_F(MainFormTest, DarkThemesLeaveTheFaceLight) {
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(30, 30, 30));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    EXPECT_EQ(form.LeftChannelFilenameEdit.palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(form.LeftChannelFilenameEdit.palette().color(QPalette::Text), QColor(0, 128, 128));
+    EXPECT_EQ(form.Label4.palette().color(QPalette::WindowText), QColor(0, 0, 0));
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(240, 240, 240));
+    QApplication::setPalette(before);
+}
+
 TEST_F(MainFormTest, TabPassesOverEverythingButTheEditsAndTheCombineButton) {
     QApplication::setActiveWindow(&form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
