@@ -26,14 +26,27 @@ namespace {
 namespace fs = std::filesystem;
 using twinlace::TWaveInfo;
 
+// The fuzzer's own folder, removed with the last static object at exit.
+class TWorkFolder {
+public:
+    TWorkFolder() : path_(fs::temp_directory_path() / ("twinlace-fuzz-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+    }
+    TWorkFolder(const TWorkFolder&) = delete;
+    TWorkFolder& operator=(const TWorkFolder&) = delete;
+    ~TWorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
 const fs::path& WorkFolder() {
-    static const fs::path folder = [] {
-        const fs::path made = fs::temp_directory_path() / ("twinlace-fuzz-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        std::atexit([] { fs::remove_all(WorkFolder()); });
-        return made;
-    }();
-    return folder;
+    static const TWorkFolder folder;
+    return folder.Path();
 }
 
 void Write(const fs::path& path, const std::string& bytes) {

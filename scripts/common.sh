@@ -1,30 +1,54 @@
-# Shared by scripts/test and scripts/run: installs what the build needs on a
-# Debian or Ubuntu machine, then configures and builds one preset.
+# Shared by the scripts: installs what the build needs on a Debian or Ubuntu
+# machine, then configures and builds one preset. Works from any folder.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libpugixml-dev qt6-base-dev libgl-dev libqt6svg6 fonts-liberation)
-test_packages=(sox ffmpeg clang libclang-rt-dev xvfb xauth xdotool)
+build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libpugixml-dev qt6-base-dev qt6-qpa-plugins libgl-dev
+  libqt6svg6 fonts-liberation)
+test_packages=(sox ffmpeg clang libclang-rt-dev xvfb xauth xdotool dpkg-dev file)
 
+# Runs a command as root: directly, or through sudo where there is one.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# install_missing PACKAGE...: installs those not installed yet, quietly. Without
+# root or sudo, says what is missing and how to install it, and fails.
 install_missing() {
   local missing=()
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
   echo "Installing: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/twinlace-apt.XXXXXX")
+  if ! { as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive \
+      apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    echo "Installing ${missing[*]} failed." >&2
+    exit 1
+  fi
+  rm -f "$log"
 }
 
-# configure_and_build PRESET [cmake -D options...]
+# configure_and_build PRESET [TARGET] [cmake -D options...]: builds everything,
+# or only TARGET; ninja says nothing when there is nothing to build.
 configure_and_build() {
-  local preset=$1
+  local preset=$1 target=()
   shift
-  cmake --preset "$preset" -S "$repo_root" "$@" >/dev/null
-  cmake --build --preset "$preset" --parallel "$(nproc)"
+  if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then target=(--target "$1"); shift; fi
+  (
+    set -o pipefail
+    cd "$repo_root"
+    cmake --preset "$preset" "$@" >/dev/null
+    cmake --build --preset "$preset" --parallel "$(nproc)" "${target[@]}" | sed '/^ninja: no work to do\.$/d'
+  )
 }

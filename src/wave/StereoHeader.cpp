@@ -17,29 +17,32 @@ constexpr std::size_t ChunkHeaderBytes = 8;
 
 class THeaderBytes {
 public:
-    void Id(std::string_view id) { bytes_.insert(bytes_.end(), id.begin(), id.end()); }
-    void U16(std::uint16_t value) { Append(value, WriteLe16); }
-    void U32(std::uint32_t value) { Append(value, WriteLe32); }
-    void U64(std::uint64_t value) { Append(value, WriteLe64); }
-    void Guid(const wf::TGuid& guid) { bytes_.insert(bytes_.end(), guid.begin(), guid.end()); }
+    void Id(std::string_view id) { Bytes(id.data(), id.size()); }
+    void U16(std::uint16_t value) { WriteLe16(Grow(2), value); }
+    void U32(std::uint32_t value) { WriteLe32(Grow(4), value); }
+    void U64(std::uint64_t value) { WriteLe64(Grow(8), value); }
+    void Guid(const wf::TGuid& guid) { Bytes(guid.data(), guid.size()); }
     void Chunk(std::string_view id, const THeaderBytes& body) { Chunk(id, body.bytes_); }
     // A body of odd size is followed by a pad byte that its size does not count.
-    template <typename Bytes>
-    void Chunk(std::string_view id, const Bytes& body) {
+    template <typename TBody>
+    void Chunk(std::string_view id, const TBody& body) {
         Id(id);
         U32(static_cast<std::uint32_t>(body.size()));
-        bytes_.insert(bytes_.end(), body.begin(), body.end());
-        if (body.size() % 2 == 1) bytes_.push_back(0);
+        Bytes(body.data(), body.size());
+        if (body.size() % 2 == 1) *Grow(1) = 0;
     }
     std::size_t Size() const { return bytes_.size(); }
     std::vector<unsigned char> Take() { return std::move(bytes_); }
 
 private:
-    template <typename T>
-    void Append(T value, unsigned char* (*write)(unsigned char*, T)) {
-        unsigned char buffer[sizeof(T)];
-        write(buffer, value);
-        bytes_.insert(bytes_.end(), buffer, buffer + sizeof(T));
+    // Room for `count` more bytes at the end.
+    unsigned char* Grow(std::size_t count) {
+        const std::size_t end = bytes_.size();
+        bytes_.resize(end + count);
+        return bytes_.data() + end;
+    }
+    void Bytes(const void* from, std::size_t count) {
+        if (count > 0) std::memcpy(Grow(count), from, count);
     }
     std::vector<unsigned char> bytes_;
 };

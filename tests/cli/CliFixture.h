@@ -27,7 +27,10 @@ protected:
 
     TRun Run(const std::vector<std::string>& arguments) {
         std::string command = ShellQuote(TWINLACE_CLI);
-        for (const auto& argument : arguments) command += " " + ShellQuote(argument);
+        for (const auto& argument : arguments) {
+            command += ' ';
+            command += ShellQuote(argument);
+        }
         const int status = RunShell(command + " >" + ShellQuote(streams / "out") + " 2>" + ShellQuote(streams / "err"));
         return {WEXITSTATUS(status), ReadBytes(streams / "out"), ReadBytes(streams / "err")};
     }
