@@ -159,15 +159,15 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     for (auto& job : jobs) Plan(job, request);
 
     std::vector<TJob*> toCombine;
-    std::uint64_t bytes = 0;
+    std::uint64_t frames = 0;
     for (auto& job : jobs) {
         if (job.outcome) continue;
         toCombine.push_back(&job);
-        bytes += static_cast<std::uint64_t>(FrameCount(job.left)) * 2 * SampleBytes(job.left);
+        frames += static_cast<std::uint64_t>(FrameCount(job.left));
         if (request.dryRun) job.outcome = TOutcome::Combined;
     }
 
-    TBatchProgress progress(toCombine.size(), bytes);
+    TBatchProgress progress(toCombine.size(), frames);
     std::mutex mutex;  // guards `next`, `running` and the outcomes of the pairs combined
     std::condition_variable finished;
     std::size_t next = 0, running = 0;

@@ -4,11 +4,13 @@
 
 namespace twinlace::cli {
 
-TBatchProgress::TBatchProgress(std::size_t pairs, std::uint64_t bytes) : pairs_(pairs), bytes_(bytes) {}
+TBatchProgress::TBatchProgress(std::size_t pairs, std::uint64_t frames) : pairs_(pairs), frames_(frames) {}
 
 std::function<void(std::int64_t)> TBatchProgress::Counter(std::uint64_t bytesPerFrame) {
     return [this, bytesPerFrame, counted = std::int64_t{0}](std::int64_t frames) mutable {
-        bytesDone_ += static_cast<std::uint64_t>(frames - counted) * bytesPerFrame;
+        const auto written = static_cast<std::uint64_t>(frames - counted);
+        framesDone_ += written;
+        bytesDone_ += written * bytesPerFrame;
         counted = frames;
     };
 }
@@ -18,15 +20,15 @@ void TBatchProgress::PairDone() {
 }
 
 std::string TBatchProgress::Text() const {
-    const std::uint64_t done = bytesDone_;
+    const std::uint64_t frames = framesDone_, bytes = bytesDone_;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double share = bytes_ == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(bytes_);
+    const double share = frames_ == 0 ? 1.0 : static_cast<double>(frames) / static_cast<double>(frames_);
     char text[96];
     int length = std::snprintf(text, sizeof text, "[%zu/%zu pairs] %.0f%%", pairsDone_.load(), pairs_, 100 * share);
-    if (done > 0 && seconds > 0) {
+    if (frames > 0 && seconds > 0) {
         const auto left = static_cast<long long>(seconds * (1 - share) / share);
         std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ", %.0f MB/s, %lld:%02lld left",
-                      static_cast<double>(done) / seconds / 1e6, left / 60, left % 60);
+                      static_cast<double>(bytes) / seconds / 1e6, left / 60, left % 60);
     }
     return text;
 }

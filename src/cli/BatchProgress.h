@@ -9,11 +9,11 @@
 
 namespace twinlace::cli {
 
-// The one progress line of a whole batch: pairs done, share of all bytes,
+// The one progress line of a whole batch: pairs done, share of all frames,
 // speed and time left. Counted from any number of combining threads.
 class TBatchProgress {
 public:
-    TBatchProgress(std::size_t pairs, std::uint64_t bytes);
+    TBatchProgress(std::size_t pairs, std::uint64_t frames);
 
     // A counter for one combine, to call with the frames it has written so far.
     std::function<void(std::int64_t frames)> Counter(std::uint64_t bytesPerFrame);
@@ -24,9 +24,10 @@ public:
 
 private:
     const std::size_t pairs_;
-    const std::uint64_t bytes_;
+    const std::uint64_t frames_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<std::size_t> pairsDone_{0};
+    std::atomic<std::uint64_t> framesDone_{0};
     std::atomic<std::uint64_t> bytesDone_{0};
 };
 
