@@ -104,6 +104,25 @@ TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
     EXPECT_EQ(run.err, "failed: Cannot open file " + Path("day/missing.L.wav") + "\n");
 }
 
+// On a terminal one progress line covers the batch, cleared before each report line.
+TEST_F(BatchTest, OneProgressLineOnATerminal) {
+    for (int i = 0; i < 3; ++i) {
+        MakeSparseMono("big" + std::to_string(i) + ".L.wav", 64u << 20);
+        MakeSparseMono("big" + std::to_string(i) + ".R.wav", 64u << 20);
+    }
+    const int status = RunShell("script -qec " +
+                                ShellQuote(ShellQuote(TWINLACE_CLI) + " --batch " + ShellQuote(dir.Path())) +
+                                " /dev/null >" + ShellQuote(streams / "terminal"));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string terminal = ReadBytes(streams / "terminal");
+    EXPECT_NE(terminal.find(" pairs] "), std::string::npos) << terminal;
+    for (std::size_t at = terminal.find("combined: "); at != std::string::npos; at = terminal.find("combined: ", at + 1)) {
+        const bool startsALine = at == 0 || terminal[at - 1] == '\n' || terminal.compare(at - 4, 4, "\r\033[K") == 0;
+        EXPECT_TRUE(startsALine) << terminal;
+    }
+    EXPECT_TRUE(terminal.ends_with("3 combined, 0 refused, 0 failed, 0 skipped, 0 unpaired\r\n")) << terminal;
+}
+
 TEST_F(BatchTest, ShortOptionsCombineInPairModeToo) {
     WriteBytes(dir / "day" / "song.stereo.wav", "older");
     const TRun run = Run({"-fq", Path("day/song.L.wav"), Path("day/song.R.wav")});
