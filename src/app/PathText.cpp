@@ -25,7 +25,7 @@ QString TextFromPath(const std::filesystem::path& path) {
 
 QString TextFromNativeBytes(const std::string& bytes) {
 #ifdef _WIN32
-    return QString::fromLocal8Bit(bytes);
+    return QString::fromUtf8(bytes);  // the core shows Windows paths in UTF-8
 #else
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 #endif

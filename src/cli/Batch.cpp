@@ -111,7 +111,7 @@ TResult Combine(const TJob& job, const TBatchRequest& request, const std::atomic
 }
 
 std::string PairText(const TChannelPair& pair) {
-    return pair.left.string() + " + " + pair.right.string();
+    return messages::ShownPath(pair.left) + " + " + messages::ShownPath(pair.right);
 }
 
 struct TTally {
@@ -128,7 +128,7 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
     switch (*job.outcome) {
     case TOutcome::Combined:
         ++tally.combined;
-        say(false, (dryRun ? "would combine: " : "combined: ") + PairText(job.pair) + " -> " + job.pair.output.string());
+        say(false, (dryRun ? "would combine: " : "combined: ") + PairText(job.pair) + " -> " + messages::ShownPath(job.pair.output));
         for (const auto& warning : job.warnings) say(false, "warning: " + PairText(job.pair) + ": " + warning);
         break;
     case TOutcome::Refused:
@@ -141,7 +141,7 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
-        say(false, "skipped: " + PairText(job.pair) + ": " + job.pair.output.string() +
+        say(false, "skipped: " + PairText(job.pair) + ": " + messages::ShownPath(job.pair.output) +
                        " exists - use --force to replace it");
         break;
     case TOutcome::Stopped:
@@ -215,7 +215,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     }
     for (const auto& file : pairing.unpaired) {
         ++tally.unpaired;
-        if (!request.quiet) std::cout << "unpaired: " << file.path.string() << ": " << file.reason << '\n';
+        if (!request.quiet) std::cout << "unpaired: " << messages::ShownPath(file.path) << ": " << file.reason << '\n';
     }
     if (signals.Requested()) {
         line.Say("interrupted");

@@ -3,6 +3,7 @@
 #include "ChannelCheck.h"
 #include "Batch.h"
 #include "CliOptions.h"
+#include "Messages.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
 #include "StereoMetadata.h"
@@ -22,6 +23,8 @@
 
 #ifdef _WIN32
 #include <io.h>
+#include <windows.h>
+#include <shellapi.h>
 #else
 #include <unistd.h>
 #endif
@@ -43,7 +46,7 @@ bool StderrIsTerminal() {
 std::optional<std::string> CheckReplacing(const cli::TCombineRequest& request) {
     std::error_code ignored;
     if (!request.force && std::filesystem::exists(request.output, ignored))
-        return "Output file " + request.output.string() + " exists - use --force to replace it";
+        return "Output file " + messages::ShownPath(request.output) + " exists - use --force to replace it";
     return std::nullopt;
 }
 
@@ -68,15 +71,38 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
     line.Clear();
     for (const auto& warning : metadata.warnings) line.Say(warning);
     if (!request.quiet)
-        std::cout << "Wrote " << request.output.string() << " (" << FrameCount(left) << " frames, "
+        std::cout << "Wrote " << messages::ShownPath(request.output) << " (" << FrameCount(left) << " frames, "
                   << left.nSamplesPerSec << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";
     return Written;
+}
+
+// The arguments in UTF-8: on Windows they are read in UTF-16, so any file name
+// arrives whole, and the console is told to show UTF-8.
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    SetConsoleOutputCP(CP_UTF8);
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(bytes > 0 ? bytes - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), bytes, nullptr, nullptr);
+        arguments.push_back(std::move(argument));
+    }
+    LocalFree(wide);
+    return arguments;
+#else
+    return {argv + 1, argv + argc};
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
     const auto request = cli::ParseArguments(arguments);
     if (std::holds_alternative<cli::THelpRequest>(request)) {
         std::cout << cli::UsageText();

@@ -12,11 +12,13 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,6 +74,38 @@ void KeepPermissions(int descriptor, fs::perms permissions) {
 }
 #endif
 
+#ifdef _WIN32
+// Renames `from` over `to`. With POSIX semantics (Windows 10 and later) the
+// name is replaced even while another program reads the older file, if that
+// program lets others delete it; elsewhere the classic rename serves.
+std::error_code RenameOver(const fs::path& from, const fs::path& to) {
+    const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        std::error_code ignored;
+        const std::wstring target = fs::absolute(to, ignored).native();
+        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+        std::memcpy(rename->FileName, target.c_str(), rename->FileNameLength);
+        const BOOL renamed =
+            SetFileInformationByHandle(file, FileRenameInfoEx, rename, static_cast<DWORD>(buffer.size()));
+        CloseHandle(file);
+        if (renamed) return {};
+    }
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
+#else
+std::error_code RenameOver(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    return error;
+}
+#endif
+
 #ifdef O_TMPFILE
 // Gives the anonymous file behind `descriptor` the name `name`.
 bool LinkAnonymousFile(int descriptor, const fs::path& name) {
@@ -83,10 +117,12 @@ bool LinkAnonymousFile(int descriptor, const fs::path& name) {
 }
 #endif
 
+#ifdef O_TMPFILE
 bool NamedTemporaryRequested() {
     const char* requested = std::getenv("TWINLACE_NAMED_TEMPORARY");
     return requested != nullptr && std::string_view(requested) == "1";
 }
+#endif
 
 std::string LastError() {
     return std::strerror(errno);
@@ -210,8 +246,7 @@ void TSaveFile::Commit() {
     }
     if (anonymous_) return CommitAnonymous(replacing);
     CloseOrThrow();
-    fs::rename(temporary_, target_, error);
-    if (error) throw TWaveError(messages::CannotWrite(shown_, error.message()));
+    if (const auto failure = RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
 }
 
@@ -240,9 +275,7 @@ void TSaveFile::CommitAnonymous(bool replacing) {
     }
     if (temporary_.empty()) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     CloseOrThrow();
-    std::error_code error;
-    fs::rename(temporary_, target_, error);
-    if (error) throw TWaveError(messages::CannotWrite(shown_, error.message()));
+    if (const auto failure = RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
 #else
     (void)replacing;

@@ -20,21 +20,31 @@ inline constexpr std::string_view RightUnsupportedSampleSize = "Right channel ha
 inline constexpr std::string_view NoDataChunk = "Left channel has no data chunk - aborting";
 inline constexpr std::string_view OutputIsChannel = "Output file is the same as a channel file - aborting";
 
-// Paths are shown as they were given, in the platform's native form.
+// A path as messages show it, as it was given: the platform's own bytes on
+// POSIX, UTF-8 on Windows (whose paths are UTF-16).
+inline std::string ShownPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+#else
+    return path.string();
+#endif
+}
+
 inline std::string CannotOpen(const std::filesystem::path& path) {
-    return "Cannot open file " + path.string();
+    return "Cannot open file " + ShownPath(path);
 }
 inline std::string CannotCreate(const std::filesystem::path& path, std::string_view reason) {
-    return "Cannot create file " + path.string() + ": " + std::string(reason);
+    return "Cannot create file " + ShownPath(path) + ": " + std::string(reason);
 }
 inline std::string CannotRead(const std::filesystem::path& path, std::string_view reason) {
-    return "Cannot read file " + path.string() + ": " + std::string(reason);
+    return "Cannot read file " + ShownPath(path) + ": " + std::string(reason);
 }
 inline std::string CannotWrite(const std::filesystem::path& path, std::string_view reason) {
-    return "Cannot write file " + path.string() + ": " + std::string(reason);
+    return "Cannot write file " + ShownPath(path) + ": " + std::string(reason);
 }
 inline std::string NotARegularFile(const std::filesystem::path& path) {
-    return "Cannot replace " + path.string() + ": it is not a regular file";
+    return "Cannot replace " + ShownPath(path) + ": it is not a regular file";
 }
 
 // Metadata that does not travel into the stereo file, and channels out of step.
@@ -58,7 +68,7 @@ inline constexpr std::string_view NoRightPartner = "no right channel file beside
 inline constexpr std::string_view NoLeftPartner = "no left channel file beside it";
 inline constexpr std::string_view AmbiguousPartner = "more than one file for the same channel";
 inline std::string SameOutput(const std::filesystem::path& output) {
-    return "Another pair would also write " + output.string() + " - aborting";
+    return "Another pair would also write " + ShownPath(output) + " - aborting";
 }
 
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";

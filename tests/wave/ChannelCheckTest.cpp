@@ -102,6 +102,7 @@ TEST(CheckChannelPair, AcceptsEveryCodingItCanCopy) {
     EXPECT_EQ(CheckChannelPair(extensible24, other), std::optional<std::string>(messages::RightNotPcm));
 }
 
+#ifndef _WIN32  // symbolic and hard links
 TEST(CheckOutputPath, RefusesEveryNameOfAChannelFile) {
     TTempDir dir;
     WriteBytes(dir / "song.L.wav", "left");
@@ -119,6 +120,7 @@ TEST(CheckOutputPath, RefusesEveryNameOfAChannelFile) {
     WriteBytes(dir / "song.stereo.wav", "old");
     EXPECT_EQ(CheckOutputPath(dir / "song.stereo.wav", left, right), std::nullopt);
 }
+#endif
 
 }  // namespace
 }  // namespace twinlace

@@ -40,9 +40,10 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
         const auto mark = ReadChannelMark(c.name);
         ASSERT_EQ(mark.has_value(), c.stem != nullptr) << c.name;
         if (!mark) continue;
-        EXPECT_EQ(mark->stem, c.stem) << c.name;
-        EXPECT_EQ(mark->separator, c.separator) << c.name;
-        EXPECT_EQ(mark->extension, c.extension) << c.name;
+        // Compared as paths: the texts are the platform's own (wide on Windows).
+        EXPECT_EQ(fs::path(mark->stem), fs::path(c.stem)) << c.name;
+        EXPECT_EQ(mark->separator, static_cast<fs::path::value_type>(c.separator)) << c.name;
+        EXPECT_EQ(fs::path(mark->extension), fs::path(c.extension)) << c.name;
         EXPECT_EQ(mark->side, c.side) << c.name;
     }
 }
@@ -75,7 +76,7 @@ TEST(PairChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
         EXPECT_EQ(pairing.pairs[i].output, output);
         EXPECT_EQ(pairing.pairs[i].refusal.has_value(), refused) << left;
     }
-    EXPECT_EQ(pairing.pairs[2].refusal, messages::SameOutput("/d/s.stereo.wav"));
+    EXPECT_EQ(pairing.pairs[2].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
 
     const std::vector<std::pair<fs::path, std::string_view>> expectedUnpaired = {
         {"/d/b_L.wav", messages::NoRightPartner},     {"/d/c.R.wav", messages::NoLeftPartner},
@@ -96,8 +97,9 @@ TEST(PairChannelFiles, OneOutputFolderRefusesPairsThatWouldMeetThere) {
         PairChannelFiles(Found({"/d/a.L.wav", "/d/a.R.wav", "/e/a_L.wav", "/e/a_R.wav", "/e/b.L.wav", "/e/b.R.wav"}),
                          fs::path("/out"));
     ASSERT_EQ(pairing.pairs.size(), 3u);
-    EXPECT_EQ(pairing.pairs[0].refusal, messages::SameOutput("/out/a.stereo.wav"));
-    EXPECT_EQ(pairing.pairs[1].refusal, messages::SameOutput("/out/a.stereo.wav"));
+    const auto shared = messages::SameOutput(fs::path("/out") / "a.stereo.wav");
+    EXPECT_EQ(pairing.pairs[0].refusal, shared);
+    EXPECT_EQ(pairing.pairs[1].refusal, shared);
     EXPECT_EQ(pairing.pairs[2].output, fs::path("/out/b.stereo.wav"));
     EXPECT_EQ(pairing.pairs[2].refusal, std::nullopt);
 }

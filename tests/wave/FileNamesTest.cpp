@@ -39,10 +39,12 @@ TEST(IsWavFile, OnlyTheExactLowerCaseExtension) {
 }
 
 TEST(FileNamePart, BehindTheLastSeparator) {
-    EXPECT_EQ(FileNamePart("/a/b.c/song.L.wav"), "song.L.wav");
-    EXPECT_EQ(FileNamePart("song.wav"), "song.wav");
-    EXPECT_EQ(ExtractExtension("/a/b.c/song"), "");
-    EXPECT_EQ(ExtractExtension("/a/song.L.wav"), ".wav");
+    // Compared as paths: the texts are the platform's own (wide on Windows).
+    using Path = std::filesystem::path;
+    EXPECT_EQ(Path(FileNamePart("/a/b.c/song.L.wav")), Path("song.L.wav"));
+    EXPECT_EQ(Path(FileNamePart("song.wav")), Path("song.wav"));
+    EXPECT_EQ(Path(ExtractExtension("/a/b.c/song")), Path(""));
+    EXPECT_EQ(Path(ExtractExtension("/a/song.L.wav")), Path(".wav"));
 }
 
 }  // namespace

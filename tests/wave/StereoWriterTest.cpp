@@ -108,6 +108,7 @@ TEST_F(StereoWriterTest, SameFileForBothChannelsGivesEqualChannels) {
     EXPECT_EQ(ReadBytes(output).substr(44), "ababcdcd");
 }
 
+#ifndef _WIN32  // sox runs through a POSIX shell
 // sox's -M merge is the reference for the interleaved samples; blocks of the
 // copy are cut across several reads for the longer tones.
 TEST_F(StereoWriterTest, SamplesMatchSoxMerge) {
@@ -128,7 +129,9 @@ TEST_F(StereoWriterTest, SamplesMatchSoxMerge) {
         EXPECT_EQ(RunShell("sox -V1 " + ShellQuote(ours) + " -n stat 2>/dev/null"), 0) << "sox cannot read our file";
     }
 }
+#endif
 
+#ifndef _WIN32  // POSIX permissions and symbolic links
 TEST_F(StereoWriterTest, ReplacingKeepsPermissionsAndFollowsSymbolicLinks) {
     namespace fs = std::filesystem;
     WriteBytes(dir / "song.L.wav", MonoPcm("ab"));
@@ -145,6 +148,7 @@ TEST_F(StereoWriterTest, ReplacingKeepsPermissionsAndFollowsSymbolicLinks) {
     EXPECT_EQ(fs::status(dir / "elsewhere" / "target.wav").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
+#endif
 
 }  // namespace
 }  // namespace twinlace

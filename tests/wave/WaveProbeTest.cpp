@@ -208,6 +208,7 @@ TEST(ReadWaveInfoFromStream, ReadFailuresAreNeverFormatProblems) {
     EXPECT_GE(failures, 5);
 }
 
+#ifndef _WIN32  // /proc exists on Linux only
 // A real file that the system cannot read: /proc/self/mem fails at offset 0.
 TEST(ReadWaveInfoFromFile, ReadFailuresNameTheFile) {
     for (const auto& probe : {+[](const std::filesystem::path& path) { ReadWaveInfo(path); },
@@ -220,6 +221,7 @@ TEST(ReadWaveInfoFromFile, ReadFailuresNameTheFile) {
         }
     }
 }
+#endif
 
 // Offsets beyond 2 GiB stay positive: a sparse file with a 3 GiB chunk in front of the data.
 TEST(ReadWaveInfoFromFile, DataBeyondTwoGibibytes) {
