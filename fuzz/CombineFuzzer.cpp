@@ -78,9 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (twinlace::CheckChannelPair(leftInfo, rightInfo)) return 0;
     const twinlace::TStereoFormat format = twinlace::StereoFormatOf(leftInfo, rightInfo);
     const twinlace::TStereoMetadata metadata = twinlace::ReadStereoMetadata(left, right, format);
-    twinlace::TCombineOptions options;
-    options.metadata = metadata.chunks;
-    twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr, options);
+    twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr);
 
     const std::string stereo = Read(output);
     const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());

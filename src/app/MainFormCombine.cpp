@@ -1,7 +1,6 @@
 #include "ChannelCheck.h"
 #include "MainForm.h"
 #include "PathText.h"
-#include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveInfo.h"
 
@@ -69,17 +68,14 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     worker_ = std::thread([this, outputPath, leftPath, rightPath, left, right] {
         TCombineOutcome outcome;
         try {
-            TStereoMetadata metadata = ReadStereoMetadata(leftPath, rightPath, StereoFormatOf(left, right));
             TCombineOptions options;
-            options.metadata = std::move(metadata.chunks);
             options.cancel = &stopCombine_;
             const auto progress = [this](const std::string& text) {
                 QMetaObject::invokeMethod(
                     this, [this, status = QString::fromStdString(text)] { ShowProgressNow(status); },
                     Qt::QueuedConnection);
             };
-            WriteStereoFile(outputPath, leftPath, rightPath, left, right, progress, options);
-            outcome.warnings = std::move(metadata.warnings);
+            outcome.warnings = WriteStereoFile(outputPath, leftPath, rightPath, left, right, progress, options);
         } catch (...) {
             outcome.failure = std::current_exception();
         }

@@ -4,7 +4,6 @@
 #include "ChannelCheck.h"
 #include "ChannelPairing.h"
 #include "Messages.h"
-#include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveError.h"
 #include "WaveInfo.h"
@@ -91,16 +90,12 @@ TResult Combine(const TJob& job, const TBatchRequest& request, const std::atomic
                 TBatchProgress& progress) {
     const TChannelPair& pair = job.pair;
     TCombineOptions options;
+    options.carryMetadata = request.metadata;
     options.cancel = &stop;
     options.framesWritten = progress.Counter(2 * SampleBytes(job.left));
     TResult result{TOutcome::Combined, {}, {}};
     try {
-        if (request.metadata) {
-            TStereoMetadata metadata = ReadStereoMetadata(pair.left, pair.right, StereoFormatOf(job.left, job.right));
-            options.metadata = std::move(metadata.chunks);
-            result.warnings = std::move(metadata.warnings);
-        }
-        WriteStereoFile(pair.output, pair.left, pair.right, job.left, job.right, nullptr, options);
+        result.warnings = WriteStereoFile(pair.output, pair.left, pair.right, job.left, job.right, nullptr, options);
     } catch (const TCancelled&) {
         result.outcome = TOutcome::Stopped;
     } catch (const std::exception& failure) {

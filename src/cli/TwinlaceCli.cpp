@@ -6,7 +6,6 @@
 #include "Messages.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
-#include "StereoMetadata.h"
 #include "StereoWriter.h"
 #include "WaveDescription.h"
 #include "WaveError.h"
@@ -61,15 +60,13 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
         }
     }
 
-    const TStereoMetadata metadata = request.metadata
-                                         ? ReadStereoMetadata(request.left, request.right, StereoFormatOf(left, right))
-                                         : TStereoMetadata{};
     TCombineOptions options;
-    options.metadata = metadata.chunks;
+    options.carryMetadata = request.metadata;
     options.cancel = &stop;
-    WriteStereoFile(request.output, request.left, request.right, left, right, line.Function(), options);
+    const auto warnings =
+        WriteStereoFile(request.output, request.left, request.right, left, right, line.Function(), options);
     line.Clear();
-    for (const auto& warning : metadata.warnings) line.Say(warning);
+    for (const auto& warning : warnings) line.Say(warning);
     if (!request.quiet)
         std::cout << "Wrote " << messages::ShownPath(request.output) << " (" << FrameCount(left) << " frames, "
                   << left.nSamplesPerSec << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";

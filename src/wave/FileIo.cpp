@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -141,6 +142,19 @@ fs::path ShortTemporaryName(const fs::path& folder) {
     return folder / name;
 }
 
+// A short name of ours in `folder` that `take` could make a file under; `take`
+// fails with EEXIST when the name is taken already. Nothing when no try
+// worked, with errno telling why.
+template <typename TTake>
+std::optional<fs::path> TakeShortName(const fs::path& folder, TTake take) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        fs::path candidate = ShortTemporaryName(folder);
+        if (take(candidate)) return candidate;
+        if (errno != EEXIST) break;
+    }
+    return std::nullopt;
+}
+
 // The file that writing `shown` writes: symbolic links followed to their end,
 // a dangling one included, so the file it names is made.
 fs::path FollowLinks(const fs::path& shown) {
@@ -201,16 +215,12 @@ TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLin
 }
 
 void TSaveFile::OpenNamedTemporary() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = ShortTemporaryName(FolderOf(target_));
+    const auto name = TakeShortName(FolderOf(target_), [this](const fs::path& candidate) {
         descriptor_ = OpenNewFile(candidate);
-        if (descriptor_ >= 0) {
-            temporary_ = candidate;
-            return;
-        }
-        if (errno != EEXIST) break;
-    }
-    throw TWaveError(messages::CannotCreate(shown_, LastError()));
+        return descriptor_ >= 0;
+    });
+    if (!name) throw TWaveError(messages::CannotCreate(shown_, LastError()));
+    temporary_ = *name;
 }
 
 TSaveFile::~TSaveFile() {
@@ -266,14 +276,10 @@ void TSaveFile::CommitAnonymous(bool replacing) {
         return;
     }
     // A link cannot replace a file; a short name of ours can, by rename.
-    for (int attempt = 0; attempt < 100 && temporary_.empty(); ++attempt) {
-        const fs::path candidate = ShortTemporaryName(FolderOf(target_));
-        if (LinkAnonymousFile(descriptor_, candidate))
-            temporary_ = candidate;
-        else if (errno != EEXIST)
-            break;
-    }
-    if (temporary_.empty()) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+    const auto name = TakeShortName(FolderOf(target_),
+                                    [this](const fs::path& candidate) { return LinkAnonymousFile(descriptor_, candidate); });
+    if (!name) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+    temporary_ = *name;
     CloseOrThrow();
     if (const auto failure = RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;

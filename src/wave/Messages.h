@@ -48,14 +48,11 @@ inline std::string NotARegularFile(const std::filesystem::path& path) {
 }
 
 // Metadata that does not travel into the stereo file, and channels out of step.
-inline std::string MetadataTooLarge(std::string_view chunk) {
-    return "Left channel's " + std::string(chunk) + " chunk is larger than 1 MiB - not carried into the stereo file";
-}
-inline std::string MetadataPastEnd(std::string_view chunk) {
-    return "Left channel's " + std::string(chunk) + " chunk runs past the end of the file - not carried into the stereo file";
-}
-inline std::string MetadataMalformed(std::string_view chunk) {
-    return "Left channel's " + std::string(chunk) + " chunk is malformed - not carried into the stereo file";
+inline constexpr std::string_view TooLarge = "is larger than 1 MiB";
+inline constexpr std::string_view PastEnd = "runs past the end of the file";
+inline constexpr std::string_view Malformed = "is malformed";
+inline std::string MetadataNotCarried(std::string_view chunk, std::string_view why) {
+    return "Left channel's " + std::string(chunk) + " chunk " + std::string(why) + " - not carried into the stereo file";
 }
 inline std::string DifferentTimecodes(std::string_view left, std::string_view right) {
     return "Left and Right have different timecodes (Left " + std::string(left) + ", Right " + std::string(right) +

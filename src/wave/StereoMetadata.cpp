@@ -9,8 +9,8 @@ namespace {
 
 void WarnAboutRefusals(const TWaveMetadata& left, std::vector<std::string>& warnings) {
     for (const auto& [id, why] : left.refused)
-        warnings.push_back(why == TChunkRefusal::TooLarge ? messages::MetadataTooLarge(id)
-                                                          : messages::MetadataPastEnd(id));
+        warnings.push_back(
+            messages::MetadataNotCarried(id, why == TChunkRefusal::TooLarge ? messages::TooLarge : messages::PastEnd));
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ TStereoMetadata MakeStereoMetadata(const TWaveMetadata& left, const TWaveMetadat
         if (auto body = bext::ForStereo(*left.bext, format))
             stereo.chunks.push_back({"bext", std::move(*body)});
         else
-            stereo.warnings.push_back(messages::MetadataMalformed("bext"));
+            stereo.warnings.push_back(messages::MetadataNotCarried("bext", messages::Malformed));
         const auto leftTime = bext::TimeReference(*left.bext);
         const auto rightTime = right.bext ? bext::TimeReference(*right.bext) : std::nullopt;
         if (leftTime && rightTime && *leftTime != *rightTime)
@@ -33,9 +33,9 @@ TStereoMetadata MakeStereoMetadata(const TWaveMetadata& left, const TWaveMetadat
         const auto rightIxml = right.ixml ? std::optional<std::string_view>(*right.ixml) : std::nullopt;
         auto body = ixml::ForStereo(*left.ixml, rightIxml);
         if (!body)
-            stereo.warnings.push_back(messages::MetadataMalformed("iXML"));
+            stereo.warnings.push_back(messages::MetadataNotCarried("iXML", messages::Malformed));
         else if (body->size() > LargestMetadataChunkBytes)  // escaping can make the text longer
-            stereo.warnings.push_back(messages::MetadataTooLarge("iXML"));
+            stereo.warnings.push_back(messages::MetadataNotCarried("iXML", messages::TooLarge));
         else
             stereo.chunks.push_back({"iXML", std::move(*body)});
     }

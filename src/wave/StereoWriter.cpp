@@ -4,6 +4,7 @@
 #include "FileIo.h"
 #include "InterleavingReader.h"
 #include "StereoHeader.h"
+#include "StereoMetadata.h"
 #include "WaveError.h"
 
 #include <algorithm>
@@ -18,22 +19,25 @@ void StopIfCancelled(const std::atomic<bool>* cancel) {
 
 }  // namespace
 
-void WriteStereoFile(const std::filesystem::path& outputPath,
-                     const std::filesystem::path& leftPath,
-                     const std::filesystem::path& rightPath,
-                     const TWaveInfo& left,
-                     const TWaveInfo& right,
-                     const TProgressFunction& progress,
-                     const TCombineOptions& options) {
+std::vector<std::string> WriteStereoFile(const std::filesystem::path& outputPath,
+                                         const std::filesystem::path& leftPath,
+                                         const std::filesystem::path& rightPath,
+                                         const TWaveInfo& left,
+                                         const TWaveInfo& right,
+                                         const TProgressFunction& progress,
+                                         const TCombineOptions& options) {
     if (auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) throw TWaveError(*refusal);
     StopIfCancelled(options.cancel);
+    const TStereoFormat format = StereoFormatOf(left, right);
+    const TStereoMetadata metadata =
+        options.carryMetadata ? ReadStereoMetadata(leftPath, rightPath, format) : TStereoMetadata{};
 
     const std::size_t sampleBytes = SampleBytes(left);
     const std::int64_t totalFrames = FrameCount(left);
     TInterleavingReader reader(leftPath, left, rightPath, right, totalFrames, sampleBytes);
 
     TSaveFile output(outputPath);
-    const auto header = MakeStereoHeader(StereoFormatOf(left, right), options.metadata);
+    const auto header = MakeStereoHeader(format, metadata.chunks);
     output.Write(header.data(), header.size());
 
     TProgressReporter reporter(totalFrames, progress);
@@ -47,6 +51,7 @@ void WriteStereoFile(const std::filesystem::path& outputPath,
     }
     StopIfCancelled(options.cancel);
     output.Commit();
+    return metadata.warnings;
 }
 
 }  // namespace twinlace

@@ -81,9 +81,7 @@ TEST_F(CombineTest, ReturnAndEnterPressAFocusedCombineButton) {
 TEST_F(CombineTest, ClosingDuringACombineStopsItFirst) {
     for (const char* name : {"big.L.wav", "big.R.wav"}) {
         const std::uint32_t bytes = 1u << 30;  // long enough to be still running, quick to make: sparse
-        WriteSparse(dir / name,
-                    "RIFF" + Le32(36 + bytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "data" + Le32(bytes),
-                    44 + std::uint64_t{bytes}, "");
+        WriteSparse(dir / name, MonoPcmHeader(bytes), 44 + std::uint64_t{bytes}, "");
     }
     WriteBytes(dir / "big.stereo.wav", "older");
     const std::string before = dir.Listing();

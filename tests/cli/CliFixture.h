@@ -41,9 +41,7 @@ protected:
     // `tail` last and a hole between them, so that even gigabytes read quickly.
     void MakeSparseMono(const std::string& name, std::uint32_t dataBytes, const std::string& head = "",
                         const std::string& tail = "") {
-        const std::string header = "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) +
-                                   "data" + Le32(dataBytes);
-        WriteSparse(dir / name, header + head, header.size() + dataBytes, tail);
+        WriteSparse(dir / name, MonoPcmHeader(dataBytes) + head, 44 + std::uint64_t{dataBytes}, tail);
     }
 };
 

@@ -47,9 +47,14 @@ std::string RiffWave(std::string_view chunks) {
     return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + std::string(chunks);
 }
 
-std::string MonoPcm(std::string_view samples, std::uint16_t bitsPerSample, std::uint32_t sampleRate) {
+std::string MonoPcmHeader(std::uint32_t dataBytes, std::uint16_t bitsPerSample, std::uint32_t sampleRate) {
     const auto blockAlign = static_cast<std::uint16_t>((bitsPerSample + 7) / 8);
-    return RiffWave(Chunk("fmt ", FmtBody(1, 1, sampleRate, blockAlign, bitsPerSample)) + Chunk("data", samples));
+    return "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, sampleRate, blockAlign, bitsPerSample)) +
+           "data" + Le32(dataBytes);
+}
+
+std::string MonoPcm(std::string_view samples, std::uint16_t bitsPerSample, std::uint32_t sampleRate) {
+    return MonoPcmHeader(static_cast<std::uint32_t>(samples.size()), bitsPerSample, sampleRate) + std::string(samples);
 }
 
 }  // namespace twinlace::test

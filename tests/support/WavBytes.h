@@ -34,6 +34,10 @@ std::string BigWave(std::string_view chunks, std::uint64_t dataSize, std::string
 // "RIFF", a size counting what follows, "WAVE" and the chunks.
 std::string RiffWave(std::string_view chunks);
 
+// The 44 bytes in front of the samples of a plain mono PCM file whose data
+// chunk says it holds `dataBytes` bytes.
+std::string MonoPcmHeader(std::uint32_t dataBytes, std::uint16_t bitsPerSample = 16, std::uint32_t sampleRate = 48000);
+
 // A plain mono PCM file holding `samples` as its data chunk.
 std::string MonoPcm(std::string_view samples, std::uint16_t bitsPerSample = 16, std::uint32_t sampleRate = 48000);
 

@@ -149,10 +149,10 @@ TEST(StereoMetadata, WarnsAboutWhatItLeavesOutAndTimecodesOutOfStep) {
     ASSERT_EQ(stereo.chunks.size(), 1u);
     EXPECT_EQ(stereo.chunks[0].id, "bext");
     EXPECT_EQ(stereo.warnings, (std::vector<std::string>{
-                                   messages::MetadataTooLarge("LIST INFO"),
+                                   messages::MetadataNotCarried("LIST INFO", messages::TooLarge),
                                    "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500) - "
                                    "the stereo file keeps the left one",
-                                   messages::MetadataMalformed("iXML")}));
+                                   messages::MetadataNotCarried("iXML", messages::Malformed)}));
 }
 
 }  // namespace
