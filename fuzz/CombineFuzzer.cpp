@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(output);
 
     const TWaveInfo leftInfo = twinlace::ReadWaveInfo(left), rightInfo = twinlace::ReadWaveInfo(right);
-    if (twinlace::CheckChannelPair(leftInfo, rightInfo)) return 0;
+    if (twinlace::CheckChannelPair(left, leftInfo, right, rightInfo)) return 0;
     const twinlace::TStereoFormat format = twinlace::StereoFormatOf(leftInfo, rightInfo);
     const twinlace::TStereoMetadata metadata = twinlace::ReadStereoMetadata(left, right, format);
     twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr);

@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "ByteOrder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace twinlace::bext {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr std::size_t TimeReferenceOffset = 338;
 constexpr std::size_t VersionOffset = 346;
+constexpr std::size_t UmidOffset = 348;
+constexpr std::size_t UmidBytes = 64;
 constexpr std::size_t LoudnessOffset = 412;
 constexpr std::size_t LoudnessFields = 5;  // value, range, true peak, momentary, short-term
 // Version 2 gave the loudness fields their meaning, with 0x7FFF for "not known";
@@ -40,12 +43,42 @@ std::optional<std::string> ForStereo(std::string_view leftBody, const TStereoFor
     const bool hasLoudness = ReadLe16(fields + VersionOffset) >= FirstVersionWithLoudness;
     for (std::size_t field = 0; field < LoudnessFields; ++field)
         WriteLe16(fields + LoudnessOffset + 2 * field, hasLoudness ? LoudnessNotKnown : 0);
+    // The combined file is new material: its identity is not known (all zero),
+    // never the channel file's.
+    std::fill_n(fields + UmidOffset, UmidBytes, 0);
 
-    // CodingHistory is text whose lines end in CR LF; writers pad it with zero
-    // bytes, and some end its last line with a lone CR or LF, or nothing.
+    // CodingHistory is text whose lines end in CR LF; it ends at its first zero
+    // byte (writers pad with them, and what follows one is stale), and some
+    // writers end its last line with a lone CR or LF, or nothing.
+    if (const std::size_t end = body.find('\0', FixedBytes); end != std::string::npos) body.resize(end);
     while (body.size() > FixedBytes && (body.back() == '\0' || body.back() == '\r' || body.back() == '\n')) body.pop_back();
     if (body.size() > FixedBytes) body += "\r\n";
     return body + CodingHistoryLine(format);
+}
+
+std::vector<std::pair<std::string, std::string>> IxmlMirror(std::string_view body) {
+    if (body.size() < FixedBytes) return {};
+    const auto text = [&](std::size_t offset, std::size_t size) {
+        const std::string_view field = body.substr(offset, size);
+        return std::string(field.substr(0, field.find('\0')));
+    };
+    const auto* fields = Bytes(body, 0);
+    std::string umid;
+    for (std::size_t i = 0; i < UmidBytes; ++i) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", fields[UmidOffset + i]);
+        umid += hex;
+    }
+    return {{"BWF_DESCRIPTION", text(0, 256)},
+            {"BWF_ORIGINATOR", text(256, 32)},
+            {"BWF_ORIGINATOR_REFERENCE", text(288, 32)},
+            {"BWF_ORIGINATION_DATE", text(320, 10)},
+            {"BWF_ORIGINATION_TIME", text(330, 8)},
+            {"BWF_TIME_REFERENCE_LOW", std::to_string(ReadLe32(fields + TimeReferenceOffset))},
+            {"BWF_TIME_REFERENCE_HIGH", std::to_string(ReadLe32(fields + TimeReferenceOffset + 4))},
+            {"BWF_VERSION", std::to_string(ReadLe16(fields + VersionOffset))},
+            {"BWF_UMID", umid},
+            {"BWF_CODING_HISTORY", text(FixedBytes, body.size() - FixedBytes)}};
 }
 
 std::string FormatTimecode(std::uint64_t samples, std::uint32_t sampleRate) {

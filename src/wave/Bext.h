@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The Broadcast Wave "bext" chunk: origin, timecode and coding history.
 namespace twinlace::bext {
@@ -16,10 +18,15 @@ inline constexpr std::size_t FixedBytes = 602;  // everything before CodingHisto
 // too short to hold it.
 std::optional<std::uint64_t> TimeReference(std::string_view body);
 
-// The left channel's bext for the stereo file: the same origin and timecode,
-// loudness marked as not known (it was measured on one channel), and one line
-// of coding history for this combine. Nothing for a chunk too short to be bext.
+// A channel's bext for the stereo file: the same origin and timecode, loudness
+// marked as not known (it was measured on one channel), the UMID zeroed (the
+// file is new material), the coding history cut at its first zero byte and
+// one line added for this combine. Nothing for a chunk too short to be bext.
 std::optional<std::string> ForStereo(std::string_view leftBody, const TStereoFormat& format);
+
+// The fields of iXML's BEXT element that mirror `body` (name, text); nothing
+// for a chunk too short to be bext. The loudness fields are not mirrored.
+std::vector<std::pair<std::string, std::string>> IxmlMirror(std::string_view body);
 
 // A position in samples as "hh:mm:ss.mmm" at `sampleRate` frames per second.
 std::string FormatTimecode(std::uint64_t samples, std::uint32_t sampleRate);

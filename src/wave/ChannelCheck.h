@@ -9,8 +9,10 @@
 
 namespace twinlace {
 
-// The first reason why the two channels cannot be combined, or nothing.
-std::optional<std::string> CheckChannelPair(const TWaveInfo& left, const TWaveInfo& right);
+// The first reason why the two channels cannot be combined, or nothing. The
+// paths serve only to name a file in a message.
+std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPath, const TWaveInfo& left,
+                                            const std::filesystem::path& rightPath, const TWaveInfo& right);
 
 // Refuses an output that is one of the channel files (also through another
 // name: "./", a symbolic or a hard link), since writing it would destroy it.

@@ -1,7 +1,13 @@
 #include "Ixml.h"
 
+#include "Bext.h"
+#include "Messages.h"
+
 #include <pugixml.hpp>
 
+#include <array>
+#include <cstdio>
+#include <random>
 #include <sstream>
 
 namespace twinlace::ixml {
@@ -10,6 +16,11 @@ namespace {
 // Everything the document holds is kept (comments, whitespace between
 // elements, line ends), so the output reads like the input.
 constexpr unsigned ParseOptions = (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+
+// Loudness measured on one channel says nothing true of two.
+constexpr std::array<std::string_view, 5> LoudnessMirror = {"BWF_LOUDNESS_VALUE", "BWF_LOUDNESS_RANGE",
+                                                            "BWF_MAX_TRUE_PEAK_LEVEL", "BWF_MAX_MOMENTARY_LOUDNESS",
+                                                            "BWF_MAX_SHORT_TERM_LOUDNESS"};
 
 std::optional<pugi::xml_document> Parse(std::string_view body) {
     // Writers pad the chunk with zero bytes after the text.
@@ -22,54 +33,177 @@ std::optional<pugi::xml_document> Parse(std::string_view body) {
     return document;
 }
 
-void SetChild(pugi::xml_node parent, const char* name, const char* value) {
-    pugi::xml_node child = parent.child(name);
-    if (!child) child = parent.append_child(name);
-    child.text().set(value);
+// Elements are found by their local name: a root written as x:BWFXML is iXML too.
+std::string_view LocalName(const pugi::xml_node node) {
+    const std::string_view name = node.name();
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// `track` as the stereo file's track `index` with the given function.
-void MakeTrack(pugi::xml_node track, const char* index, const char* function) {
-    SetChild(track, "CHANNEL_INDEX", index);
-    SetChild(track, "INTERLEAVE_INDEX", index);
-    SetChild(track, "FUNCTION", function);
+std::string PrefixOf(const pugi::xml_node node) {
+    const std::string_view name = node.name();
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
 }
 
-void CopyFields(pugi::xml_node from, pugi::xml_node to) {
-    for (pugi::xml_node field : from.children())
-        if (field.type() == pugi::node_element) to.append_copy(field);
+std::vector<pugi::xml_node> Children(const pugi::xml_node parent, std::string_view local) {
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node child : parent.children())
+        if (child.type() == pugi::node_element && LocalName(child) == local) found.push_back(child);
+    return found;
 }
 
-pugi::xml_node FirstTrack(const pugi::xml_document& document) {
-    return document.document_element().child("TRACK_LIST").child("TRACK");
+pugi::xml_node Child(const pugi::xml_node parent, std::string_view local) {
+    const auto found = Children(parent, local);
+    return found.empty() ? pugi::xml_node() : found.front();
+}
+
+std::string_view Text(const pugi::xml_node parent, std::string_view local) {
+    return Child(parent, local).text().get();
+}
+
+// The child named `local` (in the parent's prefix when it has none yet), holding `value`.
+void SetChild(pugi::xml_node parent, std::string_view local, const std::string& value) {
+    pugi::xml_node child = Child(parent, local);
+    if (!child) child = parent.append_child((PrefixOf(parent) + std::string(local)).c_str());
+    child.text().set(value.c_str());
+}
+
+void RemoveChildren(pugi::xml_node parent, std::string_view local) {
+    for (pugi::xml_node child : Children(parent, local)) parent.remove_child(child);
+}
+
+// The one track in `tracks` for which `matches` holds, or none.
+template <typename TTest>
+pugi::xml_node OnlyMatch(const std::vector<pugi::xml_node>& tracks, TTest matches) {
+    pugi::xml_node found;
+    for (pugi::xml_node track : tracks) {
+        if (!matches(track)) continue;
+        if (found) return {};
+        found = track;
+    }
+    return found;
+}
+
+// FILE_SET_INDEX counts from 1, or from A in older files.
+std::optional<int> FileSetIndex(const pugi::xml_node root) {
+    const std::string_view text = Text(Child(root, "FILE_SET"), "FILE_SET_INDEX");
+    if (text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z') return text[0] - 'A' + 1;
+    int index = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || index > 9999) return std::nullopt;
+        index = index * 10 + (c - '0');
+    }
+    return text.empty() ? std::nullopt : std::optional<int>(index);
+}
+
+bool StatesSide(const pugi::xml_node track, TChannelSide side) {
+    const std::string_view function = Text(track, "FUNCTION");
+    return side == TChannelSide::Left ? function == "LEFT" || function.starts_with("L-")
+                                      : function == "RIGHT" || function.starts_with("R-");
+}
+
+struct TTrackChoice {
+    pugi::xml_node track;     // the file's own track, or none
+    std::size_t listed = 0;   // tracks in its list
+};
+
+// A mono file's own track: the only one; the one at INTERLEAVE_INDEX 1 of a
+// one-track list; the one FILE_SET or the name's marker points to.
+TTrackChoice OwnTrack(const pugi::xml_node root, std::optional<TChannelSide> marker) {
+    const auto tracks = Children(Child(root, "TRACK_LIST"), "TRACK");
+    TTrackChoice choice{{}, tracks.size()};
+    if (tracks.size() == 1) choice.track = tracks.front();
+    if (!choice.track && Text(Child(root, "TRACK_LIST"), "TRACK_COUNT") == "1")
+        choice.track = OnlyMatch(tracks, [](auto track) { return Text(track, "INTERLEAVE_INDEX") == "1"; });
+    if (const auto index = FileSetIndex(root); !choice.track && index)
+        choice.track = OnlyMatch(tracks, [&](auto track) { return Text(track, "INTERLEAVE_INDEX") == std::to_string(*index); });
+    if (!choice.track && marker) choice.track = OnlyMatch(tracks, [&](auto track) { return StatesSide(track, *marker); });
+    return choice;
+}
+
+// 128 random bits as 32 hex digits: a file's identity never repeats another's.
+std::string FreshUid() {
+    std::random_device random;
+    std::string uid;
+    for (int part = 0; part < 4; ++part) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(random()));
+        uid += hex;
+    }
+    return uid;
+}
+
+void AddTrack(pugi::xml_node list, const TTrackChoice& choice, int position, const char* channel,
+              const char* function, std::vector<std::string>& warnings) {
+    pugi::xml_node track = list.append_child((PrefixOf(list) + "TRACK").c_str());
+    if (choice.track) {
+        for (pugi::xml_node field : choice.track.children())
+            if (field.type() == pugi::node_element) track.append_copy(field);
+    } else if (choice.listed > 1) {
+        warnings.push_back(messages::IxmlTrackNotKnown(channel, choice.listed));
+    }
+    // CHANNEL_INDEX is the recorder's track number and FUNCTION the role the
+    // recording states: both stay; only the position in this file is new.
+    if (Text(track, "CHANNEL_INDEX").empty()) SetChild(track, "CHANNEL_INDEX", std::to_string(position));
+    SetChild(track, "INTERLEAVE_INDEX", std::to_string(position));
+    if (Text(track, "FUNCTION").empty()) SetChild(track, "FUNCTION", function);
+}
+
+void MirrorBext(pugi::xml_node root, std::string_view stereoBext) {
+    pugi::xml_node mirror = Child(root, "BEXT");
+    if (!mirror) return;
+    for (const auto& [name, value] : bext::IxmlMirror(stereoBext))
+        if (Child(mirror, name)) SetChild(mirror, name, value);
+    for (std::string_view name : LoudnessMirror) RemoveChildren(mirror, name);
+}
+
+// Spaces (or zero bytes, as the source had) up to the source's size, so that
+// an editor that rewrites iXML in place still finds its room.
+void KeepPadding(std::string& text, std::string_view source) {
+    const std::size_t content = source.find_last_not_of(std::string_view(" \t\r\n\0", 5));
+    const bool padded = content != std::string_view::npos && content + 1 < source.size();
+    if (padded && text.size() < source.size()) text.append(source.size() - text.size(), source.back() == '\0' ? '\0' : ' ');
 }
 
 }  // namespace
 
-std::optional<std::string> ForStereo(std::string_view leftBody, std::optional<std::string_view> rightBody) {
-    auto left = Parse(leftBody);
-    if (!left) return std::nullopt;
-    const auto right = rightBody ? Parse(*rightBody) : std::nullopt;
+std::optional<TStereo> ForStereo(const TSource& left, const TSource& right, std::optional<std::string_view> stereoBext) {
+    const std::string_view baseBody = left.body ? *left.body : right.body.value_or(std::string_view());
+    auto base = Parse(baseBody);
+    if (!base) return std::nullopt;
+    pugi::xml_node root = base->document_element();
+    // When the right file's iXML stands in, its own track is found in the base.
+    const auto rightDocument = left.body && right.body ? Parse(*right.body) : std::nullopt;
+    TTrackChoice leftChoice, rightChoice;
+    if (!left.body) {
+        rightChoice = OwnTrack(root, right.marker);
+    } else {
+        leftChoice = OwnTrack(root, left.marker);
+        if (rightDocument) rightChoice = OwnTrack(rightDocument->document_element(), right.marker);
+    }
 
-    pugi::xml_node root = left->document_element();
-    pugi::xml_node oldList = root.child("TRACK_LIST");
-    const pugi::xml_node leftSource = oldList.child("TRACK");
-    pugi::xml_node list = oldList ? root.insert_child_before("TRACK_LIST", oldList) : root.append_child("TRACK_LIST");
-    list.append_child("TRACK_COUNT").text().set("2");
-
-    pugi::xml_node leftTrack = list.append_child("TRACK");
-    CopyFields(leftSource, leftTrack);
-    MakeTrack(leftTrack, "1", "LEFT");
-
-    pugi::xml_node rightTrack = list.append_child("TRACK");
-    if (right) CopyFields(FirstTrack(*right), rightTrack);
-    MakeTrack(rightTrack, "2", "RIGHT");
+    TStereo stereo;
+    const pugi::xml_node oldList = Child(root, "TRACK_LIST");
+    const std::string listName = PrefixOf(root) + "TRACK_LIST";
+    pugi::xml_node list = oldList ? root.insert_child_before(listName.c_str(), oldList) : root.append_child(listName.c_str());
+    SetChild(list, "TRACK_COUNT", "2");
+    AddTrack(list, leftChoice, 1, "Left", "LEFT", stereo.warnings);
+    AddTrack(list, rightChoice, 2, "Right", "RIGHT", stereo.warnings);
     if (oldList) root.remove_child(oldList);
+
+    // The stereo file is one new file: it belongs to no set of split files,
+    // and it is not the file the source's FILE_UID names.
+    RemoveChildren(root, "FILE_SET");
+    if (Child(root, "FILE_UID")) SetChild(root, "FILE_UID", FreshUid());
+    if (stereoBext) MirrorBext(root, *stereoBext);
 
     std::ostringstream out;
     // A declaration is written only when the input had one.
-    left->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    base->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    stereo.body = out.str();
+    KeepPadding(stereo.body, baseBody);
+    return stereo;
 }
 
 }  // namespace twinlace::ixml

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Chunk.h"
 #include "WaveInfo.h"
 
 #include <cstdint>
@@ -7,12 +8,6 @@
 #include <vector>
 
 namespace twinlace {
-
-// A chunk to write as it is: a four-character identifier and its body.
-struct TChunk {
-    std::string id;
-    std::string body;
-};
 
 // The shape of the stereo file made from a pair that passed CheckChannelPair.
 struct TStereoFormat {

@@ -29,8 +29,7 @@ std::vector<std::string> WriteStereoFile(const std::filesystem::path& outputPath
     if (auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) throw TWaveError(*refusal);
     StopIfCancelled(options.cancel);
     const TStereoFormat format = StereoFormatOf(left, right);
-    const TStereoMetadata metadata =
-        options.carryMetadata ? ReadStereoMetadata(leftPath, rightPath, format) : TStereoMetadata{};
+    const TStereoMetadata metadata = ReadStereoMetadata(leftPath, rightPath, format, options.carryMetadata);
 
     const std::size_t sampleBytes = SampleBytes(left);
     const std::int64_t totalFrames = FrameCount(left);

@@ -15,7 +15,7 @@ namespace twinlace {
 
 // What a caller may add to a combine beyond its progress texts.
 struct TCombineOptions {
-    bool carryMetadata = true;                  // the left file's bext, iXML and LIST INFO
+    bool carryMetadata = true;                  // the channel files' bext, iXML, LIST INFO, markers and loops
     const std::atomic<bool>* cancel = nullptr;  // turns true to stop the combine
     // Called after each block with the frames written so far, for callers that
     // sum up the progress of several combines.

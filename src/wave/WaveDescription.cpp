@@ -12,6 +12,7 @@ std::string DescribeSamples(const TWaveInfo& info) {
     }
     if (info.Container == TContainer::Rf64) text += ", RF64";
     if (info.Container == TContainer::Bw64) text += ", BW64";
+    if (info.Container == TContainer::W64) text += ", W64";
     return text;
 }
 

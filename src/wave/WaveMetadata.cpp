@@ -1,65 +1,65 @@
 #include "WaveMetadata.h"
 
-#include "ProbeFile.h"
-#include "WaveInfo.h"
-
+#include <algorithm>
 #include <array>
-#include <cstring>
-#include <fstream>
 #include <istream>
-#include <utility>
 
 namespace twinlace {
 namespace {
 
-// The body of `chunk` when it is small enough and wholly inside the stream.
-std::optional<std::string> ReadBody(std::istream& in, std::int64_t length, std::string_view id,
-                                    const TChunkLocation& chunk, TWaveMetadata& metadata) {
-    const auto refuse = [&](TChunkRefusal why) {
-        metadata.refused.emplace_back(std::string(id), why);
-        return std::nullopt;
-    };
-    if (chunk.size > LargestMetadataChunkBytes) return refuse(TChunkRefusal::TooLarge);
-    if (static_cast<std::int64_t>(chunk.size) > length - chunk.position) return refuse(TChunkRefusal::PastEndOfFile);
-    std::string body(static_cast<std::size_t>(chunk.size), '\0');
-    if (ReadAt(in, chunk.position, reinterpret_cast<unsigned char*>(body.data()), body.size()) != body.size())
-        return refuse(TChunkRefusal::PastEndOfFile);
-    return body;
-}
-
-bool IsListOfType(std::istream& in, const TChunkLocation& chunk, const char (&type)[5]) {
-    unsigned char listType[4];
-    return chunk.size >= 4 && ReadAt(in, chunk.position, listType, 4) == 4 && std::memcmp(listType, type, 4) == 0;
+// Chunks that only shape the file or pad it: nothing to carry, nothing to say.
+constexpr std::array<std::string_view, 8> Structural = {"fmt ", "data", "fact", "ds64", "JUNK", "junk", "PAD ", "FLLR"};
+bool IsOneOf(std::string_view kind, const auto& kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
 
 }  // namespace
 
-TWaveMetadata ReadWaveMetadata(std::istream& in) {
-    TWaveMetadata metadata;
-    const std::int64_t length = StreamLength(in);
-    std::array<unsigned char, 12> riff{};
-    if (ReadAt(in, 0, riff.data(), riff.size()) != riff.size() || std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
-        return metadata;
-    const TLargeChunkSizes largeSizes = ReadLargeChunkSizes(in, length);
-
-    // One walk; the first chunk of each kind counts, taken or not.
-    bool seenBext = false, seenIxml = false, seenInfo = false;
-    WalkChunks(in, length, largeSizes, [&](std::string_view id, const TChunkLocation& chunk) {
-        if (id == "bext" && !std::exchange(seenBext, true)) {
-            metadata.bext = ReadBody(in, length, id, chunk, metadata);
-        } else if (id == "iXML" && !std::exchange(seenIxml, true)) {
-            metadata.ixml = ReadBody(in, length, id, chunk, metadata);
-        } else if (id == "LIST" && !seenInfo && IsListOfType(in, chunk, "INFO")) {
-            seenInfo = true;
-            metadata.listInfo = ReadBody(in, length, "LIST INFO", chunk, metadata);
-        }
-        return false;
-    });
-    return metadata;
+std::string ChunkKind(std::string_view id, std::string_view body) {
+    std::string kind(id);
+    while (!kind.empty() && (kind.back() == ' ' || kind.back() == '\0')) kind.pop_back();
+    if (id == "LIST" && body.size() >= 4) kind += " " + ChunkKind(body.substr(0, 4), {});
+    return kind;
 }
 
-TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
-    return ProbeFile(path, [](std::istream& in) { return ReadWaveMetadata(in); });
+std::optional<std::string> TMetadataCollector::ReadBody(const std::string& kind, const TChunkLocation& chunk) {
+    const auto refuse = [&](TChunkRefusal why) {
+        metadata_.refused.emplace_back(kind, why);
+        return std::nullopt;
+    };
+    if (chunk.size > LargestMetadataChunkBytes) return refuse(TChunkRefusal::TooLarge);
+    if (static_cast<std::int64_t>(chunk.size) > length_ - chunk.position) return refuse(TChunkRefusal::PastEndOfFile);
+    std::string body(static_cast<std::size_t>(chunk.size), '\0');
+    if (ReadAt(in_, chunk.position, reinterpret_cast<unsigned char*>(body.data()), body.size()) != body.size())
+        return refuse(TChunkRefusal::PastEndOfFile);
+    return body;
+}
+
+bool TMetadataCollector::FirstOf(const std::string& kind) {
+    if (std::find(seen_.begin(), seen_.end(), kind) != seen_.end()) return false;
+    seen_.push_back(kind);
+    return true;
+}
+
+void TMetadataCollector::Visit(std::string_view id, const TChunkLocation& chunk) {
+    if (id.empty() || IsOneOf(id, Structural)) return;
+    std::array<unsigned char, 4> listType{};
+    const bool isList = id == "LIST";
+    if (isList && (chunk.size < 4 || ReadAt(in_, chunk.position, listType.data(), 4) != 4)) return;
+    const std::string kind =
+        ChunkKind(id, isList ? std::string_view(reinterpret_cast<const char*>(listType.data()), 4) : std::string_view());
+    // The first chunk of each kind counts, taken or not.
+    if (!FirstOf(kind)) return;
+    if (kind == "bext")
+        metadata_.bext = ReadBody(kind, chunk);
+    else if (kind == "iXML")
+        metadata_.ixml = ReadBody(kind, chunk);
+    else if (kind == "LIST INFO")
+        metadata_.listInfo = ReadBody(kind, chunk);
+    else if (IsOneOf(kind, CopiedKinds)) {
+        if (auto body = ReadBody(kind, chunk)) metadata_.copied.push_back({std::string(id), std::move(*body)});
+    } else
+        metadata_.leftOut.push_back(kind);
 }
 
 }  // namespace twinlace

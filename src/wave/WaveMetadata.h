@@ -1,10 +1,15 @@
 #pragma once
 
+#include "Chunk.h"
+#include "WaveInfo.h"
+
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twinlace {
@@ -21,16 +26,52 @@ struct TWaveMetadata {
     std::optional<std::string> bext;      // Broadcast Wave: description, origin, timecode
     std::optional<std::string> ixml;      // production sound XML
     std::optional<std::string> listInfo;  // the LIST chunk of type INFO, type included
-    std::vector<std::pair<std::string, TChunkRefusal>> refused;  // identifier, why
+    std::vector<std::pair<std::string, TChunkRefusal>> refused;  // kind (see ChunkKind), why
+    // Markers, loops and cart data, true in any file of the same frames as
+    // they are: the first cue, LIST adtl, smpl, inst, acid and cart, in file order.
+    std::vector<TChunk> copied;
+    std::vector<std::string> leftOut;  // kinds of the other chunks that say something, in file order
 
     bool operator==(const TWaveMetadata&) const = default;
 };
 
-// The first bext, iXML and LIST INFO chunks of a WAV image. Never throws for
-// malformed content; throws TReadError when the stream fails.
-TWaveMetadata ReadWaveMetadata(std::istream& in);
+// Chunks that hold for the combined file unchanged (cue offsets and loops count frames).
+inline constexpr std::array<std::string_view, 6> CopiedKinds = {"cue", "LIST adtl", "smpl", "inst", "acid", "cart"};
 
-// The same for the file at `path`; throws TWaveError when it cannot be opened or read.
+// A chunk's kind as users read it: "bext", "cue", "LIST adtl".
+std::string ChunkKind(std::string_view id, std::string_view body);
+
+// Takes the metadata chunks of one walk, one at a time (see WalkWaveChunks).
+class TMetadataCollector {
+public:
+    TMetadataCollector(std::istream& in, std::int64_t streamLength) : in_(in), length_(streamLength) {}
+    void Visit(std::string_view id, const TChunkLocation& chunk);
+    TWaveMetadata Take() { return std::move(metadata_); }
+
+private:
+    std::optional<std::string> ReadBody(const std::string& kind, const TChunkLocation& chunk);
+    bool FirstOf(const std::string& kind);
+
+    std::istream& in_;
+    std::int64_t length_;
+    TWaveMetadata metadata_;
+    std::vector<std::string> seen_;
+};
+
+// What one walk over a WAV image tells: its summary and its metadata.
+struct TWaveScan {
+    TWaveInfo info;
+    TWaveMetadata metadata;
+};
+
+// Never throws for malformed content; throws TReadError when the stream fails.
+TWaveScan ScanWave(std::istream& in);
+
+// The file at `path`; throws TWaveError when it cannot be opened or read.
+TWaveScan ScanWave(const std::filesystem::path& path);
+
+// The metadata alone, of a stream or a file, as ScanWave finds it.
+TWaveMetadata ReadWaveMetadata(std::istream& in);
 TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path);
 
 }  // namespace twinlace

@@ -4,7 +4,9 @@
 #include "Messages.h"
 #include "ProbeFile.h"
 #include "WaveError.h"
+#include "WaveChunks.h"
 #include "WaveFormat.h"
+#include "WaveMetadata.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,46 +20,8 @@ namespace {
 
 namespace wf = wave_format;
 
-constexpr std::int64_t FirstChunkOffset = 12;  // behind "RIFF", its size and "WAVE"
-constexpr std::size_t ChunkHeaderBytes = 8;
-constexpr std::size_t Ds64EntryBytes = 12;     // identifier, 64-bit size
-constexpr std::uint32_t MostDs64Entries = 64;  // real files list one or two; a lying count must not cost time
-
 std::string SystemReason() {
     return errno != 0 ? std::strerror(errno) : "the read failed";
-}
-
-bool HasIdentifier(const unsigned char* bytes, std::string_view id) {
-    return id.size() == 4 && std::memcmp(bytes, id.data(), 4) == 0;
-}
-
-std::optional<TContainer> ContainerOf(const unsigned char* magic) {
-    if (HasIdentifier(magic, "RIFF")) return TContainer::Riff;
-    if (HasIdentifier(magic, "RF64")) return TContainer::Rf64;
-    if (HasIdentifier(magic, "BW64")) return TContainer::Bw64;
-    return std::nullopt;
-}
-
-// The ds64 chunk's data size and table; entries only as far as the chunk
-// and the file really hold them. Without a usable ds64 nothing is known.
-TLargeChunkSizes ReadDs64(std::istream& in, std::int64_t length) {
-    const auto ds64 = FindChunk(in, length, "ds64");
-    if (!ds64 || ds64->size < wf::Ds64FixedBytes) return {};
-    std::array<unsigned char, wf::Ds64FixedBytes> fixed{};
-    if (ReadAt(in, ds64->position, fixed.data(), fixed.size()) != fixed.size()) return {};
-
-    TLargeChunkSizes sizes;
-    sizes.data = ReadLe64(&fixed[8]);
-    const std::uint64_t entriesInChunk = (ds64->size - wf::Ds64FixedBytes) / Ds64EntryBytes;
-    const std::uint64_t entries = std::min<std::uint64_t>({ReadLe32(&fixed[24]), entriesInChunk, MostDs64Entries});
-    for (std::uint64_t i = 0; i < entries; ++i) {
-        std::array<unsigned char, Ds64EntryBytes> entry{};
-        const std::int64_t at = ds64->position + wf::Ds64FixedBytes + static_cast<std::int64_t>(i * Ds64EntryBytes);
-        if (at + static_cast<std::int64_t>(Ds64EntryBytes) > length) break;
-        if (ReadAt(in, at, entry.data(), entry.size()) != entry.size()) break;
-        sizes.others.emplace_back(std::string(reinterpret_cast<const char*>(entry.data()), 4), ReadLe64(&entry[4]));
-    }
-    return sizes;
 }
 
 // The coding and valid bits that a fmt body of `fmtBytes` bytes states.
@@ -116,68 +80,33 @@ std::int64_t StreamLength(std::istream& in) {
     return end;
 }
 
-TLargeChunkSizes ReadLargeChunkSizes(std::istream& in, std::int64_t streamLength) {
-    std::array<unsigned char, 4> magic{};
-    if (ReadAt(in, 0, magic.data(), magic.size()) != magic.size()) return {};
-    const auto container = ContainerOf(magic.data());
-    return container && *container != TContainer::Riff ? ReadDs64(in, streamLength) : TLargeChunkSizes{};
+std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id) {
+    std::optional<TChunkLocation> found;
+    WalkWaveChunks(in, streamLength, [&](std::string_view chunkId, const TChunkLocation& chunk) {
+        if (chunkId == id) found = chunk;
+        return found.has_value();
+    });
+    return found;
 }
 
-std::optional<std::uint64_t> TLargeChunkSizes::SizeOf(std::string_view id) const {
-    if (id == "data") return data;
-    for (const auto& [entryId, size] : others)
-        if (entryId == id) return size;
-    return std::nullopt;
-}
-
-std::optional<TChunkLocation> WalkChunks(std::istream& in, std::int64_t streamLength,
-                                         const TLargeChunkSizes& largeSizes, const TChunkTest& stop) {
-    std::int64_t position = FirstChunkOffset;
-    std::array<unsigned char, ChunkHeaderBytes> header{};
-    // Each pass moves at least one header forward, so the walk is linear in the chunks.
-    while (position + static_cast<std::int64_t>(ChunkHeaderBytes) <= streamLength) {
-        if (ReadAt(in, position, header.data(), header.size()) != header.size()) return std::nullopt;
-        const std::string_view headerId(reinterpret_cast<const char*>(header.data()), 4);
-        std::uint64_t size = ReadLe32(header.data() + 4);
-        if (size == wf::SizeInDs64) size = largeSizes.SizeOf(headerId).value_or(size);
-        const std::int64_t body = position + static_cast<std::int64_t>(ChunkHeaderBytes);
-        const TChunkLocation chunk{body, size};
-        if (stop(headerId, chunk)) return chunk;
-        // A size past the end of the stream ends the walk (and keeps the sum in range).
-        if (size > static_cast<std::uint64_t>(streamLength - body)) return std::nullopt;
-        position = body + static_cast<std::int64_t>(size);
-        // An odd-sized chunk is followed by a pad byte; some writers forget it,
-        // so it is stepped over only when it is really there as a zero.
-        if (size % 2 == 1 && position < streamLength) {
-            unsigned char pad = 1;
-            if (ReadAt(in, position, &pad, 1) == 1 && pad == 0) ++position;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id,
-                                        const TLargeChunkSizes& largeSizes) {
-    return WalkChunks(in, streamLength, largeSizes,
-                      [id](std::string_view chunkId, const TChunkLocation&) { return chunkId == id; });
-}
-
-TWaveInfo ReadWaveInfo(std::istream& in) {
+TWaveScan ScanWave(std::istream& in) {
     const std::int64_t length = StreamLength(in);
-    std::array<unsigned char, FirstChunkOffset> riff{};
-    if (ReadAt(in, 0, riff.data(), riff.size()) != riff.size()) return {};
-    const auto container = ContainerOf(riff.data());
-    if (!container || !HasIdentifier(riff.data() + 8, "WAVE")) return {};
-    const TLargeChunkSizes largeSizes = ReadLargeChunkSizes(in, length);
+    std::optional<TChunkLocation> fmt, data;
+    TMetadataCollector metadata(in, length);
+    const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
+        if (id == "fmt " && !fmt) fmt = chunk;
+        else if (id == "data" && !data) data = chunk;
+        else metadata.Visit(id, chunk);
+        return false;
+    });
+    TWaveScan scan{{}, metadata.Take()};
+    if (!container || !fmt) return scan;
 
-    const auto fmt = FindChunk(in, length, "fmt ", largeSizes);
-    if (!fmt) return {};
     // Fields that a short fmt chunk (or a short file) does not hold stay zero.
     std::array<unsigned char, wf::ExtensibleFmtBytes> fields{};
     const std::size_t fmtBytes =
         ReadAt(in, fmt->position, fields.data(), static_cast<std::size_t>(std::min<std::uint64_t>(fmt->size, fields.size())));
-
-    TWaveInfo info;
+    TWaveInfo& info = scan.info;
     info.wFormatTag = ReadLe16(&fields[0]);
     info.nChannels = ReadLe16(&fields[2]);
     info.nSamplesPerSec = ReadLe32(&fields[4]);
@@ -187,7 +116,7 @@ TWaveInfo ReadWaveInfo(std::istream& in) {
     info.Container = *container;
     ReadCoding(fields.data(), fmtBytes, info);
 
-    if (const auto data = FindChunk(in, length, "data", largeSizes)) {
+    if (data) {
         // A truncated recording, or the 0xFFFFFFFF of a streaming writer, claims
         // more than is there: count only the bytes the file really holds.
         info.DataPosition = data->position;
@@ -197,7 +126,23 @@ TWaveInfo ReadWaveInfo(std::istream& in) {
         info.DataPosition = NoDataChunk;
         info.DataSize = NoDataChunk;
     }
-    return info;
+    return scan;
+}
+
+TWaveScan ScanWave(const std::filesystem::path& path) {
+    return ProbeFile(path, [](std::istream& in) { return ScanWave(in); });
+}
+
+TWaveInfo ReadWaveInfo(std::istream& in) {
+    return ScanWave(in).info;
+}
+
+TWaveMetadata ReadWaveMetadata(std::istream& in) {
+    return ScanWave(in).metadata;
+}
+
+TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
+    return ScanWave(path).metadata;
 }
 
 std::ifstream OpenForProbing(const std::filesystem::path& path) {
@@ -211,7 +156,7 @@ std::ifstream OpenForProbing(const std::filesystem::path& path) {
 }
 
 TWaveInfo ReadWaveInfo(const std::filesystem::path& path) {
-    return ProbeFile(path, [](std::istream& in) { return ReadWaveInfo(in); });
+    return ScanWave(path).info;
 }
 
 }  // namespace twinlace

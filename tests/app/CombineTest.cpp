@@ -62,7 +62,7 @@ TEST_F(CombineTest, TimecodesOutOfStepAreShownAfterTheCombine) {
     EXPECT_TRUE(Bytes("take.stereo.wav").ends_with("data" + Le32(8) + "L0R0L1R1"));
     EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
     EXPECT_EQ(desktop.messages, QStringList({"Left and Right have different timecodes (Left 00:00:01.000, Right "
-                                             "00:00:02.000) - the stereo file keeps the left one"}));
+                                             "00:00:02.000, Right is 48000 samples later) - the stereo file keeps the left one"}));
 }
 
 TEST_F(CombineTest, ReturnAndEnterPressAFocusedCombineButton) {

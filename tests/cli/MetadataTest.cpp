@@ -50,9 +50,14 @@ TEST_F(CliMetadata, TimecodesOutOfStepAreCombinedWithAWarning) {
     MakeBwf("take.R.wav", 1000, "172824000");
     const TRun run = Run({"-q", Path("take.L.wav"), Path("take.R.wav")});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.err, "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500) - the stereo "
-                       "file keeps the left one\n");
+    EXPECT_EQ(run.err, "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500, Right is 24000 "
+                       "samples later) - the stereo file keeps the left one\n");
     EXPECT_NE(Tags("take.stereo.wav").find("TAG:time_reference=172800000\n"), std::string::npos);
+    // Channels out of step are a fact of the audio: said without metadata too.
+    const TRun bare = Run({"-q", "--no-metadata", Path("take.L.wav"), Path("take.R.wav"), Path("bare.wav")});
+    EXPECT_EQ(bare.exitCode, 0);
+    EXPECT_EQ(bare.err, "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500, Right is 24000 "
+                        "samples later) - the stereo file has no timecode\n");
 }
 
 // The bare file, asked for or from a pair without metadata, is byte for byte sox's.

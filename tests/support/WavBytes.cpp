@@ -47,6 +47,19 @@ std::string RiffWave(std::string_view chunks) {
     return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + std::string(chunks);
 }
 
+namespace {
+const std::string W64GuidTail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
+}
+
+std::string W64Chunk(std::string_view id, std::string_view body) {
+    return std::string(id) + W64GuidTail + Le64(24 + body.size()) + std::string(body) + std::string((8 - body.size() % 8) % 8, '\0');
+}
+
+std::string W64Wave(std::string_view chunks) {
+    return std::string("riff\x2E\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16) + Le64(40 + chunks.size()) + "wave" +
+           W64GuidTail + std::string(chunks);
+}
+
 std::string MonoPcmHeader(std::uint32_t dataBytes, std::uint16_t bitsPerSample, std::uint32_t sampleRate) {
     const auto blockAlign = static_cast<std::uint16_t>((bitsPerSample + 7) / 8);
     return "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 1, sampleRate, blockAlign, bitsPerSample)) +

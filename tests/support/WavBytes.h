@@ -34,6 +34,13 @@ std::string BigWave(std::string_view chunks, std::uint64_t dataSize, std::string
 // "RIFF", a size counting what follows, "WAVE" and the chunks.
 std::string RiffWave(std::string_view chunks);
 
+// A Sony Wave64 chunk: the GUID of the four-character `id`, a 64-bit size
+// that counts its 24-byte header, the body and zeros up to a multiple of 8.
+std::string W64Chunk(std::string_view id, std::string_view body);
+
+// A Wave64 file: the riff GUID, its 64-bit size, the wave GUID and the chunks.
+std::string W64Wave(std::string_view chunks);
+
 // The 44 bytes in front of the samples of a plain mono PCM file whose data
 // chunk says it holds `dataBytes` bytes.
 std::string MonoPcmHeader(std::uint32_t dataBytes, std::uint16_t bitsPerSample = 16, std::uint32_t sampleRate = 48000);

@@ -11,12 +11,25 @@ namespace {
 
 using namespace test;
 
-const TWaveInfo Good{1, 1, 48000, 96000, 2, 16, 44, 800, TSampleCoding::Integer, 16};
+const TWaveInfo Good{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
+                     .nBlockAlign = 2, .wBitsPerSample = 16, .DataPosition = 44, .DataSize = 800,
+                     .Coding = TSampleCoding::Integer, .wValidBitsPerSample = 16};
+
+std::optional<std::string> Check(const TWaveInfo& left, const TWaveInfo& right) {
+    return CheckChannelPair("take.L.wav", left, "take.R.wav", right);
+}
+
+void MakeFloat32(TWaveInfo& channel) {
+    channel.Coding = TSampleCoding::Float;
+    channel.nBlockAlign = 4;
+    channel.wBitsPerSample = 32;
+    channel.wValidBitsPerSample = 32;
+}
 
 struct CheckCase {
     const char* name;
     std::function<void(TWaveInfo& left, TWaveInfo& right)> spoil;
-    std::string_view message;
+    std::string message;
 };
 
 void PrintTo(const CheckCase& testCase, std::ostream* out) {
@@ -28,54 +41,76 @@ class CheckTable : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(CheckTable, FirstFailingTestGivesItsMessage) {
     TWaveInfo left = Good, right = Good;
     GetParam().spoil(left, right);
-    EXPECT_EQ(CheckChannelPair(left, right), std::optional<std::string>(GetParam().message));
+    EXPECT_EQ(Check(left, right), std::optional<std::string>(GetParam().message));
 }
 
 // Each case also breaks every later test, so a check run out of order shows.
 INSTANTIATE_TEST_SUITE_P(
     Order, CheckTable,
     ::testing::Values(
-        CheckCase{"BothAllZero", [](auto& l, auto& r) { l = r = TWaveInfo{}; }, messages::LeftNotPcm},
-        CheckCase{"RightAllZero", [](auto&, auto& r) { r = TWaveInfo{}; }, messages::RightNotPcm},
-        CheckCase{"LeftStereo", [](auto& l, auto& r) { l.nChannels = 2; r.nChannels = 2; r.nSamplesPerSec = 1; },
-                  messages::LeftNotMono},
-        CheckCase{"RightStereo", [](auto&, auto& r) { r.nChannels = 2; r.nSamplesPerSec = 1; }, messages::RightNotMono},
-        CheckCase{"Rates", [](auto&, auto& r) { r.nSamplesPerSec = 44100; r.nBlockAlign = 3; }, messages::DifferentRates},
-        CheckCase{"BlockAlign", [](auto&, auto& r) { r.nBlockAlign = 3; r.DataSize = 9; }, messages::DifferentBlockAlign},
-        CheckCase{"DataSizes", [](auto& l, auto& r) { r.DataSize = 802; l.nBlockAlign = r.nBlockAlign = 0; },
-                  messages::DifferentDataSizes},
-        CheckCase{"IntegerAndFloat", [](auto& l, auto& r) { r.Coding = TSampleCoding::Float; l.wBitsPerSample = 0; },
-                  messages::DifferentSampleFormats},
+        CheckCase{"BothAllZero", [](auto& l, auto& r) { l = r = TWaveInfo{}; }, std::string(messages::LeftNotWav)},
+        CheckCase{"LeftNotPcm", [](auto& l, auto& r) { l.Coding = TSampleCoding::Other; r = TWaveInfo{}; },
+                  std::string(messages::LeftNotPcm)},
+        CheckCase{"RightAllZero", [](auto& l, auto& r) { r = TWaveInfo{}; l.nChannels = 2; },
+                  std::string(messages::RightNotWav)},
+        CheckCase{"RightNotPcm", [](auto& l, auto& r) { r.Coding = TSampleCoding::Other; l.nChannels = 2; },
+                  std::string(messages::RightNotPcm)},
+        CheckCase{"LeftStereo", [](auto& l, auto& r) { l.nChannels = 2; r.nChannels = 2; r.nSamplesPerSec = 0; },
+                  std::string(messages::LeftNotMono)},
+        CheckCase{"RightStereo", [](auto& l, auto& r) { r.nChannels = 2; l.nSamplesPerSec = 0; },
+                  std::string(messages::RightNotMono)},
+        CheckCase{"LeftRateZero", [](auto& l, auto& r) { l.nSamplesPerSec = r.nSamplesPerSec = 0; },
+                  std::string(messages::LeftRateZero)},
+        CheckCase{"RightRateZero", [](auto&, auto& r) { r.nSamplesPerSec = 0; MakeFloat32(r); },
+                  std::string(messages::RightRateZero)},
+        CheckCase{"Rates", [](auto&, auto& r) { r.nSamplesPerSec = 44100; MakeFloat32(r); },
+                  std::string(messages::DifferentRates)},
+        CheckCase{"IntegerAndFloatOfAnotherWidth", [](auto&, auto& r) { MakeFloat32(r); },
+                  std::string(messages::DifferentSampleFormats)},
         CheckCase{"FloatsOfOtherWidths",
                   [](auto& l, auto& r) {
-                      l.Coding = r.Coding = TSampleCoding::Float;
-                      l.wValidBitsPerSample = 32;
-                      r.wValidBitsPerSample = 24;
-                      l.wBitsPerSample = 0;
+                      MakeFloat32(l);
+                      MakeFloat32(r);
+                      r.nBlockAlign = 8;
+                      r.wBitsPerSample = r.wValidBitsPerSample = 64;
+                      l.nBlockAlign = 3;
                   },
-                  messages::DifferentSampleFormats},
-        CheckCase{"LeftBlockAlignZero", [](auto& l, auto& r) { l.nBlockAlign = r.nBlockAlign = 0; r.wBitsPerSample = 0; },
-                  messages::LeftUnsupportedSampleSize},
-        CheckCase{"LeftBitsAboveBlock", [](auto& l, auto&) { l.wBitsPerSample = 17; }, messages::LeftUnsupportedSampleSize},
-        CheckCase{"LeftBitsNegative", [](auto& l, auto&) { l.wBitsPerSample = -8; }, messages::LeftUnsupportedSampleSize},
-        CheckCase{"LeftBlockTooLargeToDouble",
-                  [](auto& l, auto& r) { l.nBlockAlign = r.nBlockAlign = 0x8000; }, messages::LeftUnsupportedSampleSize},
-        CheckCase{"RightBitsZero", [](auto& l, auto& r) { r.wBitsPerSample = 0; l.DataPosition = r.DataPosition = -1; },
-                  messages::RightUnsupportedSampleSize},
-        CheckCase{"NoDataChunks", [](auto& l, auto& r) { l.DataPosition = r.DataPosition = l.DataSize = r.DataSize = -1; },
-                  messages::NoDataChunk}),
+                  std::string(messages::DifferentSampleFormats)},
+        CheckCase{"LeftBlockWiderThanItsSamples", [](auto& l, auto& r) { l.nBlockAlign = 4; r.nBlockAlign = 4; },
+                  messages::BlockAlignDisagrees("Left", "take.L.wav", 4, 16, 2)},
+        CheckCase{"LeftBitsNegative", [](auto& l, auto&) { l.wBitsPerSample = -8; }, std::string(messages::LeftUnsupportedSampleSize)},
+        CheckCase{"LeftBlockTooLargeToDouble", [](auto& l, auto& r) { l.nBlockAlign = r.nBlockAlign = 0x8000; },
+                  std::string(messages::LeftUnsupportedSampleSize)},
+        CheckCase{"RightBitsZero", [](auto& l, auto& r) { r.wBitsPerSample = 0; l.DataPosition = -1; },
+                  std::string(messages::RightUnsupportedSampleSize)},
+        CheckCase{"RightBitsAboveItsBlock", [](auto&, auto& r) { r.wBitsPerSample = 17; r.DataSize = 2; },
+                  messages::BlockAlignDisagrees("Right", "take.R.wav", 2, 17, 3)},
+        CheckCase{"BlockAlign",
+                  [](auto& l, auto& r) { r.nBlockAlign = 3; r.wBitsPerSample = 24; l.DataPosition = l.DataSize = -1; },
+                  std::string(messages::DifferentBlockAlign)},
+        CheckCase{"LeftDataUnreachable", [](auto& l, auto& r) { l.DataPosition = l.DataSize = -1; r.DataPosition = -1; },
+                  std::string(messages::LeftNoDataChunk)},
+        CheckCase{"RightHasNoData", [](auto&, auto& r) { r.DataPosition = r.DataSize = -1; },
+                  std::string(messages::RightNoDataChunk)},
+        CheckCase{"DataSizes", [](auto&, auto& r) { r.DataSize = 802; }, std::string(messages::DifferentDataSizes)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CheckChannelPair, PassesGoodPairsOfAnySize) {
-    EXPECT_EQ(CheckChannelPair(Good, Good), std::nullopt);
+    EXPECT_EQ(Check(Good, Good), std::nullopt);
     TWaveInfo odd = Good;  // a sample size that is no whole number of bytes, and a leftover byte
     odd.nBlockAlign = 3;
     odd.wBitsPerSample = 20;
     odd.DataSize = 301;
-    EXPECT_EQ(CheckChannelPair(odd, odd), std::nullopt);
+    EXPECT_EQ(Check(odd, odd), std::nullopt);
     TWaveInfo huge = Good;  // past 4 GiB the output becomes RF64
     huge.DataSize = 0x180000000LL;
-    EXPECT_EQ(CheckChannelPair(huge, huge), std::nullopt);
+    EXPECT_EQ(Check(huge, huge), std::nullopt);
+    TWaveInfo valid24In32 = Good;  // 24 valid bits in a 4-byte container
+    valid24In32.wFormatTag = 0xFFFE;
+    valid24In32.nBlockAlign = 4;
+    valid24In32.wBitsPerSample = 32;
+    valid24In32.wValidBitsPerSample = 24;
+    EXPECT_EQ(Check(valid24In32, valid24In32), std::nullopt);
 }
 
 // Only the coding counts for the first two tests: extensible and float files pass them.
@@ -95,11 +130,11 @@ TEST(CheckChannelPair, AcceptsEveryCodingItCanCopy) {
     float32.wValidBitsPerSample = 32;
     float32Extensible = float32;
     float32Extensible.wFormatTag = 0xFFFE;
-    EXPECT_EQ(CheckChannelPair(extensible24, plain20), std::nullopt);  // integer widths may differ
-    EXPECT_EQ(CheckChannelPair(float32, float32Extensible), std::nullopt);
+    EXPECT_EQ(Check(extensible24, plain20), std::nullopt);  // integer widths may differ
+    EXPECT_EQ(Check(float32, float32Extensible), std::nullopt);
     TWaveInfo other = extensible24;
     other.Coding = TSampleCoding::Other;
-    EXPECT_EQ(CheckChannelPair(extensible24, other), std::optional<std::string>(messages::RightNotPcm));
+    EXPECT_EQ(Check(extensible24, other), std::optional<std::string>(messages::RightNotPcm));
 }
 
 #ifndef _WIN32  // symbolic and hard links

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace twinlace {
@@ -28,7 +29,8 @@ TEST(Bext, StereoCopyKeepsOriginAndTimecodeAndAddsOneHistoryLine) {
     const std::string left = BextBody(172800000, 2, "A=PCM,F=48000,W=24,M=mono,T=Field\r\n");
     const auto stereo = bext::ForStereo(left, Stereo24);
     ASSERT_TRUE(stereo);
-    EXPECT_EQ(stereo->substr(0, 412), left.substr(0, 412));  // description to UMID, version included
+    EXPECT_EQ(stereo->substr(0, 348), left.substr(0, 348));  // description to version
+    EXPECT_EQ(stereo->substr(348, 64), std::string(64, '\0'));  // a new file is new material: no UMID
     EXPECT_EQ(stereo->substr(412, 10), Le16(0x7FFF) + Le16(0x7FFF) + Le16(0x7FFF) + Le16(0x7FFF) + Le16(0x7FFF));
     EXPECT_EQ(stereo->substr(422, 180), std::string(180, '\0'));
     EXPECT_EQ(stereo->substr(602), "A=PCM,F=48000,W=24,M=mono,T=Field\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n");
@@ -43,6 +45,8 @@ TEST(Bext, HistoryWithoutLineEndOrWithPaddingStillGetsItsOwnLine) {
         {"A=PCM,M=mono\r\n" + std::string(5, '\0'), "A=PCM,M=mono\r\n" + line},
         {"A=PCM,M=mono\r", "A=PCM,M=mono\r\n" + line},
         {"A=PCM,M=mono\r\nA=PCM,M=dual\n", "A=PCM,M=mono\r\nA=PCM,M=dual\r\n" + line},
+        // What follows a zero byte is stale: readers never show it.
+        {"A=PCM,M=mono\r\n" + std::string(1, '\0') + "A=stale,M=old\r\n", "A=PCM,M=mono\r\n" + line},
     };
     for (const auto& [history, expected] : cases) EXPECT_EQ(bext::ForStereo(BextBody(0, 1, history), Stereo24)->substr(602), expected);
     // Before version 2 the loudness bytes were reserved: they become zero again.
@@ -69,13 +73,23 @@ const std::string LeftIxml =
     "  <NOTE>wind &lt; 5 m/s</NOTE>\n"
     "</BWFXML>\n";
 
+std::optional<ixml::TStereo> StereoIxml(std::optional<std::string_view> left, std::optional<std::string_view> right,
+                                        std::optional<std::string_view> stereoBext = std::nullopt,
+                                        std::optional<TChannelSide> leftMarker = std::nullopt,
+                                        std::optional<TChannelSide> rightMarker = std::nullopt) {
+    return ixml::ForStereo({left, leftMarker}, {right, rightMarker}, stereoBext);
+}
+
+std::string StereoIxmlBody(std::optional<std::string_view> left, std::optional<std::string_view> right) {
+    const auto stereo = StereoIxml(left, right);
+    return stereo ? stereo->body : "(none)";
+}
+
 TEST(Ixml, KeepsEveryElementAndRewritesTheTrackList) {
     const std::string rightIxml = "<BWFXML><TRACK_LIST><TRACK><NAME>Lav</NAME><CHANNEL_INDEX>1</CHANNEL_INDEX></TRACK>"
                                   "</TRACK_LIST></BWFXML>";
-    const auto stereo = ixml::ForStereo(LeftIxml + std::string(3, '\0'), rightIxml);
-    ASSERT_TRUE(stereo);
     // Whitespace outside the root element is not kept.
-    EXPECT_EQ(*stereo,
+    EXPECT_EQ(StereoIxmlBody(LeftIxml + std::string(3, '\0'), rightIxml),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
               "<BWFXML>\n"
               "  <PROJECT>Smith &amp; Sons</PROJECT>\n"
@@ -84,20 +98,125 @@ TEST(Ixml, KeepsEveryElementAndRewritesTheTrackList) {
               "  <TRACK_LIST><TRACK_COUNT>2</TRACK_COUNT>"
               "<TRACK><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><NAME>Boom</NAME>"
               "<FUNCTION>LEFT</FUNCTION></TRACK>"
-              "<TRACK><NAME>Lav</NAME><CHANNEL_INDEX>2</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX>"
+              "<TRACK><NAME>Lav</NAME><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX>"
               "<FUNCTION>RIGHT</FUNCTION></TRACK></TRACK_LIST>\n"
               "  <NOTE>wind &lt; 5 m/s</NOTE>\n"
               "</BWFXML>");
 }
 
 TEST(Ixml, WithoutTrackListsTwoTracksAreAdded) {
-    EXPECT_EQ(ixml::ForStereo("<BWFXML><TAPE>A01</TAPE></BWFXML>", std::nullopt),
+    EXPECT_EQ(StereoIxmlBody("<BWFXML><TAPE>A01</TAPE></BWFXML>", std::nullopt),
               "<BWFXML><TAPE>A01</TAPE><TRACK_LIST><TRACK_COUNT>2</TRACK_COUNT>"
               "<TRACK><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><FUNCTION>LEFT</FUNCTION></TRACK>"
               "<TRACK><CHANNEL_INDEX>2</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX><FUNCTION>RIGHT</FUNCTION></TRACK>"
               "</TRACK_LIST></BWFXML>");
     for (const char* broken : {"<BWFXML><SCENE>1</BWFXML>", "", "not xml at all", "<a></b>"})
-        EXPECT_EQ(ixml::ForStereo(broken, std::nullopt), std::nullopt) << broken;
+        EXPECT_EQ(StereoIxml(broken, std::nullopt), std::nullopt) << broken;
+}
+
+std::string OneTrack(const std::string& fields) {
+    return "<BWFXML><TRACK_LIST><TRACK_COUNT>1</TRACK_COUNT><TRACK>" + fields + "</TRACK></TRACK_LIST></BWFXML>";
+}
+
+std::string TrackList(const std::string& stereo) {
+    const std::size_t begin = stereo.find("<TRACK_LIST>"), end = stereo.find("</TRACK_LIST>");
+    return begin == std::string::npos || end == std::string::npos ? stereo : stereo.substr(begin, end + 13 - begin);
+}
+
+TEST(Ixml, RolesAndRecorderTracksAreKept) {
+    const auto midSide = StereoIxml(OneTrack("<CHANNEL_INDEX>5</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX>"
+                                             "<NAME>MKH 30</NAME><FUNCTION>M-MID_SIDE</FUNCTION>"),
+                                    OneTrack("<CHANNEL_INDEX>6</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX>"
+                                             "<NAME>MKH 50</NAME><FUNCTION>S-MID_SIDE</FUNCTION>"));
+    ASSERT_TRUE(midSide);
+    EXPECT_EQ(TrackList(midSide->body),
+              "<TRACK_LIST><TRACK_COUNT>2</TRACK_COUNT>"
+              "<TRACK><CHANNEL_INDEX>5</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><NAME>MKH 30</NAME>"
+              "<FUNCTION>M-MID_SIDE</FUNCTION></TRACK>"
+              "<TRACK><CHANNEL_INDEX>6</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX><NAME>MKH 50</NAME>"
+              "<FUNCTION>S-MID_SIDE</FUNCTION></TRACK></TRACK_LIST>");
+    EXPECT_TRUE(midSide->warnings.empty());
+}
+
+// A polyphonic take's list, copied into each of its mono files.
+const std::string PolyTracks =
+    "<TRACK_LIST><TRACK_COUNT>2</TRACK_COUNT>"
+    "<TRACK><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><NAME>Mix L</NAME><FUNCTION>LEFT</FUNCTION></TRACK>"
+    "<TRACK><CHANNEL_INDEX>2</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX><NAME>Mix R</NAME><FUNCTION>RIGHT</FUNCTION></TRACK>"
+    "</TRACK_LIST>";
+
+std::string PolyIxml(const std::string& fileSetIndex) {
+    const std::string fileSet = fileSetIndex.empty() ? "" : "<FILE_SET><TOTAL_FILES>2</TOTAL_FILES><FAMILY_UID>F1</FAMILY_UID>"
+                                                           "<FILE_SET_INDEX>" + fileSetIndex + "</FILE_SET_INDEX></FILE_SET>";
+    return "<BWFXML>" + fileSet + PolyTracks + "</BWFXML>";
+}
+
+TEST(Ixml, EachMonoFileOfAPolyTakeGivesItsOwnTrack) {
+    const std::string named = "<NAME>Mix L</NAME>", namedRight = "<NAME>Mix R</NAME>";
+    // By the name's channel markers.
+    const auto byMarker = StereoIxml(PolyIxml(""), PolyIxml(""), std::nullopt, TChannelSide::Left, TChannelSide::Right);
+    ASSERT_TRUE(byMarker);
+    EXPECT_EQ(TrackList(byMarker->body),
+              "<TRACK_LIST><TRACK_COUNT>2</TRACK_COUNT>"
+              "<TRACK><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><NAME>Mix L</NAME><FUNCTION>LEFT</FUNCTION></TRACK>"
+              "<TRACK><CHANNEL_INDEX>2</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX><NAME>Mix R</NAME><FUNCTION>RIGHT</FUNCTION></TRACK>"
+              "</TRACK_LIST>");
+    // By FILE_SET, as a number or as a letter; the stereo file belongs to no set.
+    const auto byFileSet = StereoIxml(PolyIxml("1"), PolyIxml("B"));
+    ASSERT_TRUE(byFileSet);
+    EXPECT_EQ(TrackList(byFileSet->body), TrackList(byMarker->body));
+    EXPECT_EQ(byFileSet->body.find("FILE_SET"), std::string::npos);
+    // Nothing tells them apart: no name is guessed, and the user hears why.
+    const auto unknown = StereoIxml(PolyIxml(""), PolyIxml(""));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->body.find("<NAME>"), std::string::npos);
+    EXPECT_EQ(unknown->warnings, (std::vector<std::string>{"Left channel's iXML lists 2 tracks - its track name is not carried",
+                                                           "Right channel's iXML lists 2 tracks - its track name is not carried"}));
+}
+
+TEST(Ixml, ElementsAreFoundByTheirLocalName) {
+    const auto stereo = StereoIxml("<x:BWFXML xmlns:x=\"urn:x\"><x:TRACK_LIST><x:TRACK_COUNT>1</x:TRACK_COUNT><x:TRACK>"
+                                   "<x:CHANNEL_INDEX>3</x:CHANNEL_INDEX><x:NAME>Boom</x:NAME></x:TRACK></x:TRACK_LIST></x:BWFXML>",
+                                   std::nullopt);
+    ASSERT_TRUE(stereo);
+    EXPECT_EQ(stereo->body, "<x:BWFXML xmlns:x=\"urn:x\"><x:TRACK_LIST><x:TRACK_COUNT>2</x:TRACK_COUNT>"
+                            "<x:TRACK><x:CHANNEL_INDEX>3</x:CHANNEL_INDEX><x:NAME>Boom</x:NAME><x:INTERLEAVE_INDEX>1</x:INTERLEAVE_INDEX>"
+                            "<x:FUNCTION>LEFT</x:FUNCTION></x:TRACK>"
+                            "<x:TRACK><x:CHANNEL_INDEX>2</x:CHANNEL_INDEX><x:INTERLEAVE_INDEX>2</x:INTERLEAVE_INDEX>"
+                            "<x:FUNCTION>RIGHT</x:FUNCTION></x:TRACK></x:TRACK_LIST></x:BWFXML>");
+}
+
+TEST(Ixml, TheStereoFileHasItsOwnIdentityAndItsBextMirrored) {
+    const std::string stereoBext = *bext::ForStereo(BextBody(172800000, 2, "A=PCM,M=mono\r\n"), Stereo24);
+    const auto stereo = StereoIxml("<BWFXML><FILE_UID>ABC123</FILE_UID><BEXT><BWF_DESCRIPTION>Scene 12</BWF_DESCRIPTION>"
+                                   "<BWF_TIME_REFERENCE_LOW>172800000</BWF_TIME_REFERENCE_LOW>"
+                                   "<BWF_UMID>75757575</BWF_UMID><BWF_LOUDNESS_VALUE>-23.0</BWF_LOUDNESS_VALUE>"
+                                   "<BWF_CODING_HISTORY>A=PCM,M=mono</BWF_CODING_HISTORY></BEXT></BWFXML>",
+                                   std::nullopt, stereoBext);
+    ASSERT_TRUE(stereo);
+    const std::size_t uid = stereo->body.find("<FILE_UID>") + 10;
+    const std::string fileUid = stereo->body.substr(uid, stereo->body.find("</FILE_UID>") - uid);
+    EXPECT_EQ(fileUid.size(), 32u);
+    EXPECT_EQ(fileUid.find_first_not_of("0123456789ABCDEF"), std::string::npos) << fileUid;
+    EXPECT_NE(StereoIxml("<BWFXML><FILE_UID>ABC123</FILE_UID></BWFXML>", std::nullopt)->body,
+              StereoIxml("<BWFXML><FILE_UID>ABC123</FILE_UID></BWFXML>", std::nullopt)->body);
+    const std::size_t mirror = stereo->body.find("<BEXT>");
+    EXPECT_EQ(stereo->body.substr(mirror, stereo->body.find("</BEXT>") + 7 - mirror),
+              "<BEXT><BWF_DESCRIPTION>Scene 12</BWF_DESCRIPTION><BWF_TIME_REFERENCE_LOW>172800000</BWF_TIME_REFERENCE_LOW>"
+              "<BWF_UMID>" + std::string(128, '0') + "</BWF_UMID>"
+              "<BWF_CODING_HISTORY>A=PCM,M=mono\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n</BWF_CODING_HISTORY></BEXT>");
+}
+
+TEST(Ixml, PaddingIsKeptUpToTheSourcesSize) {
+    for (const char pad : {' ', '\0'}) {
+        const std::string source = "<BWFXML><TAPE>A01</TAPE></BWFXML>\n" + std::string(400, pad);
+        const auto stereo = StereoIxml(source, std::nullopt);
+        ASSERT_TRUE(stereo);
+        EXPECT_EQ(stereo->body.size(), source.size());
+        EXPECT_EQ(stereo->body.back(), pad);
+        EXPECT_NE(stereo->body.find("<TRACK_COUNT>2</TRACK_COUNT>"), std::string::npos);
+    }
+    EXPECT_EQ(StereoIxmlBody("<BWFXML/>", std::nullopt).back(), '>');  // nothing padded, nothing added
 }
 
 TWaveMetadata ReadFrom(const std::string& bytes) {
@@ -107,15 +226,23 @@ TWaveMetadata ReadFrom(const std::string& bytes) {
 
 const std::string Fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
 const std::string Data = Chunk("data", "L0L1");
+const std::string Cue = "\x01\0\0\0" "\x01\0\0\0" + Le32(480) + "data" + Le32(0) + Le32(0) + Le32(480);
+const std::string Adtl = "adtl" + Chunk("labl", Le32(1) + "Verse") + std::string(1, '\0');
 
 TEST(WaveMetadata, TakesTheFirstChunkOfEachKindWhereverItStands) {
     const std::string info = "INFOINAM" + Le32(4) + "Song";
     const TWaveMetadata metadata =
-        ReadFrom(RiffWave(Chunk("LIST", "adtlxxxx") + Chunk("bext", "b1") + Fmt + Data + Chunk("iXML", "<x/>") +
-                          Chunk("LIST", info) + Chunk("bext", "b2")));
-    EXPECT_EQ(metadata, (TWaveMetadata{"b1", "<x/>", info, {}}));
+        ReadFrom(RiffWave(Chunk("LIST", Adtl) + Chunk("bext", "b1") + Fmt + Chunk("JUNK", "....") + Data +
+                          Chunk("iXML", "<x/>") + Chunk("chna", "ch") + Chunk("LIST", info) + Chunk("bext", "b2") +
+                          Chunk("cue ", Cue) + Chunk("axml", "<a/>") + Chunk("PAD ", "") + Chunk("cue ", "second") +
+                          Chunk("LIST", "exif....")));
+    EXPECT_EQ(metadata, (TWaveMetadata{.bext = "b1", .ixml = "<x/>", .listInfo = info, .refused = {},
+                                       .copied = {{"LIST", Adtl}, {"cue ", Cue}},
+                                       .leftOut = {"chna", "axml", "LIST exif"}}));
     EXPECT_EQ(ReadFrom(BigWave(Fmt + Chunk("iXML", 0xFFFFFFFF, "<x/>") + Data, 4, "iXML" + Le64(4))).ixml, "<x/>");
     EXPECT_EQ(ReadFrom(RiffWave(Fmt + Data)), TWaveMetadata{});
+    // The same chunks behind another magic are no WAV file's metadata.
+    EXPECT_EQ(ReadFrom("RIFX" + Le32(40) + "WAVE" + Fmt + Chunk("bext", "b1") + Data), TWaveMetadata{});
 }
 
 TEST(WaveMetadata, RefusesChunksOverTheLimitOrPastTheEnd) {
@@ -129,30 +256,102 @@ TEST(WaveMetadata, RefusesChunksOverTheLimitOrPastTheEnd) {
     EXPECT_TRUE(ReadFrom(RiffWave(Fmt + Data + Chunk("iXML", big.substr(1)))).ixml);
 }
 
-TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
-    const TWaveMetadata left{BextBody(100, 2, ""), "<BWFXML/>", "INFOINAM" + Le32(2) + "Hi", {}};
-    const TStereoMetadata stereo = MakeStereoMetadata(left, TWaveMetadata{BextBody(100, 2, ""), {}, {}, {}}, Stereo24);
-    ASSERT_EQ(stereo.chunks.size(), 3u);
-    EXPECT_EQ(stereo.chunks[0].id, "bext");
-    EXPECT_EQ(stereo.chunks[1].id, "iXML");
-    EXPECT_EQ(stereo.chunks[2].id, "LIST");
-    EXPECT_EQ(stereo.chunks[2].body, *left.listInfo);
-    EXPECT_TRUE(stereo.warnings.empty());
-    const TStereoMetadata bare = MakeStereoMetadata({}, left, Stereo24);
-    EXPECT_TRUE(bare.chunks.empty() && bare.warnings.empty());
+TChannelMetadata Channel(TWaveMetadata chunks) {
+    return {std::move(chunks), std::nullopt};
 }
 
-TEST(StereoMetadata, WarnsAboutWhatItLeavesOutAndTimecodesOutOfStep) {
-    TWaveMetadata left{BextBody(172800000, 2, ""), "<BWFXML>", {}, {{"LIST INFO", TChunkRefusal::TooLarge}}};
-    const TWaveMetadata right{BextBody(172824000, 2, ""), {}, {}, {}};
-    const TStereoMetadata stereo = MakeStereoMetadata(left, right, Stereo24);
+TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
+    const TWaveMetadata left{.bext = BextBody(100, 2, ""), .ixml = "<BWFXML/>", .listInfo = "INFOINAM" + Le32(2) + "Hi",
+                             .refused = {}, .copied = {{"cue ", Cue}, {"LIST", Adtl}}, .leftOut = {}};
+    const TWaveMetadata right{.bext = BextBody(100, 2, ""), .ixml = {}, .listInfo = {}, .refused = {},
+                              .copied = {{"smpl", "loop"}}, .leftOut = {"chna"}};
+    const TStereoMetadata stereo = MakeStereoMetadata(Channel(left), Channel(right), Stereo24);
+    std::vector<std::string> ids;
+    for (const auto& chunk : stereo.chunks) ids.push_back(chunk.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"bext", "iXML", "LIST", "cue ", "LIST", "smpl"}));
+    EXPECT_EQ(stereo.chunks[2].body, *left.listInfo);
+    EXPECT_EQ(stereo.chunks[3].body, Cue);  // cue offsets count frames: they hold unchanged
+    EXPECT_EQ(stereo.chunks[4].body, Adtl);
+    EXPECT_EQ(stereo.warnings, (std::vector<std::string>{"Left channel has no smpl - the stereo file takes the Right channel's"}));
+}
+
+TEST(StereoMetadata, TheRightFileStandsInForWhatTheLeftLacks) {
+    const TWaveMetadata right{.bext = BextBody(100, 2, ""), .ixml = OneTrack("<NAME>Lav</NAME>"), .listInfo = {},
+                              .refused = {}, .copied = {{"cue ", Cue}}, .leftOut = {}};
+    const TStereoMetadata stereo = MakeStereoMetadata(Channel({}), Channel(right), Stereo24);
+    ASSERT_EQ(stereo.chunks.size(), 3u);
+    EXPECT_EQ(bext::TimeReference(stereo.chunks[0].body), 100u);
+    EXPECT_NE(stereo.chunks[1].body.find("<TRACK><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX>"
+                                         "<FUNCTION>LEFT</FUNCTION></TRACK><TRACK><NAME>Lav</NAME>"),
+              std::string::npos) << stereo.chunks[1].body;
+    EXPECT_EQ(stereo.chunks[2].body, Cue);
+    EXPECT_EQ(stereo.warnings,
+              (std::vector<std::string>{"Left channel has no bext, iXML, cue - the stereo file takes the Right channel's"}));
+    // A left chunk that is there but cannot be carried is not replaced.
+    const TWaveMetadata refusedLeft{.bext = {}, .ixml = {}, .listInfo = {}, .refused = {{"bext", TChunkRefusal::TooLarge}},
+                                    .copied = {}, .leftOut = {}};
+    EXPECT_EQ(MakeStereoMetadata(Channel(refusedLeft), Channel({.bext = right.bext, .ixml = {}, .listInfo = {}, .refused = {},
+                                                                .copied = {}, .leftOut = {}}),
+                                 Stereo24)
+                  .warnings,
+              (std::vector<std::string>{messages::MetadataNotCarried("Left", "bext", messages::TooLarge)}));
+}
+
+TEST(StereoMetadata, WarnsAboutWhatItLeavesOut) {
+    TWaveMetadata left{.bext = BextBody(0, 2, ""), .ixml = "<BWFXML>", .listInfo = {},
+                       .refused = {{"LIST INFO", TChunkRefusal::TooLarge}}, .copied = {}, .leftOut = {"chna", "axml"}};
+    const TStereoMetadata stereo = MakeStereoMetadata(Channel(left), Channel({}), Stereo24);
     ASSERT_EQ(stereo.chunks.size(), 1u);
     EXPECT_EQ(stereo.chunks[0].id, "bext");
     EXPECT_EQ(stereo.warnings, (std::vector<std::string>{
-                                   messages::MetadataNotCarried("LIST INFO", messages::TooLarge),
-                                   "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500) - "
-                                   "the stereo file keeps the left one",
-                                   messages::MetadataNotCarried("iXML", messages::Malformed)}));
+                                   messages::MetadataNotCarried("Left", "LIST INFO", messages::TooLarge),
+                                   messages::MetadataNotCarried("Left", "iXML", messages::Malformed),
+                                   "Left channel's chna, axml chunks are not carried into the stereo file"}));
+    left.leftOut = {"MD5"};
+    EXPECT_EQ(MakeStereoMetadata(Channel(left), Channel({}), Stereo24).warnings.back(),
+              "Left channel's MD5 chunk is not carried into the stereo file");
+    EXPECT_TRUE(MakeStereoMetadata(Channel(left), Channel({}), Stereo24, false).warnings.empty());
+}
+
+TEST(StereoMetadata, IxmlTooLargeBecauseOfTheRightTrackNamesTheRightFile) {
+    const std::string longName(LargestMetadataChunkBytes - 600, 'n');
+    const TWaveMetadata left{.bext = {}, .ixml = OneTrack("<NAME>" + longName + "</NAME>"), .listInfo = {}, .refused = {},
+                             .copied = {}, .leftOut = {}};
+    const TWaveMetadata right{.bext = {}, .ixml = OneTrack("<NOTE>" + std::string(1000, 'r') + "</NOTE>"), .listInfo = {},
+                              .refused = {}, .copied = {}, .leftOut = {}};
+    EXPECT_EQ(MakeStereoMetadata(Channel(left), Channel(right), Stereo24).warnings,
+              (std::vector<std::string>{messages::IxmlTracksTooLarge("Right")}));
+}
+
+struct TimecodeCase {
+    const char* name;
+    std::string leftBext, rightBext;
+    bool carry;
+    std::string warning;
+};
+
+TEST(StereoMetadata, ChannelsOutOfStepAreReportedToTheSampleInEveryMode) {
+    const std::string keepsLeft = ") - the stereo file keeps the left one";
+    const TimecodeCase cases[] = {
+        {"OneSampleLater", BextBody(172800000, 2, ""), BextBody(172800001, 2, ""), true,
+         "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.000, Right is 1 sample later" + keepsLeft},
+        {"HalfASecondEarlier", BextBody(172824000, 2, ""), BextBody(172800000, 2, ""), true,
+         "Left and Right have different timecodes (Left 01:00:00.500, Right 01:00:00.000, Right is 24000 samples earlier" + keepsLeft},
+        {"NothingCarried", BextBody(172800000, 2, ""), BextBody(172800002, 2, ""), false,
+         "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.000, Right is 2 samples later) - the "
+         "stereo file has no timecode"},
+        {"LeftBextMalformed", BextBody(172800000, 2, "").substr(0, 400), BextBody(172800002, 2, ""), true,
+         "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.000, Right is 2 samples later) - the "
+         "stereo file has no timecode"},
+    };
+    for (const auto& [name, leftBext, rightBext, carry, warning] : cases) {
+        const TStereoMetadata stereo =
+            MakeStereoMetadata(Channel({.bext = leftBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}}),
+                               Channel({.bext = rightBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}}),
+                               Stereo24, carry);
+        EXPECT_NE(std::find(stereo.warnings.begin(), stereo.warnings.end(), warning), stereo.warnings.end()) << name;
+        EXPECT_EQ(stereo.chunks.size(), carry && leftBext.size() >= bext::FixedBytes ? 1u : 0u) << name;
+    }
 }
 
 }  // namespace

@@ -67,6 +67,16 @@ TEST_P(ProbeTable, GivesTheSummary) {
     EXPECT_EQ(Probe(GetParam().bytes), GetParam().expected);
 }
 
+std::string Repeat(const std::string& piece, int times) {
+    std::string bytes;
+    for (int i = 0; i < times; ++i) bytes += piece;
+    return bytes;
+}
+
+std::string W64GuidTail() {
+    return W64Chunk("    ", "").substr(4, 12);
+}
+
 const TWaveInfo Zero{};
 const TWaveInfo NoData{1, 1, 48000, 96000, 2, 16, -1, -1, Integer, 16};
 const std::string Data32 = Chunk("data", 0xFFFFFFFF, Samples);  // the size is in ds64
@@ -146,7 +156,24 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"NoFmtChunk", RiffWave(Data8), Zero},
         ProbeCase{"EndsAtFirstChunk", RiffWave(""), Zero},
         ProbeCase{"ShorterThanRiffHeader", std::string("RIFF\x04\0\0\0WAV", 11), Zero},
-        ProbeCase{"Empty", "", Zero}),
+        ProbeCase{"Empty", "", Zero},
+        // Wave64: GUIDs for identifiers, 64-bit sizes that count the header, 8-byte alignment.
+        ProbeCase{"W64", W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + W64Chunk("data", Samples)),
+                  Mono16(104, 8, TContainer::W64)},
+        ProbeCase{"W64FloatPaddedToEightBytes",
+                  W64Wave(W64Chunk("fmt ", FmtBody(3, 1, 48000, 4, 32) + Le16(0)) + W64Chunk("JUNK", "abc") +
+                          W64Chunk("data", Samples)),
+                  TWaveInfo{3, 1, 48000, 192000, 4, 32, 144, 8, Float, 32, TContainer::W64}},
+        ProbeCase{"W64DataPastEndIsClamped",
+                  W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "data" + W64GuidTail() + Le64(1000) + Samples),
+                  Mono16(104, 8, TContainer::W64)},
+        ProbeCase{"W64SizeBelowItsHeaderEndsWalk",
+                  W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "JUNK" + W64GuidTail() + Le64(8) +
+                          W64Chunk("data", Samples)),
+                  TWaveInfo{1, 1, 48000, 96000, 2, 16, -1, -1, Integer, 16, TContainer::W64}},
+        // A walk read through a buffer: headers and pad bytes fall across its blocks.
+        ProbeCase{"ManyChunksAcrossReadBlocks", RiffWave(Repeat(Chunk("JUNK", "abc") + std::string(1, '\0'), 20000) + Fmt16 + Data8),
+                  Mono16(12 + 12 * 20000 + 24 + 8, 8)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(FindChunk, GivesBodyOffsetAndStoredSizeOfFirstMatch) {
@@ -205,7 +232,8 @@ TEST(ReadWaveInfoFromStream, ReadFailuresAreNeverFormatProblems) {
             ++failures;
         }
     }
-    EXPECT_GE(failures, 5);
+    // The length, the buffered walk, the fmt body and the LIST type each read.
+    EXPECT_GE(failures, 4);
 }
 
 #ifndef _WIN32  // /proc exists on Linux only
