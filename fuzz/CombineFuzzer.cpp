@@ -84,12 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());
     const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeStereoHeader(format, metadata.chunks).size());
     // Whatever the inputs claim, the metadata adds at most a small fixed amount.
-    Require(headerBytes <= 256 + 3 * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
+    Require(headerBytes <= 256 + 9 * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
     const twinlace::TWaveMetadata carried = twinlace::ReadWaveMetadata(output);
-    Require(carried.refused.empty());
+    Require(carried.refused.empty() && carried.leftOut.empty());
     for (const auto& chunk : metadata.chunks) {
-        const auto& body = chunk.id == "bext" ? carried.bext : chunk.id == "iXML" ? carried.ixml : carried.listInfo;
-        Require(body == chunk.body);
+        const std::string kind = twinlace::ChunkKind(chunk.id, chunk.body);
+        const std::optional<std::string>* named = kind == "bext" ? &carried.bext : kind == "iXML" ? &carried.ixml
+                                                 : kind == "LIST INFO"                          ? &carried.listInfo
+                                                                                                : nullptr;
+        if (named != nullptr) {
+            // A renewed FILE_UID differs from one combine to the next, never its length.
+            Require(named->has_value() && (kind == "iXML" ? (*named)->size() == chunk.body.size() : **named == chunk.body));
+        } else {
+            Require(std::find(carried.copied.begin(), carried.copied.end(), chunk) != carried.copied.end());
+        }
     }
     const auto byteRate = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(leftInfo.nSamplesPerSec * 2ull * leftInfo.nBlockAlign, 0xFFFFFFFFull));

@@ -83,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"Sox32", SOX("-b 32"), 48000, Riff, 0xFFFE, "32-bit stereo", "s32le", 4, "pcm_s32le 2",
                   "2 32 Signed Integer PCM"},
         FieldCase{"SoxFloat", SOX("-b 32 -e floating-point"), 48000, Riff, 3, "32-bit float stereo", "f32le", 4,
-                  "pcm_f32le 2", "2 32 Floating Point PCM"}),
+                  "pcm_f32le 2", "2 32 Floating Point PCM"},
+        // Wave64 inputs: the output stays RIFF.
+        FieldCase{"FfmpegW64", FFMPEG(pcm_s24le, 48000, "-f w64"), 48000, TContainer::W64, 0xFFFE, "24-bit stereo", "s24le",
+                  3, "pcm_s24le 2", "2 24 Signed Integer PCM"},
+        FieldCase{"SoxW64", SOX("-t w64 -b 16"), 48000, TContainer::W64, 1, "16-bit stereo", "s16le", 2, "pcm_s16le 2",
+                  "2 16 Signed Integer PCM"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

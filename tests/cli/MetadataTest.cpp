@@ -1,7 +1,11 @@
-// Broadcast Wave, iXML and INFO metadata through twinlace-cli, checked with ffprobe.
+// Broadcast Wave, iXML, INFO and markers through twinlace-cli, checked with
+// ffprobe, sndfile-info and pugixml.
 #include "CliFixture.h"
 #include "Outside.h"
 #include "WavBytes.h"
+#include "WaveMetadata.h"
+
+#include <pugixml.hpp>
 
 namespace twinlace {
 namespace {
@@ -58,6 +62,66 @@ TEST_F(CliMetadata, TimecodesOutOfStepAreCombinedWithAWarning) {
     EXPECT_EQ(bare.exitCode, 0);
     EXPECT_EQ(bare.err, "Left and Right have different timecodes (Left 01:00:00.000, Right 01:00:00.500, Right is 24000 "
                         "samples later) - the stereo file has no timecode\n");
+}
+
+// One channel of a Mid/Side take as a recorder splits it: its own track in
+// iXML, the take's FILE_SET and FILE_UID, bext with a UMID, and samples.
+std::string MidSideChannel(const std::string& index, const std::string& function, const std::string& name,
+                           const std::string& extra) {
+    const std::string ixml = "<BWFXML><FILE_UID>SOURCE" + index + "</FILE_UID><FILE_SET><TOTAL_FILES>2</TOTAL_FILES>"
+                             "<FILE_SET_INDEX>" + index + "</FILE_SET_INDEX></FILE_SET><TRACK_LIST><TRACK_COUNT>1</TRACK_COUNT>"
+                             "<TRACK><CHANNEL_INDEX>" + index + "</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><NAME>" +
+                             name + "</NAME><FUNCTION>" + function + "</FUNCTION></TRACK></TRACK_LIST></BWFXML>";
+    std::string samples;
+    for (int frame = 0; frame < 2000; ++frame) samples += Le16(static_cast<std::uint16_t>(frame * 7 + index[0]));
+    const auto padded = [](std::string_view id, const std::string& body) {
+        return Chunk(id, body) + std::string(body.size() % 2, '\0');
+    };
+    return RiffWave(padded("fmt ", FmtBody(1, 1, 48000, 2, 16)) +
+                    padded("bext", BextBody("Scene 12", 172800000, 2, "A=PCM,F=48000,W=16,M=mono\r\n")) +
+                    padded("iXML", ixml) + extra + padded("data", samples));
+}
+
+TEST_F(CliMetadata, MidSideRolesMarkersAndANewIdentityTravel) {
+    WriteBytes(dir / "ms.L.wav", MidSideChannel("5", "M-MID_SIDE", "MKH 30",
+                                                Chunk("cue ", CueBody({480, 960})) + Chunk("LIST", LabelsBody({"Verse", "Chorus"})) +
+                                                    Chunk("chna", "adm1")));
+    WriteBytes(dir / "ms.R.wav", MidSideChannel("6", "S-MID_SIDE", "MKH 50", ""));
+    const TRun run = Run({"-q", Path("ms.L.wav"), Path("ms.R.wav")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Left channel's chna chunk is not carried into the stereo file\n");
+    const auto output = dir / "ms.stereo.wav";
+
+    // Cue offsets count frames: the markers stand where they stood.
+    const std::string chunks = ShellOutput("sndfile-info " + ShellQuote(output));
+    for (const char* line : {"Cue ID :  1  Pos :     1  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :   480",
+                             "Cue ID :  2  Pos :     2  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :   960",
+                             "labl : 1 : Verse", "labl : 2 : Chorus", "Channels      : 2"})
+        EXPECT_NE(chunks.find(line), std::string::npos) << line << " in\n" << chunks;
+    EXPECT_EQ(chunks.find("chna"), std::string::npos);
+
+    // The timecode stays; the UMID of the mono file is not claimed.
+    const std::string tags = "ffprobe -v error -show_entries format_tags=time_reference,umid -of default=nw=1 ";
+    std::string umid;
+    for (int byte = 0; byte < 64; ++byte) umid += "75";  // 'u'
+    EXPECT_EQ(ShellOutput(tags + ShellQuote(dir / "ms.L.wav")), "TAG:time_reference=172800000\nTAG:umid=0x" + umid + "\n");
+    EXPECT_EQ(ShellOutput(tags + ShellQuote(output)), "TAG:time_reference=172800000\n");
+
+    const auto ixml = ReadWaveMetadata(output).ixml;
+    ASSERT_TRUE(ixml);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(ixml->c_str()));
+    const pugi::xml_node root = document.child("BWFXML");
+    std::vector<std::string> tracks;
+    for (pugi::xml_node track : root.child("TRACK_LIST").children("TRACK"))
+        tracks.push_back(std::string(track.child_value("CHANNEL_INDEX")) + " " + track.child_value("INTERLEAVE_INDEX") + " " +
+                         track.child_value("FUNCTION") + " " + track.child_value("NAME"));
+    EXPECT_EQ(tracks, (std::vector<std::string>{"5 1 M-MID_SIDE MKH 30", "6 2 S-MID_SIDE MKH 50"}));
+    EXPECT_EQ(std::string(root.child("TRACK_LIST").child_value("TRACK_COUNT")), "2");
+    EXPECT_FALSE(root.child("FILE_SET"));
+    const std::string fileUid = root.child_value("FILE_UID");
+    EXPECT_EQ(fileUid.size(), 32u);
+    EXPECT_NE(fileUid, "SOURCE5");
 }
 
 // The bare file, asked for or from a pair without metadata, is byte for byte sox's.

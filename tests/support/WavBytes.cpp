@@ -47,6 +47,34 @@ std::string RiffWave(std::string_view chunks) {
     return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + std::string(chunks);
 }
 
+std::string BextBody(std::string_view description, std::uint64_t timeReference, std::uint16_t version,
+                     std::string_view history) {
+    std::string body = std::string(description) + std::string(256 - description.size(), '\0') + std::string(82, 'o') +
+                       Le64(timeReference) + Le16(version) + std::string(64, 'u');
+    for (std::uint32_t loudness : {0xFF10u, 0x0050u, 0xFFF0u, 0xFF20u, 0xFF18u}) body += Le16(static_cast<std::uint16_t>(loudness));
+    return body + std::string(180, '\0') + std::string(history);
+}
+
+std::string CueBody(std::initializer_list<std::uint32_t> offsets) {
+    std::string body = Le32(static_cast<std::uint32_t>(offsets.size()));
+    std::uint32_t id = 0;
+    for (std::uint32_t offset : offsets) {
+        ++id;
+        body += Le32(id) + Le32(id) + "data" + Le32(0) + Le32(0) + Le32(offset);
+    }
+    return body;
+}
+
+std::string LabelsBody(std::initializer_list<std::string_view> labels) {
+    std::string body = "adtl";
+    std::uint32_t id = 0;
+    for (std::string_view label : labels) {
+        const std::string text = std::string(label) + std::string(1, '\0');
+        body += Chunk("labl", Le32(++id) + text) + std::string(text.size() % 2, '\0');
+    }
+    return body;
+}
+
 namespace {
 const std::string W64GuidTail("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12);
 }

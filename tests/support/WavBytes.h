@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,17 @@ std::string BigWave(std::string_view chunks, std::uint64_t dataSize, std::string
 
 // "RIFF", a size counting what follows, "WAVE" and the chunks.
 std::string RiffWave(std::string_view chunks);
+
+// A bext body: `description`, a fixed origin, `timeReference`, `version`, a
+// UMID of 'u' bytes, five loudness values and `history` as CodingHistory.
+std::string BextBody(std::string_view description, std::uint64_t timeReference, std::uint16_t version,
+                     std::string_view history);
+
+// A cue chunk's body with a marker (ids from 1) at each of the frame `offsets`.
+std::string CueBody(std::initializer_list<std::uint32_t> offsets);
+
+// A LIST adtl body with a label for each cue id (from 1).
+std::string LabelsBody(std::initializer_list<std::string_view> labels);
 
 // A Sony Wave64 chunk: the GUID of the four-character `id`, a 64-bit size
 // that counts its 24-byte header, the body and zeros up to a multiple of 8.

@@ -17,12 +17,8 @@ using namespace test;
 
 const TStereoFormat Stereo24{TSampleCoding::Integer, true, 48000, 3, 24, 24, 10};
 
-// A bext body: description, time reference, version, the five loudness fields, history.
 std::string BextBody(std::uint64_t timeReference, std::uint16_t version, const std::string& history) {
-    std::string body = "Scene 12" + std::string(256 - 8, '\0') + std::string(82, 'o') + Le64(timeReference) +
-                       Le16(version) + std::string(64, 'u');
-    for (std::uint32_t loudness : {0xFF10u, 0x0050u, 0xFFF0u, 0xFF20u, 0xFF18u}) body += Le16(static_cast<std::uint16_t>(loudness));
-    return body + std::string(180, '\0') + history;
+    return test::BextBody("Scene 12", timeReference, version, history);
 }
 
 TEST(Bext, StereoCopyKeepsOriginAndTimecodeAndAddsOneHistoryLine) {
@@ -226,8 +222,8 @@ TWaveMetadata ReadFrom(const std::string& bytes) {
 
 const std::string Fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
 const std::string Data = Chunk("data", "L0L1");
-const std::string Cue = "\x01\0\0\0" "\x01\0\0\0" + Le32(480) + "data" + Le32(0) + Le32(0) + Le32(480);
-const std::string Adtl = "adtl" + Chunk("labl", Le32(1) + "Verse") + std::string(1, '\0');
+const std::string Cue = CueBody({480});
+const std::string Adtl = LabelsBody({"Verse"});
 
 TEST(WaveMetadata, TakesTheFirstChunkOfEachKindWhereverItStands) {
     const std::string info = "INFOINAM" + Le32(4) + "Song";
