@@ -1,10 +1,12 @@
 #include "ChannelCheck.h"
 #include "Messages.h"
 #include "TempDir.h"
+#include "WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
 namespace twinlace {
 namespace {
@@ -94,6 +96,35 @@ INSTANTIATE_TEST_SUITE_P(
                   std::string(messages::RightNoDataChunk)},
         CheckCase{"DataSizes", [](auto&, auto& r) { r.DataSize = 802; }, std::string(messages::DifferentDataSizes)}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TWaveInfo Probe(const std::string& bytes) {
+    std::istringstream in(bytes);
+    return ReadWaveInfo(in);
+}
+
+// Files as they are met, probed and checked: the message names what is wrong with them.
+TEST(CheckChannelPair, RefusalsNameTheRealCause) {
+    const std::string fmt16 = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)), data = Chunk("data", "L0L1");
+    const std::string good = RiffWave(fmt16 + data);
+    const std::pair<std::string, std::string> empty{good, ""}, text{good, "just some text, no audio\n"},
+        w64{good, W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + W64Chunk("data", "R0R1"))},
+        rightWithoutData{good, RiffWave(fmt16)}, leftDataUnreachable{RiffWave(fmt16 + Chunk("JUNK", 900, "") + data), good},
+        floatAgainstInteger{good, RiffWave(Chunk("fmt ", FmtBody(3, 1, 48000, 4, 32)) + Chunk("data", "R0R1R2R3"))},
+        rateZero{RiffWave(Chunk("fmt ", FmtBody(1, 1, 0, 2, 16)) + data), good},
+        wideBlocks{RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 4, 16)) + data), good};
+    const std::pair<std::pair<std::string, std::string>, std::optional<std::string>> cases[] = {
+        {empty, std::string(messages::RightNotWav)},
+        {text, std::string(messages::RightNotWav)},
+        {w64, std::nullopt},
+        {rightWithoutData, std::string(messages::RightNoDataChunk)},
+        {leftDataUnreachable, std::string(messages::LeftNoDataChunk)},
+        {floatAgainstInteger, std::string(messages::DifferentSampleFormats)},
+        {rateZero, std::string(messages::LeftRateZero)},
+        {wideBlocks, messages::BlockAlignDisagrees("Left", "take.L.wav", 4, 16, 2)},
+    };
+    for (const auto& [files, message] : cases)
+        EXPECT_EQ(Check(Probe(files.first), Probe(files.second)), message) << message.value_or("passes");
+}
 
 TEST(CheckChannelPair, PassesGoodPairsOfAnySize) {
     EXPECT_EQ(Check(Good, Good), std::nullopt);
