@@ -3,11 +3,10 @@
 // that passes the checks is combined, and the result is probed again: its
 // header must agree with its size and its samples with the inputs, in the
 // plain and in the RF64 shape, and the metadata it carries must read back.
-#include "ChannelCheck.h"
-#include "StereoHeader.h"
-#include "StereoMetadata.h"
-#include "StereoWriter.h"
+#include "CombineJob.h"
+#include "OutputHeader.h"
 #include "WaveInfo.h"
+#include "WaveMetadata.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include <unistd.h>
 
@@ -74,27 +74,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Write(right, input.substr(split));
     fs::remove(output);
 
-    const TWaveInfo leftInfo = twinlace::ReadWaveInfo(left), rightInfo = twinlace::ReadWaveInfo(right);
-    if (twinlace::CheckChannelPair(left, leftInfo, right, rightInfo)) return 0;
-    const twinlace::TStereoFormat format = twinlace::StereoFormatOf(leftInfo, rightInfo);
-    const twinlace::TStereoMetadata metadata = twinlace::ReadStereoMetadata(left, right, format);
-    twinlace::WriteStereoFile(output, left, right, leftInfo, rightInfo, nullptr);
+    const auto planned = twinlace::PlanCombine({left, right}, output);
+    if (std::holds_alternative<twinlace::TRefusal>(planned)) return 0;
+    const auto& plan = std::get<twinlace::TCombinePlan>(planned);
+    twinlace::RunCombine(plan);
+    const TWaveInfo& leftInfo = plan.channels[0].info;
+    const TWaveInfo& rightInfo = plan.channels[1].info;
+    const twinlace::TOutputFormat& format = plan.format;
 
     const std::string stereo = Read(output);
     const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());
-    const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeStereoHeader(format, metadata.chunks).size());
+    const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeOutputHeader(format, plan.metadata).size());
     // Whatever the inputs claim, the metadata adds at most a small fixed amount.
     Require(headerBytes <= 256 + 9 * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
     const twinlace::TWaveMetadata carried = twinlace::ReadWaveMetadata(output);
     Require(carried.refused.empty() && carried.leftOut.empty());
-    for (const auto& chunk : metadata.chunks) {
+    for (const auto& chunk : plan.metadata) {
         const std::string kind = twinlace::ChunkKind(chunk.id, chunk.body);
         const std::optional<std::string>* named = kind == "bext" ? &carried.bext : kind == "iXML" ? &carried.ixml
                                                  : kind == "LIST INFO"                          ? &carried.listInfo
                                                                                                 : nullptr;
         if (named != nullptr) {
-            // A renewed FILE_UID differs from one combine to the next, never its length.
-            Require(named->has_value() && (kind == "iXML" ? (*named)->size() == chunk.body.size() : **named == chunk.body));
+            Require(named->has_value() && **named == chunk.body);
         } else {
             Require(std::find(carried.copied.begin(), carried.copied.end(), chunk) != carried.copied.end());
         }
@@ -121,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(riffSize == stereo.size() - 8);
 
     // The same file in its RF64 shape must say the same about the same samples.
-    const auto rf64Header = twinlace::MakeStereoHeader(format, metadata.chunks, 0);
+    const auto rf64Header = twinlace::MakeOutputHeader(format, plan.metadata, 0);
     std::istringstream rf64(std::string(rf64Header.begin(), rf64Header.end()) + stereo.substr(static_cast<std::size_t>(headerBytes)));
     TWaveInfo expectedRf64 = expected;
     expectedRf64.DataPosition = static_cast<std::int64_t>(rf64Header.size());

@@ -1,12 +1,12 @@
-#include "ChannelCheck.h"
+#include "CombineJob.h"
 #include "MainForm.h"
 #include "PathText.h"
-#include "StereoWriter.h"
-#include "WaveInfo.h"
+#include "StatusProgress.h"
 
 #include <QStringList>
 
 #include <filesystem>
+#include <variant>
 #include <utility>
 
 namespace twinlace {
@@ -48,14 +48,11 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
         return false;
     }
     const auto leftPath = PathFromText(LeftChannelFilenameEdit.text());
-    const TWaveInfo left = ReadWaveInfo(leftPath);
     const auto rightPath = PathFromText(RightChannelFilenameEdit.text());
-    const TWaveInfo right = ReadWaveInfo(rightPath);
+    const auto planned = PlanCombine({leftPath, rightPath}, PathFromText(outputName));
     SetStatus(Red, QStringLiteral("error"));
-
-    const auto outputPath = PathFromText(outputName);
-    if (const auto refusal = CheckCombine(outputPath, leftPath, rightPath, left, right)) {
-        desktop_.ShowMessage(this, TextFromNativeBytes(*refusal));
+    if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
+        desktop_.ShowMessage(this, TextFromNativeBytes(refusal->message));
         return false;
     }
 
@@ -65,17 +62,17 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     combining_ = true;
     stopCombine_ = false;
     whenCombined_ = std::move(whenDone);
-    worker_ = std::thread([this, outputPath, leftPath, rightPath, left, right] {
+    worker_ = std::thread([this, plan = std::get<TCombinePlan>(planned)] {
         TCombineOutcome outcome;
         try {
-            TCombineOptions options;
-            options.cancel = &stopCombine_;
-            const auto progress = [this](const std::string& text) {
+            TStatusProgress status([this](const std::string& text) {
                 QMetaObject::invokeMethod(
                     this, [this, status = QString::fromStdString(text)] { ShowProgressNow(status); },
                     Qt::QueuedConnection);
-            };
-            outcome.warnings = WriteStereoFile(outputPath, leftPath, rightPath, left, right, progress, options);
+            });
+            RunCombine(
+                plan, [&status](std::int64_t done, std::int64_t total) { status.FramesDone(done, total); }, &stopCombine_);
+            outcome.warnings = plan.warnings;
         } catch (...) {
             outcome.failure = std::current_exception();
         }

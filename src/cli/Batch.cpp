@@ -1,12 +1,10 @@
 #include "Batch.h"
 
 #include "BatchProgress.h"
-#include "ChannelCheck.h"
 #include "ChannelPairing.h"
+#include "CombineJob.h"
 #include "Messages.h"
-#include "StereoWriter.h"
 #include "WaveError.h"
-#include "WaveInfo.h"
 
 #include <condition_variable>
 #include <iostream>
@@ -22,7 +20,7 @@ enum class TOutcome { Combined, Refused, Failed, Skipped, Stopped };
 
 struct TJob {
     TChannelPair pair;
-    TWaveInfo left, right;
+    std::optional<TCombinePlan> plan;
     std::optional<TOutcome> outcome;  // known before combining, or once combined
     std::string message;
     std::vector<std::string> warnings;
@@ -65,15 +63,16 @@ void Plan(TJob& job, const TBatchRequest& request) {
         return;
     }
     try {
-        job.left = ReadWaveInfo(pair.left);
-        job.right = ReadWaveInfo(pair.right);
-        std::error_code ignored;
-        if (auto refusal = CheckCombine(pair.output, pair.left, pair.right, job.left, job.right)) {
+        TCombineSettings settings;
+        settings.carryMetadata = request.metadata;
+        auto planned = PlanCombine({pair.left, pair.right}, pair.output, settings);
+        if (auto* refusal = std::get_if<TRefusal>(&planned)) {
             job.outcome = TOutcome::Refused;
-            job.message = *refusal;
-        } else if (!request.force && fs::exists(pair.output, ignored)) {
-            job.outcome = TOutcome::Skipped;
+            job.message = std::move(refusal->message);
+            return;
         }
+        job.plan = std::move(std::get<TCombinePlan>(planned));
+        if (!request.force && job.plan->outputState == TOutputState::Exists) job.outcome = TOutcome::Skipped;
     } catch (const std::exception& failure) {
         job.outcome = TOutcome::Failed;
         job.message = failure.what();
@@ -86,16 +85,11 @@ struct TResult {
     std::vector<std::string> warnings;
 };
 
-TResult Combine(const TJob& job, const TBatchRequest& request, const std::atomic<bool>& stop,
-                TBatchProgress& progress) {
-    const TChannelPair& pair = job.pair;
-    TCombineOptions options;
-    options.carryMetadata = request.metadata;
-    options.cancel = &stop;
-    options.framesWritten = progress.Counter(2 * SampleBytes(job.left));
+TResult Combine(const TJob& job, const std::atomic<bool>& stop, TBatchProgress& progress) {
     TResult result{TOutcome::Combined, {}, {}};
     try {
-        result.warnings = WriteStereoFile(pair.output, pair.left, pair.right, job.left, job.right, nullptr, options);
+        RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes()), &stop);
+        result.warnings = job.plan->warnings;
     } catch (const TCancelled&) {
         result.outcome = TOutcome::Stopped;
     } catch (const std::exception& failure) {
@@ -136,8 +130,7 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
-        say(false, "skipped: " + PairText(job.pair) + ": " + messages::ShownPath(job.pair.output) +
-                       " exists - use --force to replace it");
+        say(false, "skipped: " + PairText(job.pair) + ": " + messages::ExistsUseForce(job.pair.output));
         break;
     case TOutcome::Stopped:
         break;
@@ -150,7 +143,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     const TFound found = FindFiles(request);
     const TPairing pairing = PairChannelFiles(found.candidates, request.outputFolder);
     std::vector<TJob> jobs;
-    for (const auto& pair : pairing.pairs) jobs.push_back({pair, {}, {}, std::nullopt, {}, {}});
+    for (const auto& pair : pairing.pairs) jobs.push_back({pair, std::nullopt, std::nullopt, {}, {}});
     for (auto& job : jobs) Plan(job, request);
 
     std::vector<TJob*> toCombine;
@@ -158,7 +151,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     for (auto& job : jobs) {
         if (job.outcome) continue;
         toCombine.push_back(&job);
-        frames += static_cast<std::uint64_t>(FrameCount(job.left));
+        frames += static_cast<std::uint64_t>(job.plan->format.frames);
         if (request.dryRun) job.outcome = TOutcome::Combined;
     }
 
@@ -174,7 +167,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
                 if (next == toCombine.size() || signals.Requested()) break;
                 job = toCombine[next++];
             }
-            TResult result = Combine(*job, request, signals.Requested(), progress);
+            TResult result = Combine(*job, signals.Requested(), progress);
             std::lock_guard lock(mutex);
             job->outcome = result.outcome;
             job->message = std::move(result.message);
@@ -193,11 +186,10 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
 
     // Lines come in the order of the pairs, each as soon as its pair is done.
     TTally tally;
-    const auto showProgress = line.Function();
     for (const auto& job : jobs) {
         std::unique_lock lock(mutex);
         while (!job.outcome && running > 0) {
-            if (showProgress) showProgress(progress.Text());
+            line.Show(progress.Text());
             finished.wait_for(lock, std::chrono::milliseconds(250));
         }
         Report(job, request.dryRun, request.quiet, line, tally);

@@ -6,8 +6,8 @@ namespace twinlace::cli {
 
 TBatchProgress::TBatchProgress(std::size_t pairs, std::uint64_t frames) : pairs_(pairs), frames_(frames) {}
 
-std::function<void(std::int64_t)> TBatchProgress::Counter(std::uint64_t bytesPerFrame) {
-    return [this, bytesPerFrame, counted = std::int64_t{0}](std::int64_t frames) mutable {
+TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame) {
+    return [this, bytesPerFrame, counted = std::int64_t{0}](std::int64_t frames, std::int64_t) mutable {
         const auto written = static_cast<std::uint64_t>(frames - counted);
         framesDone_ += written;
         bytesDone_ += written * bytesPerFrame;

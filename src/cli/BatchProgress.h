@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "CombineJob.h"
 #include <string>
 
 namespace twinlace::cli {
@@ -16,7 +18,7 @@ public:
     TBatchProgress(std::size_t pairs, std::uint64_t frames);
 
     // A counter for one combine, to call with the frames it has written so far.
-    std::function<void(std::int64_t frames)> Counter(std::uint64_t bytesPerFrame);
+    TFramesProgress Counter(std::uint64_t bytesPerFrame);
     void PairDone();
 
     // "[3/20 pairs] 42%, 310 MB/s, 0:12 left"

@@ -1,16 +1,26 @@
 #include "ProgressLine.h"
 
+#include "Messages.h"
+#include "Progress.h"
+
 #include <iostream>
+#include <utility>
 
 namespace twinlace::cli {
 
 TProgressLine::TProgressLine(bool enabled) : enabled_(enabled) {}
 
-TProgressFunction TProgressLine::Function() {
+void TProgressLine::Show(const std::string& text) {
+    if (!enabled_) return;
+    std::cerr << '\r' << text << std::flush;
+    showing_ = true;
+}
+
+TFramesProgress TProgressLine::Frames() {
     if (!enabled_) return nullptr;
-    return [this](const std::string& text) {
-        std::cerr << '\r' << text << std::flush;
-        showing_ = true;
+    return [this, shown = -1LL](std::int64_t done, std::int64_t total) mutable {
+        const long long percent = total == 0 ? 100 : ProgressPercent(done, total);
+        if (percent != std::exchange(shown, percent)) Show(messages::Processing(percent));
     };
 }
 

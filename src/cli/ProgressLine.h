@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Progress.h"
+#include "CombineJob.h"
 
 #include <string>
 
@@ -13,8 +13,11 @@ public:
     // Shows nothing unless `enabled` (stderr is a terminal and not quiet).
     explicit TProgressLine(bool enabled);
 
-    // What the writer calls with each progress text.
-    TProgressFunction Function();
+    // Shows `text` in place of what the line showed.
+    void Show(const std::string& text);
+    // Shows a combine's progress as "processing [P%]...", redrawn when P changes;
+    // nothing when the line is not shown.
+    TFramesProgress Frames();
     // Clears the line if it shows anything.
     void Clear();
     // Clears the line, then prints `message` on stderr as a line of its own.

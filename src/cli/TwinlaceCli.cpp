@@ -1,12 +1,11 @@
 // twinlace-cli: the window's combine for scripts and terminals.
 #include "BuildSettings.h"
-#include "ChannelCheck.h"
 #include "Batch.h"
 #include "CliOptions.h"
+#include "CombineJob.h"
 #include "Messages.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
-#include "StereoWriter.h"
 #include "WaveDescription.h"
 #include "WaveError.h"
 #include "WaveInfo.h"
@@ -17,7 +16,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
-#include <system_error>
+#include <variant>
 #include <vector>
 
 #ifdef _WIN32
@@ -42,34 +41,25 @@ bool StderrIsTerminal() {
 #endif
 }
 
-std::optional<std::string> CheckReplacing(const cli::TCombineRequest& request) {
-    std::error_code ignored;
-    if (!request.force && std::filesystem::exists(request.output, ignored))
-        return "Output file " + messages::ShownPath(request.output) + " exists - use --force to replace it";
-    return std::nullopt;
-}
-
 int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const std::atomic<bool>& stop) {
-    const TWaveInfo left = ReadWaveInfo(request.left);
-    const TWaveInfo right = ReadWaveInfo(request.right);
-    for (const auto& refusal :
-         {CheckCombine(request.output, request.left, request.right, left, right), CheckReplacing(request)}) {
-        if (refusal) {
-            line.Say(*refusal);
-            return Refused;
-        }
+    TCombineSettings settings;
+    settings.carryMetadata = request.metadata;
+    const auto planned = PlanCombine({request.left, request.right}, request.output, settings);
+    if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
+        line.Say(refusal->message);
+        return Refused;
     }
-
-    TCombineOptions options;
-    options.carryMetadata = request.metadata;
-    options.cancel = &stop;
-    const auto warnings =
-        WriteStereoFile(request.output, request.left, request.right, left, right, line.Function(), options);
+    const auto& plan = std::get<TCombinePlan>(planned);
+    if (plan.outputState == TOutputState::Exists && !request.force) {
+        line.Say("Output file " + messages::ExistsUseForce(request.output));
+        return Refused;
+    }
+    RunCombine(plan, line.Frames(), &stop);
     line.Clear();
-    for (const auto& warning : warnings) line.Say(warning);
+    for (const auto& warning : plan.warnings) line.Say(warning);
     if (!request.quiet)
-        std::cout << "Wrote " << messages::ShownPath(request.output) << " (" << FrameCount(left) << " frames, "
-                  << left.nSamplesPerSec << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";
+        std::cout << "Wrote " << messages::ShownPath(request.output) << " (" << plan.format.frames << " frames, "
+                  << plan.format.sampleRate << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";
     return Written;
 }
 

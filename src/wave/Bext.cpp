@@ -24,9 +24,9 @@ const unsigned char* Bytes(std::string_view body, std::size_t offset) {
     return reinterpret_cast<const unsigned char*>(body.data()) + offset;
 }
 
-std::string CodingHistoryLine(const TStereoFormat& format) {
-    return "A=PCM,F=" + std::to_string(format.sampleRate) + ",W=" + std::to_string(format.validBits) +
-           ",M=stereo,T=Twinlace " + FileVersion + "\r\n";
+std::string CodingHistoryLine(const TOutputFormat& format, std::string_view mode) {
+    return "A=PCM,F=" + std::to_string(format.sampleRate) + ",W=" + std::to_string(format.validBits) + ",M=" +
+           std::string(mode) + ",T=Twinlace " + FileVersion + "\r\n";
 }
 
 }  // namespace
@@ -36,9 +36,9 @@ std::optional<std::uint64_t> TimeReference(std::string_view body) {
     return ReadLe64(Bytes(body, TimeReferenceOffset));
 }
 
-std::optional<std::string> ForStereo(std::string_view leftBody, const TStereoFormat& format) {
-    if (leftBody.size() < FixedBytes) return std::nullopt;
-    std::string body(leftBody);
+std::optional<std::string> ForCombined(std::string_view channelBody, const TOutputFormat& format, std::string_view mode) {
+    if (channelBody.size() < FixedBytes) return std::nullopt;
+    std::string body(channelBody);
     auto* fields = reinterpret_cast<unsigned char*>(body.data());
     const bool hasLoudness = ReadLe16(fields + VersionOffset) >= FirstVersionWithLoudness;
     for (std::size_t field = 0; field < LoudnessFields; ++field)
@@ -53,7 +53,7 @@ std::optional<std::string> ForStereo(std::string_view leftBody, const TStereoFor
     if (const std::size_t end = body.find('\0', FixedBytes); end != std::string::npos) body.resize(end);
     while (body.size() > FixedBytes && (body.back() == '\0' || body.back() == '\r' || body.back() == '\n')) body.pop_back();
     if (body.size() > FixedBytes) body += "\r\n";
-    return body + CodingHistoryLine(format);
+    return body + CodingHistoryLine(format, mode);
 }
 
 std::vector<std::pair<std::string, std::string>> IxmlMirror(std::string_view body) {

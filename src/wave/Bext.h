@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StereoHeader.h"
+#include "OutputHeader.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,11 +18,12 @@ inline constexpr std::size_t FixedBytes = 602;  // everything before CodingHisto
 // too short to hold it.
 std::optional<std::uint64_t> TimeReference(std::string_view body);
 
-// A channel's bext for the stereo file: the same origin and timecode, loudness
-// marked as not known (it was measured on one channel), the UMID zeroed (the
-// file is new material), the coding history cut at its first zero byte and
-// one line added for this combine. Nothing for a chunk too short to be bext.
-std::optional<std::string> ForStereo(std::string_view leftBody, const TStereoFormat& format);
+// A channel's bext for the combined file: the same origin and timecode,
+// loudness marked as not known (it was measured on one channel), the UMID
+// zeroed (the file is new material), the coding history cut at its first zero
+// byte and one line added for this combine, its mode `mode` ("stereo"). Nothing
+// for a chunk too short to be bext.
+std::optional<std::string> ForCombined(std::string_view body, const TOutputFormat& format, std::string_view mode);
 
 // The fields of iXML's BEXT element that mirror `body` (name, text); nothing
 // for a chunk too short to be bext. The loudness fields are not mirrored.

@@ -2,75 +2,87 @@
 
 #include "Messages.h"
 
+#include <functional>
 #include <string_view>
 #include <system_error>
 
 namespace twinlace {
 namespace {
 
-// The stereo header stores twice the block align in 16 bits.
-constexpr std::uint16_t LargestSampleBytes = 0x7FFF;
+// The output header stores the block align of all channels in 16 bits.
+constexpr std::uint32_t LargestFrameBytes = 0xFFFF;
 
 // Integer samples of different widths in equal containers combine (the wider
 // width describes both); float samples must be the same kind of float.
-bool HaveSameSampleFormat(const TWaveInfo& left, const TWaveInfo& right) {
-    if (left.Coding != right.Coding) return false;
-    return left.Coding != TSampleCoding::Float || left.wValidBitsPerSample == right.wValidBitsPerSample;
+bool HaveSameSampleFormat(const TWaveInfo& a, const TWaveInfo& b) {
+    if (a.Coding != b.Coding) return false;
+    return a.Coding != TSampleCoding::Float || a.wValidBitsPerSample == b.wValidBitsPerSample;
 }
 
-// The checks of one channel file on its own, in order.
-std::optional<std::string> CheckSampleSize(std::string_view channel, const std::filesystem::path& path,
-                                           const TWaveInfo& info, std::string_view unsupported) {
-    if (info.wBitsPerSample < 1 || info.nBlockAlign > LargestSampleBytes) return std::string(unsupported);
-    // A frame of a mono file holds one sample in whole bytes (20 bits take 3).
-    const auto expected = static_cast<unsigned>((info.wBitsPerSample + 7) / 8);
-    if (info.nBlockAlign != expected)
-        return messages::BlockAlignDisagrees(channel, path, info.nBlockAlign, info.wBitsPerSample, expected);
+// A frame of a mono file holds one sample in whole bytes (20 bits take 3).
+unsigned BytesOfSample(const TWaveInfo& channel) {
+    return static_cast<unsigned>((channel.wBitsPerSample + 7) / 8);
+}
+
+using TChannelTest = std::function<std::optional<std::string>(std::size_t channel)>;
+
+// Runs `test` on every channel in order; the first refusal wins.
+std::optional<std::string> EachChannel(std::size_t count, const TChannelTest& test) {
+    for (std::size_t channel = 0; channel < count; ++channel)
+        if (auto refusal = test(channel)) return refusal;
     return std::nullopt;
 }
 
 }  // namespace
 
+std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels) {
+    const messages::TChannelRefusals say(channels.size(), [&](std::size_t i) { return channels[i].path; });
+    const auto info = [&](std::size_t i) -> const TWaveInfo& { return channels[i].info; };
+    const auto when = [](bool refused, std::string message) {
+        return refused ? std::optional<std::string>(std::move(message)) : std::nullopt;
+    };
+    using D = messages::TDifference;
+    const std::size_t count = channels.size();
+    const std::size_t largestSampleBytes = LargestFrameBytes / count;
+    // Each step runs over all channels before the next, so a pair's checks
+    // keep their order: Left before Right within each.
+    const TChannelTest steps[] = {
+        [&](std::size_t i) {
+            if (!IsWaveFile(info(i))) return std::optional<std::string>(say.NotWav(i));
+            return when(info(i).Coding == TSampleCoding::Other, say.NotPcm(i));
+        },
+        [&](std::size_t i) { return when(info(i).nChannels != 1, say.NotMono(i)); },
+        [&](std::size_t i) { return when(info(i).nSamplesPerSec == 0, say.RateZero(i)); },
+        [&](std::size_t i) { return when(info(i).nSamplesPerSec != info(0).nSamplesPerSec, say.Differs(i, D::Rate)); },
+        [&](std::size_t i) { return when(!HaveSameSampleFormat(info(i), info(0)), say.Differs(i, D::SampleFormat)); },
+        [&](std::size_t i) {
+            if (info(i).wBitsPerSample < 1 || info(i).nBlockAlign > largestSampleBytes)
+                return std::optional<std::string>(say.UnsupportedSampleSize(i));
+            return when(info(i).nBlockAlign != BytesOfSample(info(i)),
+                        say.BlockAlignDisagrees(i, info(i).nBlockAlign, info(i).wBitsPerSample, BytesOfSample(info(i))));
+        },
+        [&](std::size_t i) { return when(info(i).nBlockAlign != info(0).nBlockAlign, say.Differs(i, D::BlockAlign)); },
+        [&](std::size_t i) { return when(info(i).DataPosition == NoDataChunk, say.NoData(i)); },
+        [&](std::size_t i) { return when(info(i).DataSize != info(0).DataSize, say.Differs(i, D::DataSize)); },
+    };
+    for (const auto& step : steps)
+        if (auto refusal = EachChannel(count, step)) return refusal;
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPath, const TWaveInfo& left,
                                             const std::filesystem::path& rightPath, const TWaveInfo& right) {
-    const auto fail = [](std::string_view message) { return std::optional<std::string>(message); };
-    if (!IsWaveFile(left)) return fail(messages::LeftNotWav);
-    if (left.Coding == TSampleCoding::Other) return fail(messages::LeftNotPcm);
-    if (!IsWaveFile(right)) return fail(messages::RightNotWav);
-    if (right.Coding == TSampleCoding::Other) return fail(messages::RightNotPcm);
-    if (left.nChannels != 1) return fail(messages::LeftNotMono);
-    if (right.nChannels != 1) return fail(messages::RightNotMono);
-    if (left.nSamplesPerSec == 0) return fail(messages::LeftRateZero);
-    if (right.nSamplesPerSec == 0) return fail(messages::RightRateZero);
-    if (left.nSamplesPerSec != right.nSamplesPerSec) return fail(messages::DifferentRates);
-    if (!HaveSameSampleFormat(left, right)) return fail(messages::DifferentSampleFormats);
-    if (auto refusal = CheckSampleSize("Left", leftPath, left, messages::LeftUnsupportedSampleSize)) return refusal;
-    if (auto refusal = CheckSampleSize("Right", rightPath, right, messages::RightUnsupportedSampleSize)) return refusal;
-    if (left.nBlockAlign != right.nBlockAlign) return fail(messages::DifferentBlockAlign);
-    if (left.DataPosition == NoDataChunk) return fail(messages::LeftNoDataChunk);
-    if (right.DataPosition == NoDataChunk) return fail(messages::RightNoDataChunk);
-    if (left.DataSize != right.DataSize) return fail(messages::DifferentDataSizes);
-    return std::nullopt;
+    return CheckChannels({{leftPath, left}, {rightPath, right}});
 }
 
 std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
-                                           const std::filesystem::path& left,
-                                           const std::filesystem::path& right) {
-    for (const auto* channel : {&left, &right}) {
+                                           const std::vector<TProbedChannel>& channels) {
+    for (const auto& channel : channels) {
         std::error_code notComparable;  // a missing file is no channel file
-        if (std::filesystem::equivalent(output, *channel, notComparable))
+        if (std::filesystem::equivalent(output, channel.path, notComparable))
             return std::string(messages::OutputIsChannel);
     }
     return std::nullopt;
-}
-
-std::optional<std::string> CheckCombine(const std::filesystem::path& output,
-                                        const std::filesystem::path& leftPath,
-                                        const std::filesystem::path& rightPath,
-                                        const TWaveInfo& left,
-                                        const TWaveInfo& right) {
-    if (auto refusal = CheckChannelPair(leftPath, left, rightPath, right)) return refusal;
-    return CheckOutputPath(output, leftPath, rightPath);
 }
 
 std::uint32_t SampleBytes(const TWaveInfo& channel) {

@@ -24,13 +24,14 @@ void InterleaveWords(const unsigned char* left, const unsigned char* right, unsi
 // The byte order of a frame word above holds on little-endian hosts only.
 constexpr bool LittleEndianHost = std::endian::native == std::endian::little;
 
-void InterleaveBytes(const unsigned char* left, const unsigned char* right, unsigned char* stereo, std::size_t frames,
-                     std::size_t sampleBytes) {
-    for (std::size_t i = 0; i < frames; ++i) {
-        std::memcpy(stereo, left + i * sampleBytes, sampleBytes);
-        std::memcpy(stereo + sampleBytes, right + i * sampleBytes, sampleBytes);
-        stereo += 2 * sampleBytes;
-    }
+// Any number of channels and any sample size: one sample at a time.
+void InterleaveSamples(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
+                       std::size_t frames, std::size_t sampleBytes) {
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t channel = 0; channel < count; ++channel) {
+            std::memcpy(interleaved, channels[channel] + i * sampleBytes, sampleBytes);
+            interleaved += sampleBytes;
+        }
 }
 
 // 24-bit samples, the other common size: each sample moves as four bytes,
@@ -53,18 +54,24 @@ void InterleaveThreeByteSamples(const unsigned char* left, const unsigned char* 
 
 }  // namespace
 
-void Interleave(const unsigned char* left, const unsigned char* right, unsigned char* stereo,
+void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
                 std::size_t frames, std::size_t sampleBytes) {
-    if constexpr (LittleEndianHost) {
-        switch (sampleBytes) {
-        case 1: return InterleaveWords<std::uint8_t, std::uint16_t>(left, right, stereo, frames);
-        case 2: return InterleaveWords<std::uint16_t, std::uint32_t>(left, right, stereo, frames);
-        case 4: return InterleaveWords<std::uint32_t, std::uint64_t>(left, right, stereo, frames);
-        default: break;
+    if (count == 1) return frames == 0 ? void() : void(std::memcpy(interleaved, channels[0], frames * sampleBytes));
+    // Pairs, the common case, take the fast paths.
+    if (count == 2) {
+        const unsigned char* left = channels[0];
+        const unsigned char* right = channels[1];
+        if constexpr (LittleEndianHost) {
+            switch (sampleBytes) {
+            case 1: return InterleaveWords<std::uint8_t, std::uint16_t>(left, right, interleaved, frames);
+            case 2: return InterleaveWords<std::uint16_t, std::uint32_t>(left, right, interleaved, frames);
+            case 4: return InterleaveWords<std::uint32_t, std::uint64_t>(left, right, interleaved, frames);
+            default: break;
+            }
         }
+        if (sampleBytes == 3) return InterleaveThreeByteSamples(left, right, interleaved, frames);
     }
-    if (sampleBytes == 3) return InterleaveThreeByteSamples(left, right, stereo, frames);
-    InterleaveBytes(left, right, stereo, frames, sampleBytes);
+    InterleaveSamples(channels, count, interleaved, frames, sampleBytes);
 }
 
 }  // namespace twinlace

@@ -4,9 +4,9 @@
 
 namespace twinlace {
 
-// Writes `frames` frames of `sampleBytes` bytes per channel to `stereo`:
-// one sample of `left`, then one of `right`, and so on.
-void Interleave(const unsigned char* left, const unsigned char* right, unsigned char* stereo,
+// Writes `frames` frames of `count` channels, `sampleBytes` bytes per sample,
+// to `interleaved`: one sample of `channels[0]`, then of `channels[1]`, ...
+void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
                 std::size_t frames, std::size_t sampleBytes);
 
 }  // namespace twinlace

@@ -10,17 +10,27 @@
 
 namespace twinlace {
 
-TInterleavingReader::TInterleavingReader(const std::filesystem::path& leftPath, const TWaveInfo& left,
-                                         const std::filesystem::path& rightPath, const TWaveInfo& right,
-                                         std::int64_t totalFrames, std::size_t sampleBytes,
-                                         TChannelSource::TAccess access)
-    : left_(leftPath, left.DataPosition, static_cast<std::uint64_t>(totalFrames) * sampleBytes, access),
-      right_(rightPath, right.DataPosition, static_cast<std::uint64_t>(totalFrames) * sampleBytes, access),
-      totalFrames_(totalFrames),
+namespace {
+
+// Frames in one block: a pair's blocks hold BlockBytes of each channel, and
+// more channels share the same room, so memory stays the same.
+std::size_t FramesPerBlock(std::size_t channels, std::size_t sampleBytes) {
+    return std::max<std::size_t>(1, 2 * TChannelSource::BlockBytes / (channels * sampleBytes));
+}
+
+}  // namespace
+
+TInterleavingReader::TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames,
+                                         std::size_t sampleBytes, TChannelSource::TAccess access)
+    : totalFrames_(totalFrames),
       sampleBytes_(sampleBytes),
-      framesPerBlock_(std::max<std::size_t>(1, TChannelSource::BlockBytes / sampleBytes)),
+      framesPerBlock_(FramesPerBlock(channels.size(), sampleBytes)),
       slots_(SlotCount) {
-    for (auto& slot : slots_) slot.stereo.resize(2 * framesPerBlock_ * sampleBytes_);
+    for (const auto& channel : channels)
+        sources_.push_back(std::make_unique<TChannelSource>(
+            channel.path, channel.position, static_cast<std::uint64_t>(totalFrames) * sampleBytes, access));
+    blockStarts_.resize(sources_.size());
+    for (auto& slot : slots_) slot.frames.resize(channels.size() * framesPerBlock_ * sampleBytes_);
     thread_ = std::thread(&TInterleavingReader::Run, this);
 }
 
@@ -34,13 +44,14 @@ TInterleavingReader::~TInterleavingReader() {
 }
 
 void TInterleavingReader::Fill(TSlot& slot) {
-    const std::size_t bytes = slot.frames * sampleBytes_;
-    const unsigned char* left = left_.Next(bytes);
-    const unsigned char* right = right_.Next(bytes);
-    if (TouchMappedGuarded([&] { Interleave(left, right, slot.stereo.data(), slot.frames, sampleBytes_); })) return;
+    const std::size_t bytes = slot.count * sampleBytes_;
+    for (std::size_t channel = 0; channel < sources_.size(); ++channel) blockStarts_[channel] = sources_[channel]->Next(bytes);
+    if (TouchMappedGuarded(
+            [&] { Interleave(blockStarts_.data(), blockStarts_.size(), slot.frames.data(), slot.count, sampleBytes_); }))
+        return;
     // Another program shrank a file while it was being read.
-    const TChannelSource& shrunk = right_.HasShrunk() && !left_.HasShrunk() ? right_ : left_;
-    throw TWaveError(messages::CannotRead(shrunk.Path(), messages::FileEndedEarly));
+    const auto shrunk = std::find_if(sources_.begin(), sources_.end(), [](const auto& source) { return source->HasShrunk(); });
+    throw TWaveError(messages::CannotRead((shrunk != sources_.end() ? *shrunk : sources_.front())->Path(), messages::FileEndedEarly));
 }
 
 void TInterleavingReader::Run() {
@@ -54,10 +65,10 @@ void TInterleavingReader::Run() {
             }
             // The slot is this thread's until it is counted as filled.
             TSlot& slot = slots_[slotIndex];
-            slot.frames = static_cast<std::size_t>(
+            slot.count = static_cast<std::size_t>(
                 std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock_), totalFrames_ - done));
             Fill(slot);
-            done += static_cast<std::int64_t>(slot.frames);
+            done += static_cast<std::int64_t>(slot.count);
             slotIndex = (slotIndex + 1) % SlotCount;
             {
                 std::lock_guard lock(mutex_);
@@ -86,7 +97,7 @@ std::optional<TInterleavingReader::TBlock> TInterleavingReader::Next() {
     if (filled_ == 0) return std::nullopt;
     handedOut_ = true;
     const TSlot& slot = slots_[nextToHand_];
-    return TBlock{slot.stereo.data(), slot.frames};
+    return TBlock{slot.frames.data(), slot.count};
 }
 
 }  // namespace twinlace

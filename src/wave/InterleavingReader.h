@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ChannelSource.h"
-#include "WaveInfo.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,22 +15,27 @@
 
 namespace twinlace {
 
-// Interleaves the samples of both channels ahead, block after block, on a
+// Where one channel's samples are.
+struct TChannelData {
+    std::filesystem::path path;
+    std::int64_t position;  // byte offset of the data chunk's body
+};
+
+// Interleaves the samples of every channel ahead, block after block, on a
 // thread of its own, so that reading and interleaving go on while the caller
 // writes the blocks before. Memory stays a few blocks whatever the length.
 class TInterleavingReader {
 public:
     struct TBlock {
-        const unsigned char* bytes;  // left sample, right sample, frame after frame
+        const unsigned char* bytes;  // one sample of each channel, frame after frame
         std::size_t frames;
     };
 
-    // Opens both files (throwing TWaveError at once when one cannot be opened
+    // Opens every file (throwing TWaveError at once when one cannot be opened
     // or has become shorter) and starts on `totalFrames` frames of
     // `sampleBytes` bytes per channel from their data chunks.
-    TInterleavingReader(const std::filesystem::path& leftPath, const TWaveInfo& left,
-                        const std::filesystem::path& rightPath, const TWaveInfo& right, std::int64_t totalFrames,
-                        std::size_t sampleBytes, TChannelSource::TAccess access = TChannelSource::TAccess::MapWherePossible);
+    TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames, std::size_t sampleBytes,
+                        TChannelSource::TAccess access = TChannelSource::TAccess::MapWherePossible);
     TInterleavingReader(const TInterleavingReader&) = delete;
     TInterleavingReader& operator=(const TInterleavingReader&) = delete;
     ~TInterleavingReader();
@@ -41,15 +46,16 @@ public:
 
 private:
     struct TSlot {
-        std::vector<unsigned char> stereo;
-        std::size_t frames = 0;
+        std::vector<unsigned char> frames;
+        std::size_t count = 0;
     };
     static constexpr std::size_t SlotCount = 3;
 
     void Run();
     void Fill(TSlot& slot);
 
-    TChannelSource left_, right_;
+    std::vector<std::unique_ptr<TChannelSource>> sources_;
+    std::vector<const unsigned char*> blockStarts_;  // each channel's part of the block being made
     const std::int64_t totalFrames_;
     const std::size_t sampleBytes_, framesPerBlock_;
     std::vector<TSlot> slots_;

@@ -134,20 +134,20 @@ std::string FreshUid() {
     return uid;
 }
 
-void AddTrack(pugi::xml_node list, const TTrackChoice& choice, int position, const char* channel,
-              const char* function, std::vector<std::string>& warnings) {
+void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t position, const std::string& subject,
+              const std::string& role, std::vector<std::string>& warnings) {
     pugi::xml_node track = list.append_child((PrefixOf(list) + "TRACK").c_str());
     if (choice.track) {
         for (pugi::xml_node field : choice.track.children())
             if (field.type() == pugi::node_element) track.append_copy(field);
     } else if (choice.listed > 1) {
-        warnings.push_back(messages::IxmlTrackNotKnown(channel, choice.listed));
+        warnings.push_back(messages::IxmlTrackNotKnown(subject, choice.listed));
     }
     // CHANNEL_INDEX is the recorder's track number and FUNCTION the role the
     // recording states: both stay; only the position in this file is new.
     if (Text(track, "CHANNEL_INDEX").empty()) SetChild(track, "CHANNEL_INDEX", std::to_string(position));
     SetChild(track, "INTERLEAVE_INDEX", std::to_string(position));
-    if (Text(track, "FUNCTION").empty()) SetChild(track, "FUNCTION", function);
+    if (Text(track, "FUNCTION").empty() && !role.empty()) SetChild(track, "FUNCTION", role);
 }
 
 void MirrorBext(pugi::xml_node root, std::string_view stereoBext) {
@@ -168,42 +168,44 @@ void KeepPadding(std::string& text, std::string_view source) {
 
 }  // namespace
 
-std::optional<TStereo> ForStereo(const TSource& left, const TSource& right, std::optional<std::string_view> stereoBext) {
-    const std::string_view baseBody = left.body ? *left.body : right.body.value_or(std::string_view());
-    auto base = Parse(baseBody);
-    if (!base) return std::nullopt;
-    pugi::xml_node root = base->document_element();
-    // When the right file's iXML stands in, its own track is found in the base.
-    const auto rightDocument = left.body && right.body ? Parse(*right.body) : std::nullopt;
-    TTrackChoice leftChoice, rightChoice;
-    if (!left.body) {
-        rightChoice = OwnTrack(root, right.marker);
-    } else {
-        leftChoice = OwnTrack(root, left.marker);
-        if (rightDocument) rightChoice = OwnTrack(rightDocument->document_element(), right.marker);
+std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::size_t base,
+                                     const std::vector<std::string>& roles, std::optional<std::string_view> bext) {
+    const std::string_view baseBody = *channels[base].body;
+    auto document = Parse(baseBody);
+    if (!document) return std::nullopt;
+    pugi::xml_node root = document->document_element();
+    // Each channel's own track, from its own iXML (the base's from the base).
+    std::vector<std::optional<pugi::xml_document>> others(channels.size());
+    std::vector<TTrackChoice> choices(channels.size());
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        if (i == base) {
+            choices[i] = OwnTrack(root, channels[i].marker);
+        } else if (channels[i].body && (others[i] = Parse(*channels[i].body))) {
+            choices[i] = OwnTrack(others[i]->document_element(), channels[i].marker);
+        }
     }
 
-    TStereo stereo;
+    TCombined combined;
     const pugi::xml_node oldList = Child(root, "TRACK_LIST");
     const std::string listName = PrefixOf(root) + "TRACK_LIST";
     pugi::xml_node list = oldList ? root.insert_child_before(listName.c_str(), oldList) : root.append_child(listName.c_str());
-    SetChild(list, "TRACK_COUNT", "2");
-    AddTrack(list, leftChoice, 1, "Left", "LEFT", stereo.warnings);
-    AddTrack(list, rightChoice, 2, "Right", "RIGHT", stereo.warnings);
+    SetChild(list, "TRACK_COUNT", std::to_string(channels.size()));
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        AddTrack(list, choices[i], i + 1, channels[i].subject, i < roles.size() ? roles[i] : std::string(), combined.warnings);
     if (oldList) root.remove_child(oldList);
 
-    // The stereo file is one new file: it belongs to no set of split files,
+    // The combined file is one new file: it belongs to no set of split files,
     // and it is not the file the source's FILE_UID names.
     RemoveChildren(root, "FILE_SET");
     if (Child(root, "FILE_UID")) SetChild(root, "FILE_UID", FreshUid());
-    if (stereoBext) MirrorBext(root, *stereoBext);
+    if (bext) MirrorBext(root, *bext);
 
     std::ostringstream out;
     // A declaration is written only when the input had one.
-    base->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    stereo.body = out.str();
-    KeepPadding(stereo.body, baseBody);
-    return stereo;
+    document->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    combined.body = out.str();
+    KeepPadding(combined.body, baseBody);
+    return combined;
 }
 
 }  // namespace twinlace::ixml

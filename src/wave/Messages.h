@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Every text the wave core hands to a user, in one place.
@@ -25,6 +27,9 @@ inline constexpr std::string_view LeftUnsupportedSampleSize = "Left channel has 
 inline constexpr std::string_view RightUnsupportedSampleSize = "Right channel has an unsupported sample size - aborting";
 inline constexpr std::string_view LeftNoDataChunk = "Left channel has no data chunk - aborting";
 inline constexpr std::string_view RightNoDataChunk = "Right channel has no data chunk - aborting";
+inline std::string ChannelCount(std::size_t most) {
+    return "Cannot combine fewer than 1 or more than " + std::to_string(most) + " files - aborting";
+}
 inline constexpr std::string_view OutputIsChannel = "Output file is the same as a channel file - aborting";
 
 // A path as messages show it, as it was given: the platform's own bytes on
@@ -40,11 +45,54 @@ inline std::string ShownPath(const std::filesystem::path& path) {
 
 // A channel whose frames are not as wide as its samples say: every reader
 // takes the samples' width, so copying blocks would scramble the channel.
-inline std::string BlockAlignDisagrees(std::string_view channel, const std::filesystem::path& path,
-                                       unsigned blockAlign, int bits, unsigned expected) {
-    return std::string(channel) + " channel " + ShownPath(path) + " has nBlockAlign " + std::to_string(blockAlign) +
-           ", but its " + std::to_string(bits) + "-bit samples take " + std::to_string(expected) + " bytes - aborting";
+// `subject` is "Left channel <path>" in a pair, the path alone otherwise.
+inline std::string BlockAlignDisagrees(std::string_view subject, unsigned blockAlign, int bits, unsigned expected) {
+    return std::string(subject) + " has nBlockAlign " + std::to_string(blockAlign) + ", but its " + std::to_string(bits) +
+           "-bit samples take " + std::to_string(expected) + " bytes - aborting";
 }
+
+// What two channel files may differ in.
+enum class TDifference { Rate, SampleFormat, BlockAlign, DataSize };
+
+// The refusals of one set of channel files: a pair's name Left and Right as
+// they always have; more channels are named by their files, each against the first.
+class TChannelRefusals {
+public:
+    using TPathOf = std::function<std::filesystem::path(std::size_t channel)>;
+    TChannelRefusals(std::size_t channels, TPathOf pathOf) : pair_(channels == 2), pathOf_(std::move(pathOf)) {}
+
+    std::string NotWav(std::size_t i) const { return Pick(i, LeftNotWav, RightNotWav, "is not a WAV file"); }
+    std::string NotPcm(std::size_t i) const { return Pick(i, LeftNotPcm, RightNotPcm, "is not PCM data"); }
+    std::string NotMono(std::size_t i) const { return Pick(i, LeftNotMono, RightNotMono, "is not mono"); }
+    std::string RateZero(std::size_t i) const { return Pick(i, LeftRateZero, RightRateZero, "has a sample rate of 0"); }
+    std::string UnsupportedSampleSize(std::size_t i) const {
+        return Pick(i, LeftUnsupportedSampleSize, RightUnsupportedSampleSize, "has an unsupported sample size");
+    }
+    std::string NoData(std::size_t i) const { return Pick(i, LeftNoDataChunk, RightNoDataChunk, "has no data chunk"); }
+    std::string BlockAlignDisagrees(std::size_t i, unsigned blockAlign, int bits, unsigned expected) const {
+        const std::string path = ShownPath(pathOf_(i));
+        return messages::BlockAlignDisagrees(pair_ ? (i == 0 ? "Left channel " : "Right channel ") + path : path, blockAlign,
+                                             bits, expected);
+    }
+    std::string Differs(std::size_t i, TDifference what) const {
+        static constexpr std::string_view pairTexts[] = {DifferentRates, DifferentSampleFormats, DifferentBlockAlign,
+                                                         DifferentDataSizes};
+        static constexpr std::string_view names[] = {"sample rate", "sample format", "nBlockAlign", "data chunk size"};
+        const auto index = static_cast<std::size_t>(what);
+        if (pair_) return std::string(pairTexts[index]);
+        return ShownPath(pathOf_(i)) + " has a different " + std::string(names[index]) + " from " + ShownPath(pathOf_(0)) +
+               " - aborting";
+    }
+
+private:
+    std::string Pick(std::size_t i, std::string_view left, std::string_view right, std::string_view what) const {
+        if (pair_) return std::string(i == 0 ? left : right);
+        return ShownPath(pathOf_(i)) + " " + std::string(what) + " - aborting";
+    }
+
+    bool pair_;
+    TPathOf pathOf_;
+};
 
 inline std::string CannotOpen(const std::filesystem::path& path) {
     return "Cannot open file " + ShownPath(path);
@@ -62,16 +110,20 @@ inline std::string NotARegularFile(const std::filesystem::path& path) {
     return "Cannot replace " + ShownPath(path) + ": it is not a regular file";
 }
 
-// Metadata that does not travel into the stereo file, and channels out of step.
+// Metadata that does not travel into the combined file, and channels out of
+// step. `subject` is "Left channel" in a pair, a file's name otherwise; `file`
+// is "stereo" or "combined".
 inline constexpr std::string_view TooLarge = "is larger than 1 MiB";
 inline constexpr std::string_view PastEnd = "runs past the end of the file";
 inline constexpr std::string_view Malformed = "is malformed";
-inline std::string MetadataNotCarried(std::string_view channel, std::string_view chunk, std::string_view why) {
-    return std::string(channel) + " channel's " + std::string(chunk) + " chunk " + std::string(why) +
-           " - not carried into the stereo file";
+inline std::string MetadataNotCarried(std::string_view subject, std::string_view chunk, std::string_view why,
+                                      std::string_view file = "stereo") {
+    return std::string(subject) + "'s " + std::string(chunk) + " chunk " + std::string(why) + " - not carried into the " +
+           std::string(file) + " file";
 }
-inline std::string IxmlTracksTooLarge(std::string_view channel) {
-    return std::string(channel) + " channel's iXML track makes the stereo iXML larger than 1 MiB - not carried into the stereo file";
+inline std::string IxmlTracksTooLarge(std::string_view subject, std::string_view file = "stereo") {
+    return std::string(subject) + "'s iXML track makes the " + std::string(file) + " iXML larger than 1 MiB - not carried into the " +
+           std::string(file) + " file";
 }
 
 // "a, b" from a list of chunk kinds.
@@ -80,31 +132,33 @@ inline std::string KindList(const std::vector<std::string>& kinds) {
     for (const auto& kind : kinds) text += (text.empty() ? "" : ", ") + kind;
     return text;
 }
-inline std::string ChunksNotCarried(std::string_view channel, const std::vector<std::string>& kinds) {
-    return std::string(channel) + " channel's " + KindList(kinds) + (kinds.size() == 1 ? " chunk is" : " chunks are") +
-           " not carried into the stereo file";
+inline std::string ChunksNotCarried(std::string_view subject, const std::vector<std::string>& kinds,
+                                    std::string_view file = "stereo") {
+    return std::string(subject) + "'s " + KindList(kinds) + (kinds.size() == 1 ? " chunk is" : " chunks are") +
+           " not carried into the " + std::string(file) + " file";
 }
-inline std::string TakenFromRight(const std::vector<std::string>& kinds) {
-    return "Left channel has no " + KindList(kinds) + " - the stereo file takes the Right channel's";
+inline std::string TakenFrom(std::string_view firstSubject, const std::vector<std::string>& kinds, std::string_view otherSubject,
+                             std::string_view file = "stereo") {
+    return std::string(firstSubject) + " has no " + KindList(kinds) + " - the " + std::string(file) + " file takes the " +
+           std::string(otherSubject) + "'s";
 }
-inline std::string IxmlTrackNotKnown(std::string_view channel, std::size_t tracks) {
-    return std::string(channel) + " channel's iXML lists " + std::to_string(tracks) +
-           " tracks - its track name is not carried";
+inline std::string IxmlTrackNotKnown(std::string_view subject, std::size_t tracks) {
+    return std::string(subject) + "'s iXML lists " + std::to_string(tracks) + " tracks - its track name is not carried";
 }
 
-// Which timecode the stereo file keeps when the channels' differ.
-enum class TKeptTimecode { Left, Right, None };
-inline std::string DifferentTimecodes(std::string_view left, std::string_view right, std::int64_t rightLaterBy,
-                                      TKeptTimecode kept) {
-    const std::uint64_t samples = rightLaterBy < 0 ? 0 - static_cast<std::uint64_t>(rightLaterBy)
-                                                   : static_cast<std::uint64_t>(rightLaterBy);
+// Channels whose timecodes differ: `kept` says whose the combined file keeps
+// ("the left one"), empty when it keeps none.
+inline std::string DifferentTimecodes(std::string_view first, std::string_view other, std::string_view firstTime,
+                                      std::string_view otherTime, std::int64_t otherLaterBy, std::string_view kept,
+                                      std::string_view file = "stereo") {
+    const std::uint64_t samples = otherLaterBy < 0 ? 0 - static_cast<std::uint64_t>(otherLaterBy)
+                                                   : static_cast<std::uint64_t>(otherLaterBy);
     const std::string offset = std::to_string(samples) + (samples == 1 ? " sample " : " samples ") +
-                               (rightLaterBy < 0 ? "earlier" : "later");
-    const char* keeps = kept == TKeptTimecode::Left    ? "the stereo file keeps the left one"
-                        : kept == TKeptTimecode::Right ? "the stereo file keeps the right one"
-                                                       : "the stereo file has no timecode";
-    return "Left and Right have different timecodes (Left " + std::string(left) + ", Right " + std::string(right) +
-           ", Right is " + offset + ") - " + keeps;
+                               (otherLaterBy < 0 ? "earlier" : "later");
+    const std::string keeps = kept.empty() ? "has no timecode" : "keeps " + std::string(kept);
+    return std::string(first) + " and " + std::string(other) + " have different timecodes (" + std::string(first) + " " +
+           std::string(firstTime) + ", " + std::string(other) + " " + std::string(otherTime) + ", " + std::string(other) +
+           " is " + offset + ") - the " + std::string(file) + " file " + keeps;
 }
 
 // Why a batch leaves a file or a pair alone.
@@ -114,6 +168,16 @@ inline constexpr std::string_view NoLeftPartner = "no left channel file beside i
 inline constexpr std::string_view AmbiguousPartner = "more than one file for the same channel";
 inline std::string SameOutput(const std::filesystem::path& output) {
     return "Another pair would also write " + ShownPath(output) + " - aborting";
+}
+
+// What a combine under way shows, in the window's status and on a terminal.
+inline std::string Processing(long long percent) {
+    return "processing [" + std::to_string(percent) + "%]...";
+}
+
+// An output that exists is replaced only when asked.
+inline std::string ExistsUseForce(const std::filesystem::path& output) {
+    return ShownPath(output) + " exists - use --force to replace it";
 }
 
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";

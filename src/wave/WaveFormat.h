@@ -24,6 +24,7 @@ inline constexpr TGuid IeeeFloatSubFormat = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
 
 inline constexpr std::uint32_t FrontLeft = 0x1;
 inline constexpr std::uint32_t FrontRight = 0x2;
+inline constexpr std::uint32_t FrontCentre = 0x4;
 
 // A 32-bit size field that says "the real size is in ds64" (and, in plain
 // RIFF, "unknown": a streaming writer's placeholder).

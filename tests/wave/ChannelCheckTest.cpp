@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   std::string(messages::DifferentSampleFormats)},
         CheckCase{"LeftBlockWiderThanItsSamples", [](auto& l, auto& r) { l.nBlockAlign = 4; r.nBlockAlign = 4; },
-                  messages::BlockAlignDisagrees("Left", "take.L.wav", 4, 16, 2)},
+                  messages::BlockAlignDisagrees("Left channel take.L.wav", 4, 16, 2)},
         CheckCase{"LeftBitsNegative", [](auto& l, auto&) { l.wBitsPerSample = -8; }, std::string(messages::LeftUnsupportedSampleSize)},
         CheckCase{"LeftBlockTooLargeToDouble", [](auto& l, auto& r) { l.nBlockAlign = r.nBlockAlign = 0x8000; },
                   std::string(messages::LeftUnsupportedSampleSize)},
         CheckCase{"RightBitsZero", [](auto& l, auto& r) { r.wBitsPerSample = 0; l.DataPosition = -1; },
                   std::string(messages::RightUnsupportedSampleSize)},
         CheckCase{"RightBitsAboveItsBlock", [](auto&, auto& r) { r.wBitsPerSample = 17; r.DataSize = 2; },
-                  messages::BlockAlignDisagrees("Right", "take.R.wav", 2, 17, 3)},
+                  messages::BlockAlignDisagrees("Right channel take.R.wav", 2, 17, 3)},
         CheckCase{"BlockAlign",
                   [](auto& l, auto& r) { r.nBlockAlign = 3; r.wBitsPerSample = 24; l.DataPosition = l.DataSize = -1; },
                   std::string(messages::DifferentBlockAlign)},
@@ -120,10 +120,28 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         {leftDataUnreachable, std::string(messages::LeftNoDataChunk)},
         {floatAgainstInteger, std::string(messages::DifferentSampleFormats)},
         {rateZero, std::string(messages::LeftRateZero)},
-        {wideBlocks, messages::BlockAlignDisagrees("Left", "take.L.wav", 4, 16, 2)},
+        {wideBlocks, messages::BlockAlignDisagrees("Left channel take.L.wav", 4, 16, 2)},
     };
     for (const auto& [files, message] : cases)
         EXPECT_EQ(Check(Probe(files.first), Probe(files.second)), message) << message.value_or("passes");
+}
+
+// More than two channels are named by their files, each against the first.
+TEST(CheckChannels, MoreThanTwoAreNamedByTheirFiles) {
+    const auto check = [](const TWaveInfo& centre) {
+        return CheckChannels({{"mix.L.wav", Good}, {"mix.R.wav", Good}, {"mix.C.wav", centre}});
+    };
+    EXPECT_EQ(check(Good), std::nullopt);
+    TWaveInfo stereo = Good, rate = Good, shorter = Good, wide = Good;
+    stereo.nChannels = 2;
+    rate.nSamplesPerSec = 44100;
+    shorter.DataSize = 400;
+    wide.nBlockAlign = 4;
+    EXPECT_EQ(check(TWaveInfo{}), "mix.C.wav is not a WAV file - aborting");
+    EXPECT_EQ(check(stereo), "mix.C.wav is not mono - aborting");
+    EXPECT_EQ(check(rate), "mix.C.wav has a different sample rate from mix.L.wav - aborting");
+    EXPECT_EQ(check(shorter), "mix.C.wav has a different data chunk size from mix.L.wav - aborting");
+    EXPECT_EQ(check(wide), "mix.C.wav has nBlockAlign 4, but its 16-bit samples take 2 bytes - aborting");
 }
 
 TEST(CheckChannelPair, PassesGoodPairsOfAnySize) {
@@ -176,15 +194,16 @@ TEST(CheckOutputPath, RefusesEveryNameOfAChannelFile) {
     std::filesystem::create_symlink(dir / "song.L.wav", dir / "link.wav");
     std::filesystem::create_hard_link(dir / "song.R.wav", dir / "hard.wav");
     const auto left = dir / "song.L.wav", right = dir / "song.R.wav";
+    const std::vector<TProbedChannel> channels{{left, {}}, {right, {}}};
     const std::optional<std::string> refused(messages::OutputIsChannel);
 
-    EXPECT_EQ(CheckOutputPath(left, left, right), refused);
-    EXPECT_EQ(CheckOutputPath(dir.Path() / "." / "song.R.wav", left, right), refused);
-    EXPECT_EQ(CheckOutputPath(dir / "link.wav", left, right), refused);
-    EXPECT_EQ(CheckOutputPath(dir / "hard.wav", left, right), refused);
-    EXPECT_EQ(CheckOutputPath(dir / "song.stereo.wav", left, right), std::nullopt);
+    EXPECT_EQ(CheckOutputPath(left, channels), refused);
+    EXPECT_EQ(CheckOutputPath(dir.Path() / "." / "song.R.wav", channels), refused);
+    EXPECT_EQ(CheckOutputPath(dir / "link.wav", channels), refused);
+    EXPECT_EQ(CheckOutputPath(dir / "hard.wav", channels), refused);
+    EXPECT_EQ(CheckOutputPath(dir / "song.stereo.wav", channels), std::nullopt);
     WriteBytes(dir / "song.stereo.wav", "old");
-    EXPECT_EQ(CheckOutputPath(dir / "song.stereo.wav", left, right), std::nullopt);
+    EXPECT_EQ(CheckOutputPath(dir / "song.stereo.wav", channels), std::nullopt);
 }
 #endif
 

@@ -45,8 +45,7 @@ TEST_P(ChannelSourceTest, AFileShrunkWhileReadIsAFailureNamingIt) {
     const std::size_t bytes = 8 * 1024 * 1024;
     WriteBytes(dir / "song.L.wav", MonoPcm(Pattern(bytes, 'l')));
     WriteBytes(dir / "song.R.wav", MonoPcm(Pattern(bytes, 'r')));
-    TWaveInfo mono{1, 1, 48000, 96000, 2, 16, 44, static_cast<std::int64_t>(bytes), TSampleCoding::Integer, 16};
-    TInterleavingReader reader(dir / "song.L.wav", mono, dir / "song.R.wav", mono, static_cast<std::int64_t>(bytes / 2), 2,
+    TInterleavingReader reader({{dir / "song.L.wav", 44}, {dir / "song.R.wav", 44}}, static_cast<std::int64_t>(bytes / 2), 2,
                                GetParam());
     std::filesystem::resize_file(dir / "song.R.wav", 1024 * 1024);
     try {

@@ -1,7 +1,7 @@
 #include "Bext.h"
 #include "Ixml.h"
 #include "Messages.h"
-#include "StereoMetadata.h"
+#include "OutputMetadata.h"
 #include "WavBytes.h"
 #include "WaveMetadata.h"
 
@@ -15,15 +15,19 @@ namespace {
 
 using namespace test;
 
-const TStereoFormat Stereo24{TSampleCoding::Integer, true, 48000, 3, 24, 24, 10};
+const TOutputFormat Stereo24{TSampleCoding::Integer, true, 48000, 3, 24, 24, 10};
 
 std::string BextBody(std::uint64_t timeReference, std::uint16_t version, const std::string& history) {
     return test::BextBody("Scene 12", timeReference, version, history);
 }
 
+std::optional<std::string> StereoBext(std::string_view body, const TOutputFormat& format) {
+    return bext::ForCombined(body, format, "stereo");
+}
+
 TEST(Bext, StereoCopyKeepsOriginAndTimecodeAndAddsOneHistoryLine) {
     const std::string left = BextBody(172800000, 2, "A=PCM,F=48000,W=24,M=mono,T=Field\r\n");
-    const auto stereo = bext::ForStereo(left, Stereo24);
+    const auto stereo = StereoBext(left, Stereo24);
     ASSERT_TRUE(stereo);
     EXPECT_EQ(stereo->substr(0, 348), left.substr(0, 348));  // description to version
     EXPECT_EQ(stereo->substr(348, 64), std::string(64, '\0'));  // a new file is new material: no UMID
@@ -44,10 +48,10 @@ TEST(Bext, HistoryWithoutLineEndOrWithPaddingStillGetsItsOwnLine) {
         // What follows a zero byte is stale: readers never show it.
         {"A=PCM,M=mono\r\n" + std::string(1, '\0') + "A=stale,M=old\r\n", "A=PCM,M=mono\r\n" + line},
     };
-    for (const auto& [history, expected] : cases) EXPECT_EQ(bext::ForStereo(BextBody(0, 1, history), Stereo24)->substr(602), expected);
+    for (const auto& [history, expected] : cases) EXPECT_EQ(StereoBext(BextBody(0, 1, history), Stereo24)->substr(602), expected);
     // Before version 2 the loudness bytes were reserved: they become zero again.
-    EXPECT_EQ(bext::ForStereo(BextBody(0, 1, ""), Stereo24)->substr(412, 10), std::string(10, '\0'));
-    EXPECT_EQ(bext::ForStereo(BextBody(0, 1, "").substr(0, 601), Stereo24), std::nullopt);
+    EXPECT_EQ(StereoBext(BextBody(0, 1, ""), Stereo24)->substr(412, 10), std::string(10, '\0'));
+    EXPECT_EQ(StereoBext(BextBody(0, 1, "").substr(0, 601), Stereo24), std::nullopt);
 }
 
 TEST(Bext, TimecodesReadAsHoursMinutesSecondsAndMilliseconds) {
@@ -69,11 +73,12 @@ const std::string LeftIxml =
     "  <NOTE>wind &lt; 5 m/s</NOTE>\n"
     "</BWFXML>\n";
 
-std::optional<ixml::TStereo> StereoIxml(std::optional<std::string_view> left, std::optional<std::string_view> right,
+std::optional<ixml::TCombined> StereoIxml(std::optional<std::string_view> left, std::optional<std::string_view> right,
                                         std::optional<std::string_view> stereoBext = std::nullopt,
                                         std::optional<TChannelSide> leftMarker = std::nullopt,
                                         std::optional<TChannelSide> rightMarker = std::nullopt) {
-    return ixml::ForStereo({left, leftMarker}, {right, rightMarker}, stereoBext);
+    return ixml::ForChannels({{left, leftMarker, "Left channel"}, {right, rightMarker, "Right channel"}}, left ? 0 : 1,
+                             {"LEFT", "RIGHT"}, stereoBext);
 }
 
 std::string StereoIxmlBody(std::optional<std::string_view> left, std::optional<std::string_view> right) {
@@ -183,7 +188,7 @@ TEST(Ixml, ElementsAreFoundByTheirLocalName) {
 }
 
 TEST(Ixml, TheStereoFileHasItsOwnIdentityAndItsBextMirrored) {
-    const std::string stereoBext = *bext::ForStereo(BextBody(172800000, 2, "A=PCM,M=mono\r\n"), Stereo24);
+    const std::string stereoBext = *StereoBext(BextBody(172800000, 2, "A=PCM,M=mono\r\n"), Stereo24);
     const auto stereo = StereoIxml("<BWFXML><FILE_UID>ABC123</FILE_UID><BEXT><BWF_DESCRIPTION>Scene 12</BWF_DESCRIPTION>"
                                    "<BWF_TIME_REFERENCE_LOW>172800000</BWF_TIME_REFERENCE_LOW>"
                                    "<BWF_UMID>75757575</BWF_UMID><BWF_LOUDNESS_VALUE>-23.0</BWF_LOUDNESS_VALUE>"
@@ -252,8 +257,10 @@ TEST(WaveMetadata, RefusesChunksOverTheLimitOrPastTheEnd) {
     EXPECT_TRUE(ReadFrom(RiffWave(Fmt + Data + Chunk("iXML", big.substr(1)))).ixml);
 }
 
-TChannelMetadata Channel(TWaveMetadata chunks) {
-    return {std::move(chunks), std::nullopt};
+// The metadata of a pair as a combine makes it.
+TOutputMetadata Stereo(TWaveMetadata left, TWaveMetadata right, bool carry = true) {
+    return MakeOutputMetadata({{std::move(left), std::nullopt, "Left"}, {std::move(right), std::nullopt, "Right"}}, Stereo24,
+                              {"LEFT", "RIGHT"}, "stereo", carry);
 }
 
 TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
@@ -261,7 +268,7 @@ TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
                              .refused = {}, .copied = {{"cue ", Cue}, {"LIST", Adtl}}, .leftOut = {}};
     const TWaveMetadata right{.bext = BextBody(100, 2, ""), .ixml = {}, .listInfo = {}, .refused = {},
                               .copied = {{"smpl", "loop"}}, .leftOut = {"chna"}};
-    const TStereoMetadata stereo = MakeStereoMetadata(Channel(left), Channel(right), Stereo24);
+    const TOutputMetadata stereo = Stereo(left, right);
     std::vector<std::string> ids;
     for (const auto& chunk : stereo.chunks) ids.push_back(chunk.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"bext", "iXML", "LIST", "cue ", "LIST", "smpl"}));
@@ -274,7 +281,7 @@ TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
 TEST(StereoMetadata, TheRightFileStandsInForWhatTheLeftLacks) {
     const TWaveMetadata right{.bext = BextBody(100, 2, ""), .ixml = OneTrack("<NAME>Lav</NAME>"), .listInfo = {},
                               .refused = {}, .copied = {{"cue ", Cue}}, .leftOut = {}};
-    const TStereoMetadata stereo = MakeStereoMetadata(Channel({}), Channel(right), Stereo24);
+    const TOutputMetadata stereo = Stereo({}, right);
     ASSERT_EQ(stereo.chunks.size(), 3u);
     EXPECT_EQ(bext::TimeReference(stereo.chunks[0].body), 100u);
     EXPECT_NE(stereo.chunks[1].body.find("<TRACK><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX>"
@@ -286,27 +293,25 @@ TEST(StereoMetadata, TheRightFileStandsInForWhatTheLeftLacks) {
     // A left chunk that is there but cannot be carried is not replaced.
     const TWaveMetadata refusedLeft{.bext = {}, .ixml = {}, .listInfo = {}, .refused = {{"bext", TChunkRefusal::TooLarge}},
                                     .copied = {}, .leftOut = {}};
-    EXPECT_EQ(MakeStereoMetadata(Channel(refusedLeft), Channel({.bext = right.bext, .ixml = {}, .listInfo = {}, .refused = {},
-                                                                .copied = {}, .leftOut = {}}),
-                                 Stereo24)
+    EXPECT_EQ(Stereo(refusedLeft, {.bext = right.bext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}})
                   .warnings,
-              (std::vector<std::string>{messages::MetadataNotCarried("Left", "bext", messages::TooLarge)}));
+              (std::vector<std::string>{messages::MetadataNotCarried("Left channel", "bext", messages::TooLarge)}));
 }
 
 TEST(StereoMetadata, WarnsAboutWhatItLeavesOut) {
     TWaveMetadata left{.bext = BextBody(0, 2, ""), .ixml = "<BWFXML>", .listInfo = {},
                        .refused = {{"LIST INFO", TChunkRefusal::TooLarge}}, .copied = {}, .leftOut = {"chna", "axml"}};
-    const TStereoMetadata stereo = MakeStereoMetadata(Channel(left), Channel({}), Stereo24);
+    const TOutputMetadata stereo = Stereo(left, {});
     ASSERT_EQ(stereo.chunks.size(), 1u);
     EXPECT_EQ(stereo.chunks[0].id, "bext");
     EXPECT_EQ(stereo.warnings, (std::vector<std::string>{
-                                   messages::MetadataNotCarried("Left", "LIST INFO", messages::TooLarge),
-                                   messages::MetadataNotCarried("Left", "iXML", messages::Malformed),
+                                   messages::MetadataNotCarried("Left channel", "LIST INFO", messages::TooLarge),
+                                   messages::MetadataNotCarried("Left channel", "iXML", messages::Malformed),
                                    "Left channel's chna, axml chunks are not carried into the stereo file"}));
     left.leftOut = {"MD5"};
-    EXPECT_EQ(MakeStereoMetadata(Channel(left), Channel({}), Stereo24).warnings.back(),
+    EXPECT_EQ(Stereo(left, {}).warnings.back(),
               "Left channel's MD5 chunk is not carried into the stereo file");
-    EXPECT_TRUE(MakeStereoMetadata(Channel(left), Channel({}), Stereo24, false).warnings.empty());
+    EXPECT_TRUE(Stereo(left, {}, false).warnings.empty());
 }
 
 TEST(StereoMetadata, IxmlTooLargeBecauseOfTheRightTrackNamesTheRightFile) {
@@ -315,8 +320,8 @@ TEST(StereoMetadata, IxmlTooLargeBecauseOfTheRightTrackNamesTheRightFile) {
                              .copied = {}, .leftOut = {}};
     const TWaveMetadata right{.bext = {}, .ixml = OneTrack("<NOTE>" + std::string(1000, 'r') + "</NOTE>"), .listInfo = {},
                               .refused = {}, .copied = {}, .leftOut = {}};
-    EXPECT_EQ(MakeStereoMetadata(Channel(left), Channel(right), Stereo24).warnings,
-              (std::vector<std::string>{messages::IxmlTracksTooLarge("Right")}));
+    EXPECT_EQ(Stereo(left, right).warnings,
+              (std::vector<std::string>{messages::IxmlTracksTooLarge("Right channel")}));
 }
 
 struct TimecodeCase {
@@ -341,13 +346,40 @@ TEST(StereoMetadata, ChannelsOutOfStepAreReportedToTheSampleInEveryMode) {
          "stereo file has no timecode"},
     };
     for (const auto& [name, leftBext, rightBext, carry, warning] : cases) {
-        const TStereoMetadata stereo =
-            MakeStereoMetadata(Channel({.bext = leftBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}}),
-                               Channel({.bext = rightBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}}),
-                               Stereo24, carry);
+        const TOutputMetadata stereo =
+            Stereo({.bext = leftBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}},
+                   {.bext = rightBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}}, carry);
         EXPECT_NE(std::find(stereo.warnings.begin(), stereo.warnings.end(), warning), stereo.warnings.end()) << name;
         EXPECT_EQ(stereo.chunks.size(), carry && leftBext.size() >= bext::FixedBytes ? 1u : 0u) << name;
     }
+}
+
+// More than two channels: files are named by their names, each track comes
+// from its own file, and the roles given stand where a track states none.
+TEST(OutputMetadata, EveryChannelOfALayoutGivesItsTrack) {
+    const auto channel = [](std::uint64_t timeReference, const std::string& track, const std::string& name) {
+        return TChannelMetadata{{.bext = BextBody(timeReference, 2, ""), .ixml = OneTrack(track), .listInfo = {}, .refused = {},
+                                 .copied = {}, .leftOut = {"chna"}},
+                                std::nullopt, name};
+    };
+    TOutputFormat format = Stereo24;
+    format.channels = 3;
+    const TOutputMetadata combined = MakeOutputMetadata(
+        {channel(100, "<NAME>Left</NAME>", "mix.L.wav"), channel(100, "<NAME>Right</NAME><FUNCTION>R-LCR</FUNCTION>", "mix.R.wav"),
+         channel(101, "<CHANNEL_INDEX>7</CHANNEL_INDEX><NAME>Centre</NAME>", "mix.C.wav")},
+        format, {"L-LCR", "R-LCR", "C-LCR"}, "3.0");
+    ASSERT_EQ(combined.chunks.size(), 2u);
+    EXPECT_NE(combined.chunks[0].body.find("M=3.0,T=Twinlace"), std::string::npos);
+    EXPECT_EQ(TrackList(combined.chunks[1].body),
+              "<TRACK_LIST><TRACK_COUNT>3</TRACK_COUNT>"
+              "<TRACK><NAME>Left</NAME><CHANNEL_INDEX>1</CHANNEL_INDEX><INTERLEAVE_INDEX>1</INTERLEAVE_INDEX><FUNCTION>L-LCR</FUNCTION></TRACK>"
+              "<TRACK><NAME>Right</NAME><FUNCTION>R-LCR</FUNCTION><CHANNEL_INDEX>2</CHANNEL_INDEX><INTERLEAVE_INDEX>2</INTERLEAVE_INDEX></TRACK>"
+              "<TRACK><CHANNEL_INDEX>7</CHANNEL_INDEX><NAME>Centre</NAME><INTERLEAVE_INDEX>3</INTERLEAVE_INDEX><FUNCTION>C-LCR</FUNCTION></TRACK>"
+              "</TRACK_LIST>");
+    EXPECT_EQ(combined.warnings,
+              (std::vector<std::string>{"mix.L.wav and mix.C.wav have different timecodes (mix.L.wav 00:00:00.002, mix.C.wav "
+                                        "00:00:00.002, mix.C.wav is 1 sample later) - the combined file keeps mix.L.wav's",
+                                        "mix.L.wav's chna chunk is not carried into the combined file"}));
 }
 
 }  // namespace

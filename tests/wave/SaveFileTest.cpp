@@ -1,6 +1,6 @@
 #include "FileIo.h"
 #include "Messages.h"
-#include "StereoWriter.h"
+#include "CombineJob.h"
 #include "TempDir.h"
 #include "WavBytes.h"
 #include "WaveError.h"
@@ -29,7 +29,7 @@ protected:
 
     void Combine(const fs::path& output) {
         const auto left = dir / "song.L.wav", right = dir / "song.R.wav";
-        WriteStereoFile(output, left, right, ReadWaveInfo(left), ReadWaveInfo(right), nullptr);
+        RunCombine(std::get<TCombinePlan>(PlanCombine({left, right}, output)));
     }
 
     std::string FailureOf(const fs::path& output) {

@@ -1,4 +1,4 @@
-#include "StereoHeader.h"
+#include "OutputHeader.h"
 
 #include "ByteOrder.h"
 #include "ChannelCheck.h"
@@ -51,12 +51,12 @@ std::uint32_t Saturated32(std::uint64_t value) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(value, 0xFFFFFFFF));
 }
 
-THeaderBytes FmtBody(const TStereoFormat& format) {
+THeaderBytes FmtBody(const TOutputFormat& format) {
     const bool isFloat = format.coding == TSampleCoding::Float;
-    const auto frameBytes = static_cast<std::uint16_t>(2 * format.sampleBytes);
+    const auto frameBytes = static_cast<std::uint16_t>(format.FrameBytes());
     THeaderBytes fmt;
     fmt.U16(format.extensible ? wf::ExtensibleTag : isFloat ? wf::IeeeFloatTag : wf::PcmTag);
-    fmt.U16(2);
+    fmt.U16(format.channels);
     fmt.U32(format.sampleRate);
     // Derived rather than copied, so a mono file with a wrong byte rate still
     // gives a consistent stereo header; it saturates instead of wrapping.
@@ -66,7 +66,7 @@ THeaderBytes FmtBody(const TStereoFormat& format) {
     if (format.extensible) {
         fmt.U16(wf::ExtensibleCbSize);
         fmt.U16(format.validBits);
-        fmt.U32(wf::FrontLeft | wf::FrontRight);
+        fmt.U32(format.channelMask);
         fmt.Guid(isFloat ? wf::IeeeFloatSubFormat : wf::PcmSubFormat);
     } else if (isFloat) {
         fmt.U16(0);  // cbSize: no extension
@@ -76,23 +76,33 @@ THeaderBytes FmtBody(const TStereoFormat& format) {
 
 }  // namespace
 
-std::uint64_t TStereoFormat::DataBytes() const {
-    return 2 * static_cast<std::uint64_t>(frames) * sampleBytes;
+std::uint64_t TOutputFormat::DataBytes() const {
+    return static_cast<std::uint64_t>(frames) * FrameBytes();
 }
 
-TStereoFormat StereoFormatOf(const TWaveInfo& left, const TWaveInfo& right) {
-    TStereoFormat format;
-    format.coding = left.Coding;
-    format.extensible = left.wFormatTag == wf::ExtensibleTag || right.wFormatTag == wf::ExtensibleTag;
-    format.sampleRate = left.nSamplesPerSec;
-    format.sampleBytes = static_cast<std::uint16_t>(SampleBytes(left));
-    format.bitsPerSample = static_cast<std::uint16_t>(std::max(left.wBitsPerSample, right.wBitsPerSample));
-    format.validBits = std::max(left.wValidBitsPerSample, right.wValidBitsPerSample);
-    format.frames = FrameCount(left);
+std::uint32_t TOutputFormat::FrameBytes() const {
+    return std::uint32_t{channels} * sampleBytes;
+}
+
+TOutputFormat OutputFormatOf(const std::vector<TWaveInfo>& channels, std::uint32_t channelMask) {
+    const TWaveInfo& first = channels.front();
+    TOutputFormat format;
+    format.coding = first.Coding;
+    format.channels = static_cast<std::uint16_t>(channels.size());
+    format.channelMask = channelMask;
+    format.extensible = channels.size() > 2;
+    format.sampleRate = first.nSamplesPerSec;
+    format.sampleBytes = static_cast<std::uint16_t>(SampleBytes(first));
+    format.frames = FrameCount(first);
+    for (const TWaveInfo& channel : channels) {
+        format.extensible = format.extensible || channel.wFormatTag == wf::ExtensibleTag;
+        format.bitsPerSample = std::max(format.bitsPerSample, static_cast<std::uint16_t>(channel.wBitsPerSample));
+        format.validBits = std::max(format.validBits, channel.wValidBitsPerSample);
+    }
     return format;
 }
 
-std::vector<unsigned char> MakeStereoHeader(const TStereoFormat& format, const std::vector<TChunk>& extra,
+std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const std::vector<TChunk>& extra,
                                             std::uint64_t largestRiffSize) {
     const THeaderBytes fmt = FmtBody(format);
     const bool hasFact = format.coding == TSampleCoding::Float;

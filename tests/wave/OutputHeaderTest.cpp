@@ -1,4 +1,4 @@
-#include "StereoHeader.h"
+#include "OutputHeader.h"
 #include "WavBytes.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,10 @@
 
 namespace twinlace {
 namespace {
+
+TOutputFormat StereoFormatOf(const TWaveInfo& left, const TWaveInfo& right) {
+    return OutputFormatOf({left, right}, 0x3);
+}
 
 using namespace test;
 
@@ -28,7 +32,7 @@ const TWaveInfo ExtensibleFloat32 = Mono(0xFFFE, TSampleCoding::Float, 4, 32, 32
 const std::string PcmFmt16 = Le16(1) + Le16(2) + Le32(48000) + Le32(192000) + Le16(4) + Le16(16);
 
 TEST(StereoHeader, PlainPcmIsTheCanonical44Bytes) {
-    EXPECT_EQ(Bytes(MakeStereoHeader(StereoFormatOf(Pcm16, Pcm16))),
+    EXPECT_EQ(Bytes(MakeOutputHeader(StereoFormatOf(Pcm16, Pcm16))),
               "RIFF" + Le32(36 + 16) + "WAVE" + Chunk("fmt ", PcmFmt16) + "data" + Le32(16));
 }
 
@@ -36,21 +40,21 @@ TEST(StereoHeader, PlainPcmIsTheCanonical44Bytes) {
 TEST(StereoHeader, ExtensibleInputGivesExtensibleStereo) {
     const std::string expectedFmt = Le16(0xFFFE) + Le16(2) + Le32(48000) + Le32(288000) + Le16(6) + Le16(24) +
                                     Le16(22) + Le16(24) + Le32(3) + PcmGuid;
-    EXPECT_EQ(Bytes(MakeStereoHeader(StereoFormatOf(Pcm20, Extensible24))),
+    EXPECT_EQ(Bytes(MakeOutputHeader(StereoFormatOf(Pcm20, Extensible24))),
               "RIFF" + Le32(4 + 48 + 8 + 18) + "WAVE" + Chunk("fmt ", expectedFmt) + "data" + Le32(18));
 
     TWaveInfo valid20 = Extensible24;
     valid20.wValidBitsPerSample = 20;
-    const std::string header = Bytes(MakeStereoHeader(StereoFormatOf(valid20, Pcm20)));
+    const std::string header = Bytes(MakeOutputHeader(StereoFormatOf(valid20, Pcm20)));
     EXPECT_EQ(header.substr(20 + 14, 6), Le16(24) + Le16(22) + Le16(20));
 }
 
 TEST(StereoHeader, FloatGetsCbSizeAndFact) {
     const std::string fmtFields = Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32);
-    EXPECT_EQ(Bytes(MakeStereoHeader(StereoFormatOf(Float32, Float32))),
+    EXPECT_EQ(Bytes(MakeOutputHeader(StereoFormatOf(Float32, Float32))),
               "RIFF" + Le32(4 + 26 + 12 + 8 + 16) + "WAVE" + Chunk("fmt ", Le16(3) + fmtFields + Le16(0)) +
                   Chunk("fact", Le32(2)) + "data" + Le32(16));
-    EXPECT_EQ(Bytes(MakeStereoHeader(StereoFormatOf(Float32, ExtensibleFloat32))),
+    EXPECT_EQ(Bytes(MakeOutputHeader(StereoFormatOf(Float32, ExtensibleFloat32))),
               "RIFF" + Le32(4 + 48 + 12 + 8 + 16) + "WAVE" +
                   Chunk("fmt ", Le16(0xFFFE) + fmtFields + Le16(22) + Le16(32) + Le32(3) + FloatGuid) +
                   Chunk("fact", Le32(2)) + "data" + Le32(16));
@@ -60,13 +64,13 @@ TEST(StereoHeader, FloatGetsCbSizeAndFact) {
 // in the command-line tests.
 TEST(StereoHeader, PastTheLargestRiffSizeBecomesRf64) {
     const auto format = StereoFormatOf(Pcm16, Pcm16);
-    EXPECT_EQ(MakeStereoHeader(format, {}, 36 + 16).size(), 44u);
-    const std::string header = Bytes(MakeStereoHeader(format, {}, 36 + 15));
+    EXPECT_EQ(MakeOutputHeader(format, {}, 36 + 16).size(), 44u);
+    const std::string header = Bytes(MakeOutputHeader(format, {}, 36 + 15));
     const std::string ds64 = Le64(36 + 36 + 16) + Le64(16) + Le64(0) + Le32(0);
     EXPECT_EQ(header, "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", ds64) + Chunk("fmt ", PcmFmt16) + "data" +
                           Le32(0xFFFFFFFF));
 
-    const std::string floatHeader = Bytes(MakeStereoHeader(StereoFormatOf(Float32, Float32), {}, 0));
+    const std::string floatHeader = Bytes(MakeOutputHeader(StereoFormatOf(Float32, Float32), {}, 0));
     EXPECT_EQ(floatHeader.substr(20, 24), Le64(4 + 36 + 26 + 12 + 8 + 16) + Le64(16) + Le64(2));
     EXPECT_EQ(floatHeader.substr(74, 12), Chunk("fact", Le32(2)));
 }
@@ -77,18 +81,18 @@ TEST(StereoHeader, MetadataChunksGoBeforeTheData) {
     const std::string chunks = Chunk("bext", "odd") + std::string(1, '\0') + Chunk("LIST", "INFOeven");
     const std::string fmtAndFact = Chunk("fmt ", Le16(3) + Le16(2) + Le32(48000) + Le32(384000) + Le16(8) + Le16(32) +
                                              Le16(0)) + Chunk("fact", Le32(2));
-    EXPECT_EQ(Bytes(MakeStereoHeader(StereoFormatOf(Float32, Float32), metadata)),
+    EXPECT_EQ(Bytes(MakeOutputHeader(StereoFormatOf(Float32, Float32), metadata)),
               "RIFF" + Le32(static_cast<std::uint32_t>(4 + fmtAndFact.size() + chunks.size() + 8 + 16)) + "WAVE" +
                   fmtAndFact + chunks + "data" + Le32(16));
-    const std::string rf64 = Bytes(MakeStereoHeader(StereoFormatOf(Pcm16, Pcm16), metadata, 0));
+    const std::string rf64 = Bytes(MakeOutputHeader(StereoFormatOf(Pcm16, Pcm16), metadata, 0));
     EXPECT_EQ(rf64.substr(48 + 24), chunks + "data" + Le32(0xFFFFFFFF));
     EXPECT_EQ(rf64.substr(20, 8), Le64(4 + 36 + 24 + chunks.size() + 8 + 16));
 }
 
 TEST(StereoHeader, FrameCountsPastFactsRangeSayDs64) {
-    TStereoFormat format = StereoFormatOf(Float32, Float32);
+    TOutputFormat format = StereoFormatOf(Float32, Float32);
     format.frames = 0x100000001LL;
-    const std::string header = Bytes(MakeStereoHeader(format));
+    const std::string header = Bytes(MakeOutputHeader(format));
     EXPECT_EQ(header.substr(0, 4), "RF64");
     EXPECT_EQ(header.substr(36, 8), Le64(0x100000001LL));
     EXPECT_EQ(header.substr(74, 12), "fact" + Le32(4) + Le32(0xFFFFFFFF));
@@ -99,7 +103,7 @@ TEST(StereoHeader, ProbesBackAsTheStereoFormat) {
     for (const auto& mono : {Pcm16, Extensible24, Float32, ExtensibleFloat32}) {
         for (const std::uint64_t largest : {LargestRiffSize, std::uint64_t{0}}) {
             const auto format = StereoFormatOf(mono, mono);
-            const auto header = MakeStereoHeader(format, {}, largest);
+            const auto header = MakeOutputHeader(format, {}, largest);
             std::istringstream in(Bytes(header) + std::string(format.DataBytes(), 's'));
             const TWaveInfo info = ReadWaveInfo(in);
             EXPECT_EQ(info.wFormatTag, mono.wFormatTag);

@@ -1,12 +1,13 @@
-#include "ChannelCheck.h"
+#include "CombineJob.h"
+#include "Outside.h"
 #include "Sox.h"
-#include "StereoWriter.h"
 #include "TempDir.h"
 #include "WavBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <variant>
 #include <vector>
 
 namespace twinlace {
@@ -14,45 +15,52 @@ namespace {
 
 using namespace test;
 
-class StereoWriterTest : public ::testing::Test {
+// Plans and runs a combine that must pass its checks.
+void CombineFiles(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
+                  const TFramesProgress& progress = nullptr, const TCombineSettings& settings = {}) {
+    const auto planned = PlanCombine(inputs, output, settings);
+    ASSERT_TRUE(std::holds_alternative<TCombinePlan>(planned)) << std::get<TRefusal>(planned).message;
+    RunCombine(std::get<TCombinePlan>(planned), progress);
+}
+
+class CombineJobTest : public ::testing::Test {
 protected:
     TTempDir dir;
-    std::vector<std::string> progressTexts;
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress;  // frames done, of all
 
-    // Writes the two images as files, combines them and gives the output's bytes.
+    // Writes the images as files, combines them and gives the output's bytes.
     std::string Combine(const std::string& leftBytes, const std::string& rightBytes) {
         const auto left = dir / "song.L.wav", right = dir / "song.R.wav", output = dir / "song.stereo.wav";
         WriteBytes(left, leftBytes);
         WriteBytes(right, rightBytes);
-        WriteStereoFile(output, left, right, ReadWaveInfo(left), ReadWaveInfo(right),
-                        [this](const std::string& text) { progressTexts.push_back(text); });
+        CombineFiles({left, right}, output, [this](std::int64_t done, std::int64_t total) { progress.emplace_back(done, total); });
         return ReadBytes(output);
     }
 };
 
-TEST_F(StereoWriterTest, SixtyByteExample) {
+TEST_F(CombineJobTest, SixtyByteExample) {
     const std::string output = Combine(MonoPcm("L0L1L2L3"), MonoPcm("R0R1R2R3"));
     const std::string expected = "RIFF" + Le32(52) + "WAVE" + "fmt " + Le32(16) + Le16(1) + Le16(2) + Le32(48000) +
                                  Le32(192000) + Le16(4) + Le16(16) + "data" + Le32(16) + "L0R0L1R1L2R2L3R3";
     EXPECT_EQ(output, expected);
-    EXPECT_EQ(progressTexts, std::vector<std::string>{"processing [0%]..."});
+    EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 4}, {4, 4}}));
 }
 
-TEST_F(StereoWriterTest, EmptyDataGivesHeaderOnlyAndNoProgress) {
+TEST_F(CombineJobTest, EmptyDataGivesHeaderOnly) {
     const std::string output = Combine(MonoPcm(""), MonoPcm(""));
     EXPECT_EQ(output.size(), 44u);
     EXPECT_EQ(output.substr(4, 4), Le32(36));
     EXPECT_EQ(output.substr(40, 4), Le32(0));
-    EXPECT_TRUE(progressTexts.empty());
+    EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
 }
 
-TEST_F(StereoWriterTest, LeftoverBytesAreNeitherCopiedNorCounted) {
+TEST_F(CombineJobTest, LeftoverBytesAreNeitherCopiedNorCounted) {
     const std::string output = Combine(MonoPcm("aabbc"), MonoPcm("AABBC"));
     EXPECT_EQ(output.substr(4, 4), Le32(36 + 8));
     EXPECT_EQ(output.substr(40), Le32(8) + "aaAAbbBB");
 }
 
-TEST_F(StereoWriterTest, EachChannelReadFromItsOwnDataOffset) {
+TEST_F(CombineJobTest, EachChannelReadFromItsOwnDataOffset) {
     const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 8000, 1, 8));
     const std::string pad(1, '\0');
     const std::string left = RiffWave(Chunk("LIST", std::string(30, 'x')) + fmt + Chunk("data", "abc") + pad);
@@ -61,7 +69,7 @@ TEST_F(StereoWriterTest, EachChannelReadFromItsOwnDataOffset) {
 }
 
 // The copy unit is the block align, so samples of 12, 20 and 40 bits copy whole.
-TEST_F(StereoWriterTest, SampleSizesThatAreNotPlainBytes) {
+TEST_F(CombineJobTest, SampleSizesThatAreNotPlainBytes) {
     const std::pair<std::uint16_t, std::uint16_t> formats[] = {{1, 8}, {2, 12}, {3, 20}, {4, 32}, {5, 40}};
     for (const auto& [blockAlign, bits] : formats) {
         const std::string l = std::string("abcdefghij").substr(0, 2 * blockAlign);
@@ -79,7 +87,7 @@ TEST_F(StereoWriterTest, SampleSizesThatAreNotPlainBytes) {
 
 // Float samples are copied, never converted: NaN payloads (quiet and signalling),
 // negative zero, denormals and values past full scale all arrive as they left.
-TEST_F(StereoWriterTest, FloatBitPatternsSurvive) {
+TEST_F(CombineJobTest, FloatBitPatternsSurvive) {
     const std::string left32 = Le32(0x7FC12345) + Le32(0x80000000) + Le32(0x00000001) + Le32(0x40200000);
     const std::string right32 = Le32(0x7F800001) + Le32(0xFF800000) + Le32(0x807FFFFF) + Le32(0xC1200000);
     const std::string left64 = Le64(0x7FF0000000000001) + Le64(0x8000000000000000);
@@ -100,25 +108,24 @@ TEST_F(StereoWriterTest, FloatBitPatternsSurvive) {
     }
 }
 
-TEST_F(StereoWriterTest, SameFileForBothChannelsGivesEqualChannels) {
+TEST_F(CombineJobTest, SameFileForBothChannelsGivesEqualChannels) {
     const auto mono = dir / "mono.wav", output = dir / "out.wav";
     WriteBytes(mono, MonoPcm("abcd"));
-    const auto info = ReadWaveInfo(mono);
-    WriteStereoFile(output, mono, mono, info, info, nullptr);
+    CombineFiles({mono, mono}, output);
     EXPECT_EQ(ReadBytes(output).substr(44), "ababcdcd");
 }
 
 #ifndef _WIN32  // sox runs through a POSIX shell
 // sox's -M merge is the reference for the interleaved samples; blocks of the
 // copy are cut across several reads for the longer tones.
-TEST_F(StereoWriterTest, SamplesMatchSoxMerge) {
+TEST_F(CombineJobTest, SamplesMatchSoxMerge) {
     for (int bits : {8, 16, 24, 32}) {
         SCOPED_TRACE(std::to_string(bits) + " bits");
         const auto left = dir / "tone.L.wav", right = dir / "tone.R.wav";
         SoxTone(left, bits, 440, 3.0);
         SoxTone(right, bits, 1000, 3.0);
         const auto ours = dir / "ours.wav", reference = dir / "sox.wav";
-        WriteStereoFile(ours, left, right, ReadWaveInfo(left), ReadWaveInfo(right), nullptr);
+        CombineFiles({left, right}, ours);
         SoxMerge(left, right, reference);
 
         const TWaveInfo info = ReadWaveInfo(ours);
@@ -131,18 +138,45 @@ TEST_F(StereoWriterTest, SamplesMatchSoxMerge) {
 }
 #endif
 
+#ifndef _WIN32  // sox and ffprobe run through a POSIX shell
+// Six channels in, one 5.1 file out: extensible with the mask asked for, as
+// ffprobe reads it, and the samples as sox -M interleaves them.
+TEST_F(CombineJobTest, SixChannelsBecomeOneFileWithTheirLayout) {
+    std::vector<std::filesystem::path> inputs;
+    std::string soxInputs;
+    for (int channel = 0; channel < 6; ++channel) {
+        inputs.push_back(dir / ("mix." + std::to_string(channel) + ".wav"));
+        SoxTone(inputs.back(), 24, 200.0 + 100 * channel, 0.5);
+        soxInputs += " " + ShellQuote(inputs.back());
+    }
+    const auto output = dir / "mix.5.1.wav";
+    TCombineSettings settings;
+    settings.channelMask = 0x3F;
+    settings.mode = "5.1";
+    CombineFiles(inputs, output, nullptr, settings);
+
+    EXPECT_EQ(ShellOutput("ffprobe -v error -show_entries stream=codec_name,channels,channel_layout -of default=nw=1 " +
+                          ShellQuote(output)),
+              "codec_name=pcm_s24le\nchannels=6\nchannel_layout=5.1\n");
+    const TWaveInfo info = ReadWaveInfo(output);
+    EXPECT_EQ(info.wFormatTag, 0xFFFE);
+    EXPECT_EQ(info.nBlockAlign, 18);
+    ASSERT_EQ(RunShell("sox -D -V1 -M" + soxInputs + " -t wavpcm " + ShellQuote(dir / "sox.wav")), 0);
+    EXPECT_TRUE(DataChunkBytes(output) == DataChunkBytes(dir / "sox.wav"));
+}
+#endif
+
 #ifndef _WIN32  // POSIX permissions and symbolic links
-TEST_F(StereoWriterTest, ReplacingKeepsPermissionsAndFollowsSymbolicLinks) {
+TEST_F(CombineJobTest, ReplacingKeepsPermissionsAndFollowsSymbolicLinks) {
     namespace fs = std::filesystem;
     WriteBytes(dir / "song.L.wav", MonoPcm("ab"));
     WriteBytes(dir / "song.R.wav", MonoPcm("AB"));
-    const auto info = ReadWaveInfo(dir / "song.L.wav");
     fs::create_directory(dir / "elsewhere");
     WriteBytes(dir / "elsewhere" / "target.wav", "old");
     fs::permissions(dir / "elsewhere" / "target.wav", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(dir / "elsewhere" / "target.wav", dir / "link.wav");
 
-    WriteStereoFile(dir / "link.wav", dir / "song.L.wav", dir / "song.R.wav", info, info, nullptr);
+    CombineFiles({dir / "song.L.wav", dir / "song.R.wav"}, dir / "link.wav");
     EXPECT_TRUE(fs::is_symlink(dir / "link.wav"));
     EXPECT_EQ(ReadBytes(dir / "elsewhere" / "target.wav").substr(44), "abAB");
     EXPECT_EQ(fs::status(dir / "elsewhere" / "target.wav").permissions(),

@@ -1,0 +1,91 @@
+#include "CombineJob.h"
+
+#include "FileIo.h"
+#include "InterleavingReader.h"
+#include "Messages.h"
+#include "OutputMetadata.h"
+#include "WaveError.h"
+#include "WaveFormat.h"
+#include "WaveMetadata.h"
+
+namespace twinlace {
+namespace {
+
+namespace wf = wave_format;
+
+void StopIfAsked(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) throw TCancelled();
+}
+
+std::optional<TChannelSide> MarkerOf(const std::filesystem::path& path) {
+    const auto mark = ReadChannelMark(path);
+    return mark ? std::optional<TChannelSide>(mark->side) : std::nullopt;
+}
+
+// What the count of channels decides: a pair is stereo, one channel mono, and
+// more take what the caller names.
+struct TShape {
+    std::uint32_t mask;
+    std::vector<std::string> roles;
+    std::string mode;
+};
+
+TShape ShapeOf(std::size_t channels, const TCombineSettings& settings) {
+    if (channels == 1) return {wf::FrontCentre, {}, "mono"};
+    if (channels == 2) return {wf::FrontLeft | wf::FrontRight, {"LEFT", "RIGHT"}, "stereo"};
+    return {settings.channelMask, settings.roles, settings.mode};
+}
+
+}  // namespace
+
+std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesystem::path>& inputs,
+                                                 const std::filesystem::path& output, const TCombineSettings& settings) {
+    if (inputs.empty() || inputs.size() > MostChannels) return TRefusal{messages::ChannelCount(MostChannels)};
+    TCombinePlan plan;
+    plan.output = output;
+    std::vector<TChannelMetadata> metadata;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        TWaveScan scan = ScanWave(inputs[i]);
+        plan.channels.push_back({inputs[i], scan.info});
+        const std::string name = inputs.size() == 2 ? (i == 0 ? "Left" : "Right") : messages::ShownPath(inputs[i].filename());
+        metadata.push_back({std::move(scan.metadata), MarkerOf(inputs[i]), name});
+    }
+    if (auto refusal = CheckChannels(plan.channels)) return TRefusal{std::move(*refusal)};
+    if (auto refusal = CheckOutputPath(output, plan.channels)) return TRefusal{std::move(*refusal)};
+
+    std::vector<TWaveInfo> infos;
+    for (const auto& channel : plan.channels) infos.push_back(channel.info);
+    const TShape shape = ShapeOf(inputs.size(), settings);
+    plan.format = OutputFormatOf(infos, shape.mask);
+    TOutputMetadata carried = MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata);
+    plan.metadata = std::move(carried.chunks);
+    plan.warnings = std::move(carried.warnings);
+    std::error_code ignored;
+    plan.outputState = std::filesystem::exists(output, ignored) ? TOutputState::Exists : TOutputState::New;
+    return plan;
+}
+
+void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
+    StopIfAsked(stop);
+    const TOutputFormat& format = plan.format;
+    std::vector<TChannelData> channels;
+    for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition});
+    TInterleavingReader reader(channels, format.frames, format.sampleBytes);
+
+    TSaveFile output(plan.output);
+    const auto header = MakeOutputHeader(format, plan.metadata);
+    output.Write(header.data(), header.size());
+
+    std::int64_t done = 0;
+    if (progress) progress(done, format.frames);
+    while (const auto block = reader.Next()) {
+        StopIfAsked(stop);
+        output.Write(block->bytes, block->frames * format.FrameBytes());
+        done += static_cast<std::int64_t>(block->frames);
+        if (progress) progress(done, format.frames);
+    }
+    StopIfAsked(stop);
+    output.Commit();
+}
+
+}  // namespace twinlace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ChannelCheck.h"
+#include "OutputHeader.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace twinlace {
+
+// What a caller may ask of a combine beyond its files.
+struct TCombineSettings {
+    bool carryMetadata = true;  // the channel files' bext, iXML, LIST INFO, markers and loops
+    // For more than two channels: their speakers in WAVE order (0 names none),
+    // their iXML FUNCTIONs, and the mode the coding history gives them.
+    std::uint32_t channelMask = 0;
+    std::vector<std::string> roles;
+    std::string mode = "multichannel";
+};
+
+// Whether the output's name is free or taken by another file.
+enum class TOutputState { New, Exists };
+
+// A combine that passed every check: what it reads, what it writes, and what
+// the user should hear once it is done.
+struct TCombinePlan {
+    std::vector<TProbedChannel> channels;  // in the output's order
+    std::filesystem::path output;
+    TOutputFormat format;
+    std::vector<TChunk> metadata;       // written in front of the samples
+    std::vector<std::string> warnings;  // metadata left out, channels out of step
+    TOutputState outputState = TOutputState::New;
+};
+
+// Why a combine cannot be done as asked, in the user's words.
+struct TRefusal {
+    std::string message;
+};
+
+inline constexpr std::size_t MostChannels = 64;
+
+// Probes every input (one walk each), checks them in order, and works out the
+// output's format, metadata and state. An output that names an input is
+// refused; one that exists is the caller's to decide on. Throws TWaveError
+// when a file cannot be opened or read.
+std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesystem::path>& inputs,
+                                                 const std::filesystem::path& output, const TCombineSettings& settings = {});
+
+// Called with the frames written so far out of all: once before the first
+// block, then after each.
+using TFramesProgress = std::function<void(std::int64_t framesDone, std::int64_t totalFrames)>;
+
+// Writes a plan: the header and the samples of every channel interleaved
+// frame by frame, copied bit for bit. The output appears only when complete,
+// replacing an existing one; on any failure (a TWaveError naming the file and
+// the reason) an existing output stays as it was. When `stop` turns true it
+// ends at the next block and throws TCancelled, leaving nothing behind.
+void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress = nullptr,
+                const std::atomic<bool>* stop = nullptr);
+
+}  // namespace twinlace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ChannelPairing.h"
+#include "OutputHeader.h"
+#include "WaveMetadata.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twinlace {
+
+// One channel file's metadata, the channel marker its name carries, and how
+// messages name it: "Left" in a pair, its file name otherwise.
+struct TChannelMetadata {
+    TWaveMetadata chunks;
+    std::optional<TChannelSide> marker;
+    std::string name;
+};
+
+// What the combined file carries of the channel files' metadata, and what
+// the user should hear about it.
+struct TOutputMetadata {
+    std::vector<TChunk> chunks;         // in the order they are written
+    std::vector<std::string> warnings;  // shown once the combine is done
+};
+
+// The first channel's bext, iXML, LIST INFO, markers, loops and cart made
+// right for the combined file, the next channel that has one standing in for
+// each kind the first has none of; warnings for chunks left out and what
+// stood in. `roles` are the iXML FUNCTIONs for tracks that state none, and
+// `mode` the coding history's M= field. Channels whose timecodes differ are a
+// fact of the audio: that warning comes even when nothing is carried.
+TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format,
+                                   const std::vector<std::string>& roles, const std::string& mode, bool carry = true);
+
+}  // namespace twinlace
