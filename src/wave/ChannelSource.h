@@ -1,10 +1,12 @@
 #pragma once
 
 #include "FileIo.h"
+#include "MappedFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,7 +26,6 @@ public:
                    TAccess access = TAccess::MapWherePossible);
     TChannelSource(const TChannelSource&) = delete;
     TChannelSource& operator=(const TChannelSource&) = delete;
-    ~TChannelSource();
 
     // The next `bytes` bytes of samples (at most BlockBytes), valid until the
     // next call. Mapped bytes are read only inside TouchMappedGuarded.
@@ -32,24 +33,17 @@ public:
 
     // Whether the file is now shorter than its samples (after a bus error).
     bool HasShrunk() const;
-    bool IsMapped() const { return descriptor_ >= 0; }
+    bool IsMapped() const { return mapped_ != nullptr; }
     const std::filesystem::path& Path() const { return path_; }
 
     static constexpr std::size_t BlockBytes = 256 * 1024;
 
 private:
-    void MapWindowAt(std::int64_t position, std::size_t bytes);
-    void Unmap();
-
     std::filesystem::path path_;
     std::int64_t position_;  // byte offset in the file of the next block
     std::int64_t end_;       // one past the last byte of samples
-    // Mapped access.
-    int descriptor_ = -1;
-    unsigned char* window_ = nullptr;
-    std::int64_t windowStart_ = 0;
-    std::size_t windowBytes_ = 0;
-    // Read access.
+    std::unique_ptr<TMappedFile> mapped_;
+    // Read access, where the file is not mapped.
     std::optional<TInputFile> file_;
     std::vector<unsigned char> buffer_;
 };

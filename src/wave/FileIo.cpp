@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include "FileSystem.h"
 #include "Messages.h"
 #include "WaveError.h"
 
@@ -15,115 +16,16 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace twinlace {
 namespace fs = std::filesystem;
 namespace {
 
-// Modes in the platform's own path character type, so any file name works.
-constexpr fs::path::value_type ReadBinary[] = {'r', 'b', '\0'};
 constexpr int MostLinkHops = 40;  // as the system allows before ELOOP
 
-std::FILE* OpenStdFile(const fs::path& path, const fs::path::value_type* mode) {
-#ifdef _WIN32
-    return _wfopen(path.c_str(), mode);
-#else
-    return std::fopen(path.c_str(), mode);
-#endif
-}
-
-int SeekStdFile(std::FILE* file, std::int64_t offset) {
-#ifdef _WIN32
-    return _fseeki64(file, offset, SEEK_SET);
-#else
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
-#endif
-}
-
-#ifdef _WIN32
-int OpenNewFile(const fs::path& path) {
-    return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
-    return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
-}
-int SyncFile(int descriptor) { return _commit(descriptor); }
-int CloseFile(int descriptor) { return _close(descriptor); }
-void KeepPermissions(int, fs::perms) {}
-#else
-int OpenNewFile(const fs::path& path) {
-    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-}
-ssize_t WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
-    return ::write(descriptor, bytes, count);
-}
-int SyncFile(int descriptor) { return ::fsync(descriptor); }
-int CloseFile(int descriptor) { return ::close(descriptor); }
-// A replaced file keeps its permission bits.
-void KeepPermissions(int descriptor, fs::perms permissions) {
-    ::fchmod(descriptor, static_cast<mode_t>(permissions & fs::perms::mask));
-}
-#endif
-
-#ifdef _WIN32
-// Renames `from` over `to`. With POSIX semantics (Windows 10 and later) the
-// name is replaced even while another program reads the older file, if that
-// program lets others delete it; elsewhere the classic rename serves.
-std::error_code RenameOver(const fs::path& from, const fs::path& to) {
-    const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        std::error_code ignored;
-        const std::wstring target = fs::absolute(to, ignored).native();
-        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
-        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-        rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
-        rename->RootDirectory = nullptr;
-        rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-        std::memcpy(rename->FileName, target.c_str(), rename->FileNameLength);
-        const BOOL renamed =
-            SetFileInformationByHandle(file, FileRenameInfoEx, rename, static_cast<DWORD>(buffer.size()));
-        CloseHandle(file);
-        if (renamed) return {};
-    }
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
-    return {static_cast<int>(GetLastError()), std::system_category()};
-}
-#else
-std::error_code RenameOver(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::rename(from, to, error);
-    return error;
-}
-#endif
-
-#ifdef O_TMPFILE
-// Gives the anonymous file behind `descriptor` the name `name`.
-bool LinkAnonymousFile(int descriptor, const fs::path& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != ENOENT) return false;
-    // Without /proc mounted, a privileged process can still name it directly.
-    return ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
-}
-#endif
-
-#ifdef O_TMPFILE
 bool NamedTemporaryRequested() {
     const char* requested = std::getenv("TWINLACE_NAMED_TEMPORARY");
     return requested != nullptr && std::string_view(requested) == "1";
 }
-#endif
 
 std::string LastError() {
     return std::strerror(errno);
@@ -180,14 +82,14 @@ void TFileCloser::operator()(std::FILE* file) const noexcept {
 }
 
 TInputFile::TInputFile(fs::path path) : path_(std::move(path)) {
-    file_.reset(OpenStdFile(path_, ReadBinary));
+    file_.reset(platform::OpenForReading(path_));
     if (!file_) throw TWaveError(messages::CannotOpen(path_));
     // Our blocks are large; stdio's own buffer would only add a copy.
     std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 }
 
 void TInputFile::Seek(std::int64_t offset) {
-    if (SeekStdFile(file_.get(), offset) != 0) throw TWaveError(messages::CannotRead(path_, LastError()));
+    if (platform::Seek(file_.get(), offset) != 0) throw TWaveError(messages::CannotRead(path_, LastError()));
 }
 
 void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
@@ -201,22 +103,21 @@ TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLin
     std::error_code ignored;
     const auto existing = fs::status(target_, ignored);
     if (fs::exists(existing) && !fs::is_regular_file(existing)) throw TWaveError(messages::NotARegularFile(shown_));
-#ifdef O_TMPFILE
     if (!NamedTemporaryRequested()) {
-        descriptor_ = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor_ = platform::OpenAnonymous(FolderOf(target_));
         anonymous_ = descriptor_ >= 0;
         if (anonymous_) return;
-        // Older kernels and some file systems (FAT, network ones) refuse anonymous files.
+        // Older kernels, some file systems (FAT, network ones) and other
+        // systems have no anonymous files.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             throw TWaveError(messages::CannotCreate(shown_, LastError()));
     }
-#endif
     OpenNamedTemporary();
 }
 
 void TSaveFile::OpenNamedTemporary() {
     const auto name = TakeShortName(FolderOf(target_), [this](const fs::path& candidate) {
-        descriptor_ = OpenNewFile(candidate);
+        descriptor_ = platform::OpenNewFile(candidate);
         return descriptor_ >= 0;
     });
     if (!name) throw TWaveError(messages::CannotCreate(shown_, LastError()));
@@ -224,14 +125,14 @@ void TSaveFile::OpenNamedTemporary() {
 }
 
 TSaveFile::~TSaveFile() {
-    if (descriptor_ >= 0) CloseFile(descriptor_);
+    if (descriptor_ >= 0) platform::CloseFile(descriptor_);
     std::error_code ignored;
     if (!committed_ && !temporary_.empty()) fs::remove(temporary_, ignored);
 }
 
 void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
     while (count > 0) {
-        const auto written = WriteSome(descriptor_, bytes, count);
+        const auto written = platform::WriteSome(descriptor_, bytes, count);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
         bytes += written;
@@ -241,7 +142,7 @@ void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
 
 void TSaveFile::CloseOrThrow() {
     const int descriptor = std::exchange(descriptor_, -1);
-    if (CloseFile(descriptor) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+    if (platform::CloseFile(descriptor) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
 }
 
 void TSaveFile::Commit() {
@@ -249,22 +150,21 @@ void TSaveFile::Commit() {
     const auto existing = fs::status(target_, error);
     const bool replacing = fs::is_regular_file(existing);
     if (replacing) {
-        KeepPermissions(descriptor_, existing.permissions());
+        platform::KeepPermissions(descriptor_, existing.permissions());
         // Made durable before the rename only when an older file would be lost in
         // a crash; a new file can always be made again from its channel files.
-        if (SyncFile(descriptor_) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+        if (platform::SyncFile(descriptor_) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     }
     if (anonymous_) return CommitAnonymous(replacing);
     CloseOrThrow();
-    if (const auto failure = RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
+    if (const auto failure = platform::RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
 }
 
 void TSaveFile::CommitAnonymous(bool replacing) {
-#ifdef O_TMPFILE
     if (!replacing) {
         // Fails rather than replaces when another program made the name meanwhile.
-        if (!LinkAnonymousFile(descriptor_, target_)) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+        if (!platform::LinkAnonymous(descriptor_, target_)) throw TWaveError(messages::CannotWrite(shown_, LastError()));
         try {
             CloseOrThrow();
         } catch (...) {
@@ -277,15 +177,12 @@ void TSaveFile::CommitAnonymous(bool replacing) {
     }
     // A link cannot replace a file; a short name of ours can, by rename.
     const auto name = TakeShortName(FolderOf(target_),
-                                    [this](const fs::path& candidate) { return LinkAnonymousFile(descriptor_, candidate); });
+                                    [this](const fs::path& candidate) { return platform::LinkAnonymous(descriptor_, candidate); });
     if (!name) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     temporary_ = *name;
     CloseOrThrow();
-    if (const auto failure = RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
+    if (const auto failure = platform::RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
-#else
-    (void)replacing;
-#endif
 }
 
 }  // namespace twinlace

@@ -6,11 +6,11 @@ namespace {
 using String = std::filesystem::path::string_type;
 using Char = std::filesystem::path::value_type;
 
-#ifdef _WIN32
-constexpr Char Separators[] = {'\\', '/', ':', '\0'};
-#else
-constexpr Char Separators[] = {'/', '\0'};
-#endif
+// Windows takes either slash, and a drive's colon, as the end of a folder.
+constexpr bool WindowsPaths = std::filesystem::path::preferred_separator == Char('\\');
+constexpr Char WindowsSeparators[] = {'\\', '/', ':', '\0'};
+constexpr Char PosixSeparators[] = {'/', '\0'};
+constexpr const Char* Separators = WindowsPaths ? WindowsSeparators : PosixSeparators;
 
 // Offset at which the file-name part begins.
 String::size_type FileNameStart(const String& text) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathEncoding.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,15 +34,9 @@ inline std::string ChannelCount(std::size_t most) {
 }
 inline constexpr std::string_view OutputIsChannel = "Output file is the same as a channel file - aborting";
 
-// A path as messages show it, as it was given: the platform's own bytes on
-// POSIX, UTF-8 on Windows (whose paths are UTF-16).
+// A path as messages show it, as it was given (see PathToText).
 inline std::string ShownPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    return path.string();
-#endif
+    return PathToText(path);
 }
 
 // A channel whose frames are not as wide as its samples say: every reader

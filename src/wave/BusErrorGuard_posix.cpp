@@ -1,22 +1,10 @@
 #include "BusErrorGuard.h"
 
-#ifndef _WIN32
 #include <csetjmp>
 #include <csignal>
 #include <mutex>
-#endif
 
 namespace twinlace {
-
-#ifdef _WIN32
-
-// Files are read, never mapped, on this platform.
-bool TouchMappedGuarded(const std::function<void()>& touch) {
-    touch();
-    return true;
-}
-
-#else
 
 namespace {
 
@@ -57,7 +45,5 @@ bool TouchMappedGuarded(const std::function<void()>& touch) {
     activeGuard = nullptr;
     return true;
 }
-
-#endif
 
 }  // namespace twinlace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+// The system calls the file code needs, one implementation per platform
+// (FileSystem_posix.cpp, FileSystem_windows.cpp). Failures leave errno set.
+namespace twinlace::platform {
+
+// Opens an existing file for reading bytes; nullptr when it cannot.
+std::FILE* OpenForReading(const std::filesystem::path& path);
+// Moves to byte `offset`; 0 when it could.
+int Seek(std::FILE* file, std::int64_t offset);
+
+// Makes a new file that did not exist, for writing; -1 when it cannot.
+int OpenNewFile(const std::filesystem::path& path);
+// Writes some of `count` bytes; how many, or -1.
+long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count);
+int SyncFile(int descriptor);
+int CloseFile(int descriptor);
+// Gives the file the permission bits an older file had, where files have them.
+void KeepPermissions(int descriptor, std::filesystem::perms permissions);
+// Renames `from` over `to`, replacing it whole.
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A file without a name in `folder`, for writing, that LinkAnonymous names
+// later; -1 where the system or the file system has none (errno EOPNOTSUPP,
+// EISDIR or EINVAL) or on failure.
+int OpenAnonymous(const std::filesystem::path& folder);
+// Gives the anonymous file `descriptor` the name `name`; fails (EEXIST) when
+// the name is taken.
+bool LinkAnonymous(int descriptor, const std::filesystem::path& name);
+
+}  // namespace twinlace::platform

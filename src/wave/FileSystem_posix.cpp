@@ -1,0 +1,68 @@
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace twinlace::platform {
+
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+    return std::fopen(path.c_str(), "rb");
+}
+
+int Seek(std::FILE* file, std::int64_t offset) {
+    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+}
+
+int OpenNewFile(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+}
+
+long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
+    return ::write(descriptor, bytes, count);
+}
+
+int SyncFile(int descriptor) {
+    return ::fsync(descriptor);
+}
+
+int CloseFile(int descriptor) {
+    return ::close(descriptor);
+}
+
+void KeepPermissions(int descriptor, std::filesystem::perms permissions) {
+    ::fchmod(descriptor, static_cast<mode_t>(permissions & std::filesystem::perms::mask));
+}
+
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code error;
+    std::filesystem::rename(from, to, error);
+    return error;
+}
+
+int OpenAnonymous(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    (void)folder;
+    errno = EOPNOTSUPP;
+    return -1;
+#endif
+}
+
+bool LinkAnonymous(int descriptor, const std::filesystem::path& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != ENOENT) return false;
+#ifdef AT_EMPTY_PATH
+    // Without /proc mounted, a privileged process can still name it directly.
+    return ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace twinlace::platform

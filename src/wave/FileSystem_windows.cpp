@@ -1,0 +1,77 @@
+#include "FileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace twinlace::platform {
+
+std::FILE* OpenForReading(const std::filesystem::path& path) {
+    return _wfopen(path.c_str(), L"rb");
+}
+
+int Seek(std::FILE* file, std::int64_t offset) {
+    return _fseeki64(file, offset, SEEK_SET);
+}
+
+int OpenNewFile(const std::filesystem::path& path) {
+    return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
+    return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
+}
+
+int SyncFile(int descriptor) {
+    return _commit(descriptor);
+}
+
+int CloseFile(int descriptor) {
+    return _close(descriptor);
+}
+
+void KeepPermissions(int, std::filesystem::perms) {}
+
+// With POSIX semantics (Windows 10 and later) the name is replaced even while
+// another program reads the older file, if that program lets others delete
+// it; elsewhere the classic rename serves.
+std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        std::error_code ignored;
+        const std::wstring target = std::filesystem::absolute(to, ignored).native();
+        std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+        auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+        rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+        rename->RootDirectory = nullptr;
+        rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+        std::memcpy(rename->FileName, target.c_str(), rename->FileNameLength);
+        const BOOL renamed =
+            SetFileInformationByHandle(file, FileRenameInfoEx, rename, static_cast<DWORD>(buffer.size()));
+        CloseHandle(file);
+        if (renamed) return {};
+    }
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+// Windows has no anonymous files: the named temporary file serves.
+int OpenAnonymous(const std::filesystem::path&) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+
+bool LinkAnonymous(int, const std::filesystem::path&) {
+    errno = EOPNOTSUPP;
+    return false;
+}
+
+}  // namespace twinlace::platform
