@@ -1,34 +1,33 @@
 #include "PathText.h"
 
 #include "FileNames.h"
+#include "PathEncoding.h"
 
 #include <QFile>
 
+#include <type_traits>
+
 namespace twinlace {
+namespace {
+
+// POSIX file names are bytes, which go through QFile's codec, the one Qt's
+// dialogs and drops use; Windows names are UTF-16, which the core shows in UTF-8.
+constexpr bool BytePaths = std::is_same_v<std::filesystem::path::value_type, char>;
+
+}  // namespace
 
 std::filesystem::path PathFromText(const QString& text) {
-#ifdef _WIN32
-    return std::filesystem::path(text.toStdWString());
-#else
-    const QByteArray bytes = QFile::encodeName(text);
-    return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-#endif
+    const QByteArray bytes = BytePaths ? QFile::encodeName(text) : text.toUtf8();
+    return TextToPath(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 QString TextFromPath(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return QString::fromStdWString(path.native());
-#else
-    return TextFromNativeBytes(path.native());
-#endif
+    return TextFromNativeBytes(PathToText(path));
 }
 
 QString TextFromNativeBytes(const std::string& bytes) {
-#ifdef _WIN32
-    return QString::fromUtf8(bytes);  // the core shows Windows paths in UTF-8
-#else
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-#endif
+    const QByteArray text = QByteArray::fromStdString(bytes);
+    return BytePaths ? QFile::decodeName(text) : QString::fromUtf8(text);
 }
 
 QString StereoNameFor(const QString& name) {

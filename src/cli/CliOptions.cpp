@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "PathEncoding.h"
+
 #include "FileNames.h"
 
 #include <charconv>
@@ -16,16 +18,6 @@ struct TParsed {
     bool help = false;
     bool version = false;
 };
-
-// A path from an argument in the form the command line delivers: UTF-8 on
-// Windows, the file system's own bytes elsewhere.
-std::filesystem::path ArgumentPath(const std::string& argument) {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(argument.begin(), argument.end()));
-#else
-    return std::filesystem::path(argument);
-#endif
-}
 
 std::optional<unsigned> ParseJobs(const std::string& text) {
     unsigned jobs = 0;
@@ -46,7 +38,7 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "batch") parsed.batchMode = true;
     else if (name == "r" || name == "recursive") batch.recursive = true, parsed.batchOnly.push_back(name);
     else if (name == "n" || name == "dry-run") batch.dryRun = true, parsed.batchOnly.push_back(name);
-    else if (name == "o" || name == "output-dir") batch.outputFolder = ArgumentPath(*value), parsed.batchOnly.push_back(name);
+    else if (name == "o" || name == "output-dir") batch.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
     else if (name == "j" || name == "jobs") {
         const auto jobs = ParseJobs(*value);
         if (!jobs) return "--jobs takes a whole number (0 for one per core), not '" + *value + "'";
@@ -144,7 +136,7 @@ TCliRequest ParseArguments(const std::vector<std::string>& arguments) {
 
     if (parsed.batchMode) {
         if (positional.empty()) return TUsageError{"--batch needs at least one PATH"};
-        for (const auto& path : positional) parsed.batch.paths.push_back(ArgumentPath(path));
+        for (const auto& path : positional) parsed.batch.paths.push_back(TextToPath(path));
         return parsed.batch;
     }
     if (!parsed.batchOnly.empty()) {
@@ -155,9 +147,9 @@ TCliRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (positional.size() > 3) return TUsageError{"too many arguments"};
     TCombineRequest request;
     static_cast<TCommonOptions&>(request) = parsed.batch;
-    request.left = ArgumentPath(positional[0]);
-    request.right = ArgumentPath(positional[1]);
-    request.output = positional.size() == 3 ? ArgumentPath(positional[2]) : MakeStereoName(request.left);
+    request.left = TextToPath(positional[0]);
+    request.right = TextToPath(positional[1]);
+    request.output = positional.size() == 3 ? TextToPath(positional[2]) : MakeStereoName(request.left);
     return request;
 }
 

@@ -1,5 +1,7 @@
 #include "StopSignals.h"
 
+#include "Console.h"
+
 #include <csignal>
 
 namespace twinlace::cli {
@@ -19,40 +21,16 @@ extern "C" void OnStopSignal(int signal) {
     stopRequested.store(true);
 }
 
-#ifdef _WIN32
-void Catch(int signal) {
-    std::signal(signal, OnStopSignal);
-}
-void Release(int signal) {
-    std::signal(signal, SIG_DFL);
-}
-#else
-void Catch(int signal) {
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    // Interrupted reads and writes go on; the writer looks at the flag between blocks.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-void Release(int signal) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-#endif
-
 }  // namespace
 
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 TStopSignals::TStopSignals() {
-    for (int signal : StopSignalNumbers) Catch(signal);
+    for (int signal : StopSignalNumbers) console::CatchSignal(signal, OnStopSignal);
 }
 
 TStopSignals::~TStopSignals() {
-    for (int signal : StopSignalNumbers) Release(signal);
+    for (int signal : StopSignalNumbers) console::ReleaseSignal(signal);
 }
 
 const std::atomic<bool>& TStopSignals::Requested() const {

@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "CliOptions.h"
 #include "CombineJob.h"
+#include "Console.h"
 #include "Messages.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
@@ -19,27 +20,11 @@
 #include <variant>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#include <windows.h>
-#include <shellapi.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace {
 
 using namespace twinlace;
 
 enum ExitCode { Written = 0, Refused = 1, BadUsage = 2 };
-
-bool StderrIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-}
 
 int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const std::atomic<bool>& stop) {
     TCombineSettings settings;
@@ -63,33 +48,10 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
     return Written;
 }
 
-// The arguments in UTF-8: on Windows they are read in UTF-16, so any file name
-// arrives whole, and the console is told to show UTF-8.
-std::vector<std::string> CommandLineArguments(int argc, char** argv) {
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    SetConsoleOutputCP(CP_UTF8);
-    int count = 0;
-    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) {
-        const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(bytes > 0 ? bytes - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), bytes, nullptr, nullptr);
-        arguments.push_back(std::move(argument));
-    }
-    LocalFree(wide);
-    return arguments;
-#else
-    return {argv + 1, argv + argc};
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments = CommandLineArguments(argc, argv);
+    const std::vector<std::string> arguments = cli::console::Arguments(argc, argv);
     const auto request = cli::ParseArguments(arguments);
     if (std::holds_alternative<cli::THelpRequest>(request)) {
         std::cout << cli::UsageText();
@@ -106,7 +68,7 @@ int main(int argc, char** argv) {
     const cli::TStopSignals signals;
     const auto* batch = std::get_if<cli::TBatchRequest>(&request);
     const auto* combine = std::get_if<cli::TCombineRequest>(&request);
-    cli::TProgressLine line(!(batch ? batch->quiet : combine->quiet) && StderrIsTerminal());
+    cli::TProgressLine line(!(batch ? batch->quiet : combine->quiet) && cli::console::StderrIsTerminal());
     try {
         if (batch) return cli::RunBatch(*batch, line, signals);
         return Combine(*combine, line, signals.Requested());

@@ -130,18 +130,6 @@ TEST_F(BatchTest, ShortOptionsCombineInPairModeToo) {
     EXPECT_EQ(run.out, "");
     ExpectSameAsSox(dir / "day" / "song.L.wav", dir / "day" / "song.R.wav", dir / "day" / "song.stereo.wav");
 
-    const std::pair<std::vector<std::string>, std::string> misuse[] = {
-        {{"-r", "a.wav", "b.wav"}, "option -r goes with --batch"},
-        {{"--batch"}, "--batch needs at least one PATH"},
-        {{"--batch", "-j", "many", "."}, "--jobs takes a whole number (0 for one per core), not 'many'"},
-        {{"--batch", ".", "-o"}, "option -o needs a value"},
-        {{"-fx", "a.wav", "b.wav"}, "unknown option -x"},
-    };
-    for (const auto& [arguments, message] : misuse) {
-        const TRun bad = Run(arguments);
-        EXPECT_EQ(bad.exitCode, 2) << message;
-        EXPECT_EQ(bad.err, "twinlace-cli: " + message + "\nTry 'twinlace-cli --help'.\n");
-    }
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("Try 'twinlace-cli --help'."), std::string::npos) << run.err;
     }
+    EXPECT_EQ(Run({"-fx", "a.wav", "b.wav"}).err, "twinlace-cli: unknown option -x\nTry 'twinlace-cli --help'.\n");
 }
 
 TEST_F(CliTest, MatchesSoxOnRealFiles) {
