@@ -2,6 +2,7 @@
 // ffprobe, sndfile-info and pugixml.
 #include "CliFixture.h"
 #include "Outside.h"
+#include "BuildSettings.h"
 #include "WavBytes.h"
 #include "WaveMetadata.h"
 
@@ -40,7 +41,7 @@ TEST_F(CliMetadata, BwfTimecodeOriginHistoryAndInfoTravel) {
               "TAG:comment=Scene 12 & take 3\n"
               "TAG:encoded_by=Field Recorder\n"
               "TAG:time_reference=172800000\n"
-              "TAG:coding_history=A=PCM,F=48000,W=24,M=mono,T=Field\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n\n"
+              "TAG:coding_history=A=PCM,F=48000,W=24,M=mono,T=Field\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n\n"
               "TAG:artist=The Artist\n"
               "TAG:title=Night Rain\n");
     // The samples are the same as without metadata.

@@ -2,6 +2,7 @@
 #include "Ixml.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
+#include "BuildSettings.h"
 #include "WavBytes.h"
 #include "WaveMetadata.h"
 
@@ -33,12 +34,12 @@ TEST(Bext, StereoCopyKeepsOriginAndTimecodeAndAddsOneHistoryLine) {
     EXPECT_EQ(stereo->substr(348, 64), std::string(64, '\0'));  // a new file is new material: no UMID
     EXPECT_EQ(stereo->substr(412, 10), Le16(0x7FFF) + Le16(0x7FFF) + Le16(0x7FFF) + Le16(0x7FFF) + Le16(0x7FFF));
     EXPECT_EQ(stereo->substr(422, 180), std::string(180, '\0'));
-    EXPECT_EQ(stereo->substr(602), "A=PCM,F=48000,W=24,M=mono,T=Field\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n");
+    EXPECT_EQ(stereo->substr(602), "A=PCM,F=48000,W=24,M=mono,T=Field\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n");
     EXPECT_EQ(bext::TimeReference(*stereo), 172800000u);
 }
 
 TEST(Bext, HistoryWithoutLineEndOrWithPaddingStillGetsItsOwnLine) {
-    const std::string line = "A=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n";
+    const std::string line = "A=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n";
     const std::pair<std::string, std::string> cases[] = {
         {"", line},
         {"A=PCM,M=mono", "A=PCM,M=mono\r\n" + line},
@@ -205,7 +206,7 @@ TEST(Ixml, TheStereoFileHasItsOwnIdentityAndItsBextMirrored) {
     EXPECT_EQ(stereo->body.substr(mirror, stereo->body.find("</BEXT>") + 7 - mirror),
               "<BEXT><BWF_DESCRIPTION>Scene 12</BWF_DESCRIPTION><BWF_TIME_REFERENCE_LOW>172800000</BWF_TIME_REFERENCE_LOW>"
               "<BWF_UMID>" + std::string(128, '0') + "</BWF_UMID>"
-              "<BWF_CODING_HISTORY>A=PCM,M=mono\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace 0.1.1.1\r\n</BWF_CODING_HISTORY></BEXT>");
+              "<BWF_CODING_HISTORY>A=PCM,M=mono\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n</BWF_CODING_HISTORY></BEXT>");
 }
 
 TEST(Ixml, PaddingIsKeptUpToTheSourcesSize) {
