@@ -104,17 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::min<std::uint64_t>(leftInfo.nSamplesPerSec * 2ull * leftInfo.nBlockAlign, 0xFFFFFFFFull));
     const bool isFloat = leftInfo.Coding == twinlace::TSampleCoding::Float;
     const std::uint16_t tag = format.extensible ? 0xFFFE : isFloat ? 3 : 1;
-    const TWaveInfo expected{tag,
-                             2,
-                             leftInfo.nSamplesPerSec,
-                             byteRate,
-                             static_cast<std::uint16_t>(2 * leftInfo.nBlockAlign),
-                             std::max(leftInfo.wBitsPerSample, rightInfo.wBitsPerSample),
-                             headerBytes,
-                             dataBytes,
-                             leftInfo.Coding,
-                             std::max(leftInfo.wValidBitsPerSample, rightInfo.wValidBitsPerSample),
-                             twinlace::TContainer::Riff};
+    const TWaveInfo expected{.wFormatTag = tag,
+                             .nChannels = 2,
+                             .nSamplesPerSec = leftInfo.nSamplesPerSec,
+                             .nAvgBytesPerSec = byteRate,
+                             .nBlockAlign = static_cast<std::uint16_t>(2 * leftInfo.nBlockAlign),
+                             .wBitsPerSample = std::max(leftInfo.wBitsPerSample, rightInfo.wBitsPerSample),
+                             .DataPosition = headerBytes,
+                             .DataSize = dataBytes,
+                             .Coding = leftInfo.Coding,
+                             .wValidBitsPerSample = std::max(leftInfo.wValidBitsPerSample, rightInfo.wValidBitsPerSample),
+                             .Container = twinlace::TContainer::Riff};
     Require(twinlace::ReadWaveInfo(output) == expected);
     Require(static_cast<std::int64_t>(stereo.size()) == headerBytes + dataBytes);
     std::uint32_t riffSize;

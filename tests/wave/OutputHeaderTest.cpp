@@ -20,7 +20,9 @@ std::string Bytes(const std::vector<unsigned char>& header) {
 
 TWaveInfo Mono(std::uint16_t tag, TSampleCoding coding, std::uint16_t blockAlign, std::int16_t bits,
                std::uint16_t validBits, std::int64_t dataSize) {
-    return {tag, 1, 48000, 48000u * blockAlign, blockAlign, bits, 44, dataSize, coding, validBits, TContainer::Riff};
+    return {.wFormatTag = tag, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 48000u * blockAlign,
+            .nBlockAlign = blockAlign, .wBitsPerSample = bits, .DataPosition = 44, .DataSize = dataSize,
+            .Coding = coding, .wValidBitsPerSample = validBits, .Container = TContainer::Riff};
 }
 
 const TWaveInfo Pcm16 = Mono(1, TSampleCoding::Integer, 2, 16, 16, 8);

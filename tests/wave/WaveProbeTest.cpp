@@ -32,7 +32,9 @@ constexpr auto Other = TSampleCoding::Other;
 
 // The summary of a 16-bit 48 kHz mono file whose data body begins at `position`.
 TWaveInfo Mono16(std::int64_t position, std::int64_t size, TContainer container = TContainer::Riff) {
-    return {1, 1, 48000, 96000, 2, 16, position, size, Integer, 16, container};
+    return {.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
+            .nBlockAlign = 2, .wBitsPerSample = 16, .DataPosition = position, .DataSize = size,
+            .Coding = Integer, .wValidBitsPerSample = 16, .Container = container};
 }
 
 std::string Extensible(std::uint16_t blockAlign, std::uint16_t bits, std::uint16_t validBits, const std::string& guid) {
@@ -48,7 +50,9 @@ std::string FloatFmt(std::uint16_t bits, bool withCbSize) {
 // An extensible or float mono file at 48 kHz: the fmt fields, the coding and the valid bits.
 TWaveInfo Coded(std::uint16_t tag, std::uint16_t blockAlign, std::int16_t bits, std::int64_t position,
                 TSampleCoding coding, std::uint16_t validBits) {
-    return {tag, 1, 48000, 48000u * blockAlign, blockAlign, bits, position, 8, coding, validBits, TContainer::Riff};
+    return {.wFormatTag = tag, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 48000u * blockAlign,
+            .nBlockAlign = blockAlign, .wBitsPerSample = bits, .DataPosition = position, .DataSize = 8,
+            .Coding = coding, .wValidBitsPerSample = validBits, .Container = TContainer::Riff};
 }
 
 struct ProbeCase {
@@ -78,7 +82,9 @@ std::string W64GuidTail() {
 }
 
 const TWaveInfo Zero{};
-const TWaveInfo NoData{1, 1, 48000, 96000, 2, 16, -1, -1, Integer, 16};
+const TWaveInfo NoData{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
+        .nBlockAlign = 2, .wBitsPerSample = 16, .DataPosition = -1, .DataSize = -1,
+        .Coding = Integer, .wValidBitsPerSample = 16};
 const std::string Data32 = Chunk("data", 0xFFFFFFFF, Samples);  // the size is in ds64
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,9 +100,13 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"RiffSizeDisagreesWithFile", "RIFF" + Le32(7) + "WAVE" + Fmt16 + Data8, Mono16(44, 8)},
         ProbeCase{"ShortFmtLeavesMissingFieldsZero",
                   RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16).substr(0, 14)) + Data8),
-                  TWaveInfo{1, 1, 48000, 96000, 2, 0, 42, 8, Integer, 0}},
+                  TWaveInfo{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
+                          .nBlockAlign = 2, .wBitsPerSample = 0, .DataPosition = 42, .DataSize = 8,
+                          .Coding = Integer, .wValidBitsPerSample = 0}},
         ProbeCase{"FileEndsInsideFmtFields", RiffWave(Chunk("fmt ", 16, FmtBody(1, 1, 48000, 2, 16).substr(0, 6))),
-                  TWaveInfo{1, 1, 48000, 0, 0, 0, -1, -1, Integer, 0}},
+                  TWaveInfo{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 0,
+                          .nBlockAlign = 0, .wBitsPerSample = 0, .DataPosition = -1, .DataSize = -1,
+                          .Coding = Integer, .wValidBitsPerSample = 0}},
         // The extensible form: the coding from the SubFormat, the valid bits from their field.
         ProbeCase{"ExtensiblePcm", RiffWave(Extensible(3, 24, 24, PcmGuid) + Data8),
                   Coded(0xFFFE, 3, 24, 68, Integer, 24)},
@@ -163,14 +173,18 @@ INSTANTIATE_TEST_SUITE_P(
         ProbeCase{"W64FloatPaddedToEightBytes",
                   W64Wave(W64Chunk("fmt ", FmtBody(3, 1, 48000, 4, 32) + Le16(0)) + W64Chunk("JUNK", "abc") +
                           W64Chunk("data", Samples)),
-                  TWaveInfo{3, 1, 48000, 192000, 4, 32, 144, 8, Float, 32, TContainer::W64}},
+                  TWaveInfo{.wFormatTag = 3, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 192000,
+                          .nBlockAlign = 4, .wBitsPerSample = 32, .DataPosition = 144, .DataSize = 8,
+                          .Coding = Float, .wValidBitsPerSample = 32, .Container = TContainer::W64}},
         ProbeCase{"W64DataPastEndIsClamped",
                   W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "data" + W64GuidTail() + Le64(1000) + Samples),
                   Mono16(104, 8, TContainer::W64)},
         ProbeCase{"W64SizeBelowItsHeaderEndsWalk",
                   W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "JUNK" + W64GuidTail() + Le64(8) +
                           W64Chunk("data", Samples)),
-                  TWaveInfo{1, 1, 48000, 96000, 2, 16, -1, -1, Integer, 16, TContainer::W64}},
+                  TWaveInfo{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
+                          .nBlockAlign = 2, .wBitsPerSample = 16, .DataPosition = -1, .DataSize = -1,
+                          .Coding = Integer, .wValidBitsPerSample = 16, .Container = TContainer::W64}},
         // A walk read through a buffer: headers and pad bytes fall across its blocks.
         ProbeCase{"ManyChunksAcrossReadBlocks", RiffWave(Repeat(Chunk("JUNK", "abc") + std::string(1, '\0'), 20000) + Fmt16 + Data8),
                   Mono16(12 + 12 * 20000 + 24 + 8, 8)}),
