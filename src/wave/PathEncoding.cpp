@@ -5,13 +5,11 @@
 namespace twinlace {
 namespace {
 
-// POSIX paths are bytes (char); Windows paths are UTF-16 (wchar_t).
-constexpr bool BytePaths = std::is_same_v<std::filesystem::path::value_type, char>;
-
-}  // namespace
-
-std::string PathToText(const std::filesystem::path& path) {
-    if constexpr (BytePaths) {
+// POSIX paths are bytes (char), kept as they are; Windows paths are UTF-16
+// (wchar_t), converted. A template, so that only the platform's branch is built.
+template <typename TPath>
+std::string TextOf(const TPath& path) {
+    if constexpr (std::is_same_v<typename TPath::value_type, char>) {
         return path.native();
     } else {
         const std::u8string text = path.u8string();
@@ -19,12 +17,23 @@ std::string PathToText(const std::filesystem::path& path) {
     }
 }
 
-std::filesystem::path TextToPath(std::string_view text) {
-    if constexpr (BytePaths) {
-        return std::filesystem::path(std::string(text));
+template <typename TPath>
+TPath PathOf(std::string_view text) {
+    if constexpr (std::is_same_v<typename TPath::value_type, char>) {
+        return TPath(std::string(text));
     } else {
-        return std::filesystem::path(std::u8string(text.begin(), text.end()));
+        return TPath(std::u8string(text.begin(), text.end()));
     }
+}
+
+}  // namespace
+
+std::string PathToText(const std::filesystem::path& path) {
+    return TextOf(path);
+}
+
+std::filesystem::path TextToPath(std::string_view text) {
+    return PathOf<std::filesystem::path>(text);
 }
 
 }  // namespace twinlace

@@ -18,7 +18,10 @@ bool IsOneOf(std::string_view kind, const auto& kinds) {
 std::string ChunkKind(std::string_view id, std::string_view body) {
     std::string kind(id);
     while (!kind.empty() && (kind.back() == ' ' || kind.back() == '\0')) kind.pop_back();
-    if (id == "LIST" && body.size() >= 4) kind += " " + ChunkKind(body.substr(0, 4), {});
+    if (id == "LIST" && body.size() >= 4) {
+        kind += ' ';
+        kind += ChunkKind(body.substr(0, 4), {});
+    }
     return kind;
 }
 
