@@ -92,6 +92,10 @@ void TInputFile::Seek(std::int64_t offset) {
     if (platform::Seek(file_.get(), offset) != 0) throw TWaveError(messages::CannotRead(path_, LastError()));
 }
 
+void TInputFile::AdviseSequential(std::int64_t offset, std::int64_t length) {
+    platform::AdviseSequential(file_.get(), offset, length);
+}
+
 void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
     const std::size_t got = std::fread(into, 1, bytes, file_.get());
     if (got == bytes) return;

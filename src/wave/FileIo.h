@@ -19,6 +19,8 @@ public:
     explicit TInputFile(std::filesystem::path path);
 
     void Seek(std::int64_t offset);
+    // Hints that the `length` bytes from `offset` are read next, in order.
+    void AdviseSequential(std::int64_t offset, std::int64_t length);
     // Fills `bytes` completely; a file that ends first is a failure.
     void ReadExactly(unsigned char* into, std::size_t bytes);
 

@@ -13,6 +13,10 @@ namespace twinlace::platform {
 std::FILE* OpenForReading(const std::filesystem::path& path);
 // Moves to byte `offset`; 0 when it could.
 int Seek(std::FILE* file, std::int64_t offset);
+// Tells the system that `length` bytes from `offset` will be read front to
+// back soon, so it reads ahead in large runs (no seeking between two files
+// read at once); a hint, which may do nothing.
+void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length);
 
 // Makes a new file that did not exist, for writing; -1 when it cannot.
 int OpenNewFile(const std::filesystem::path& path);

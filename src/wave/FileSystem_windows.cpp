@@ -21,6 +21,9 @@ int Seek(std::FILE* file, std::int64_t offset) {
     return _fseeki64(file, offset, SEEK_SET);
 }
 
+// The system reads ahead of sequential reads on its own.
+void AdviseSequential(std::FILE*, std::int64_t, std::int64_t) {}
+
 int OpenNewFile(const std::filesystem::path& path) {
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }

@@ -1,6 +1,5 @@
 #include "InterleavingReader.h"
 
-#include "BusErrorGuard.h"
 #include "Interleave.h"
 #include "Messages.h"
 #include "WaveError.h"
@@ -12,23 +11,24 @@ namespace twinlace {
 
 namespace {
 
-// Frames in one block: a pair's blocks hold BlockBytes of each channel, and
-// more channels share the same room, so memory stays the same.
+// Frames in one block: one or two channels read BlockBytes each, and more
+// share a pair's room, so memory stays the same.
 std::size_t FramesPerBlock(std::size_t channels, std::size_t sampleBytes) {
-    return std::max<std::size_t>(1, 2 * TChannelSource::BlockBytes / (channels * sampleBytes));
+    const std::size_t sharing = std::max<std::size_t>(channels, 2);
+    return std::max<std::size_t>(1, 2 * TChannelSource::BlockBytes / (sharing * sampleBytes));
 }
 
 }  // namespace
 
 TInterleavingReader::TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames,
-                                         std::size_t sampleBytes, TChannelSource::TAccess access)
+                                         std::size_t sampleBytes)
     : totalFrames_(totalFrames),
       sampleBytes_(sampleBytes),
       framesPerBlock_(FramesPerBlock(channels.size(), sampleBytes)),
       slots_(SlotCount) {
     for (const auto& channel : channels)
         sources_.push_back(std::make_unique<TChannelSource>(
-            channel.path, channel.position, static_cast<std::uint64_t>(totalFrames) * sampleBytes, access));
+            channel.path, channel.position, static_cast<std::uint64_t>(totalFrames) * sampleBytes));
     blockStarts_.resize(sources_.size());
     for (auto& slot : slots_) slot.frames.resize(channels.size() * framesPerBlock_ * sampleBytes_);
     thread_ = std::thread(&TInterleavingReader::Run, this);
@@ -46,12 +46,7 @@ TInterleavingReader::~TInterleavingReader() {
 void TInterleavingReader::Fill(TSlot& slot) {
     const std::size_t bytes = slot.count * sampleBytes_;
     for (std::size_t channel = 0; channel < sources_.size(); ++channel) blockStarts_[channel] = sources_[channel]->Next(bytes);
-    if (TouchMappedGuarded(
-            [&] { Interleave(blockStarts_.data(), blockStarts_.size(), slot.frames.data(), slot.count, sampleBytes_); }))
-        return;
-    // Another program shrank a file while it was being read.
-    const auto shrunk = std::find_if(sources_.begin(), sources_.end(), [](const auto& source) { return source->HasShrunk(); });
-    throw TWaveError(messages::CannotRead((shrunk != sources_.end() ? *shrunk : sources_.front())->Path(), messages::FileEndedEarly));
+    Interleave(blockStarts_.data(), blockStarts_.size(), slot.frames.data(), slot.count, sampleBytes_);
 }
 
 void TInterleavingReader::Run() {

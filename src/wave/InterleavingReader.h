@@ -34,8 +34,7 @@ public:
     // Opens every file (throwing TWaveError at once when one cannot be opened
     // or has become shorter) and starts on `totalFrames` frames of
     // `sampleBytes` bytes per channel from their data chunks.
-    TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames, std::size_t sampleBytes,
-                        TChannelSource::TAccess access = TChannelSource::TAccess::MapWherePossible);
+    TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames, std::size_t sampleBytes);
     TInterleavingReader(const TInterleavingReader&) = delete;
     TInterleavingReader& operator=(const TInterleavingReader&) = delete;
     ~TInterleavingReader();

@@ -11,7 +11,6 @@ namespace twinlace {
 namespace {
 
 using namespace test;
-using TAccess = TChannelSource::TAccess;
 
 // Samples that differ at every byte position, so a block from the wrong place shows.
 std::string Pattern(std::size_t bytes, char salt) {
@@ -20,17 +19,16 @@ std::string Pattern(std::size_t bytes, char salt) {
     return samples;
 }
 
-class ChannelSourceTest : public ::testing::TestWithParam<TAccess> {
+class ChannelSourceTest : public ::testing::Test {
 protected:
     TTempDir dir;
 };
 
-// Blocks cross the mapped windows at odd offsets and end with a short one.
-TEST_P(ChannelSourceTest, HandsOutTheSamplesInOrder) {
+// Blocks of odd sizes, ending with a short one.
+TEST_F(ChannelSourceTest, HandsOutTheSamplesInOrder) {
     const std::string samples = Pattern(5 * 1024 * 1024 + 17, 'x');
     WriteBytes(dir / "mono.wav", MonoPcm(samples));
-    TChannelSource source(dir / "mono.wav", 44, samples.size(), GetParam());
-    EXPECT_EQ(source.IsMapped(), GetParam() == TAccess::MapWherePossible);
+    TChannelSource source(dir / "mono.wav", 44, samples.size());
     std::string read;
     while (read.size() < samples.size()) {
         const std::size_t bytes = std::min(TChannelSource::BlockBytes - 3, samples.size() - read.size());
@@ -41,12 +39,11 @@ TEST_P(ChannelSourceTest, HandsOutTheSamplesInOrder) {
 }
 
 // Another program shortens a channel file mid-combine: a failure naming it, never a crash.
-TEST_P(ChannelSourceTest, AFileShrunkWhileReadIsAFailureNamingIt) {
+TEST_F(ChannelSourceTest, AFileShrunkWhileReadIsAFailureNamingIt) {
     const std::size_t bytes = 8 * 1024 * 1024;
     WriteBytes(dir / "song.L.wav", MonoPcm(Pattern(bytes, 'l')));
     WriteBytes(dir / "song.R.wav", MonoPcm(Pattern(bytes, 'r')));
-    TInterleavingReader reader({{dir / "song.L.wav", 44}, {dir / "song.R.wav", 44}}, static_cast<std::int64_t>(bytes / 2), 2,
-                               GetParam());
+    TInterleavingReader reader({{dir / "song.L.wav", 44}, {dir / "song.R.wav", 44}}, static_cast<std::int64_t>(bytes / 2), 2);
     std::filesystem::resize_file(dir / "song.R.wav", 1024 * 1024);
     try {
         while (reader.Next()) {
@@ -56,9 +53,6 @@ TEST_P(ChannelSourceTest, AFileShrunkWhileReadIsAFailureNamingIt) {
         EXPECT_EQ(std::string(failure.what()), messages::CannotRead(dir / "song.R.wav", messages::FileEndedEarly));
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Access, ChannelSourceTest, ::testing::Values(TAccess::MapWherePossible, TAccess::Read),
-                         [](const auto& access) { return access.param == TAccess::Read ? "Read" : "Mapped"; });
 
 }  // namespace
 }  // namespace twinlace

@@ -54,6 +54,15 @@ TEST_F(CombineJobTest, EmptyDataGivesHeaderOnly) {
     EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
 }
 
+// One channel is a copy, in blocks of its own size.
+TEST_F(CombineJobTest, OneChannelIsCopiedWhole) {
+    std::string samples;
+    for (int i = 0; i < 300000; ++i) samples += Le16(static_cast<std::uint16_t>(i * 7));
+    WriteBytes(dir / "mono.wav", MonoPcm(samples));
+    CombineFiles({dir / "mono.wav"}, dir / "copy.wav");
+    EXPECT_TRUE(ReadBytes(dir / "copy.wav") == MonoPcm(samples));
+}
+
 TEST_F(CombineJobTest, LeftoverBytesAreNeitherCopiedNorCounted) {
     const std::string output = Combine(MonoPcm("aabbc"), MonoPcm("AABBC"));
     EXPECT_EQ(output.substr(4, 4), Le32(36 + 8));
