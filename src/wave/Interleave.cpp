@@ -24,9 +24,28 @@ void InterleaveWords(const unsigned char* left, const unsigned char* right, unsi
 // The byte order of a frame word above holds on little-endian hosts only.
 constexpr bool LittleEndianHost = std::endian::native == std::endian::little;
 
-// Any number of channels and any sample size: one sample at a time.
+// Any number of channels: one sample at a time. A size known when compiling
+// makes each copy a plain move.
+template <std::size_t SampleBytes>
+void InterleaveFixed(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
+                     std::size_t frames) {
+    for (std::size_t i = 0; i < frames; ++i)
+        for (std::size_t channel = 0; channel < count; ++channel) {
+            std::memcpy(interleaved, channels[channel] + i * SampleBytes, SampleBytes);
+            interleaved += SampleBytes;
+        }
+}
+
 void InterleaveSamples(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
                        std::size_t frames, std::size_t sampleBytes) {
+    switch (sampleBytes) {
+    case 1: return InterleaveFixed<1>(channels, count, interleaved, frames);
+    case 2: return InterleaveFixed<2>(channels, count, interleaved, frames);
+    case 3: return InterleaveFixed<3>(channels, count, interleaved, frames);
+    case 4: return InterleaveFixed<4>(channels, count, interleaved, frames);
+    case 8: return InterleaveFixed<8>(channels, count, interleaved, frames);
+    default: break;
+    }
     for (std::size_t i = 0; i < frames; ++i)
         for (std::size_t channel = 0; channel < count; ++channel) {
             std::memcpy(interleaved, channels[channel] + i * sampleBytes, sampleBytes);
@@ -65,11 +84,11 @@ void Interleave(const unsigned char* const* channels, std::size_t count, unsigne
             switch (sampleBytes) {
             case 1: return InterleaveWords<std::uint8_t, std::uint16_t>(left, right, interleaved, frames);
             case 2: return InterleaveWords<std::uint16_t, std::uint32_t>(left, right, interleaved, frames);
+            case 3: return InterleaveThreeByteSamples(left, right, interleaved, frames);
             case 4: return InterleaveWords<std::uint32_t, std::uint64_t>(left, right, interleaved, frames);
             default: break;
             }
         }
-        if (sampleBytes == 3) return InterleaveThreeByteSamples(left, right, interleaved, frames);
     }
     InterleaveSamples(channels, count, interleaved, frames, sampleBytes);
 }
