@@ -7,7 +7,42 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr const char* HelpText =
+    "Usage: twinlace [FILE...]\n"
+    "Opens the Twinlace window, which interleaves a left and a right mono WAV file\n"
+    "into one stereo WAV file. Files named here arrive as a drop: NAME.L.wav and\n"
+    "NAME.R.wav are combined at once into NAME.stereo.wav. For scripts and\n"
+    "batches, see twinlace-cli.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n";
+
+// --help and --version are answered before the window starts, so they work
+// without a display. Any other argument is a file to open.
+bool AnsweredWithoutWindow(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help") {
+            std::fputs(HelpText, stdout);
+            return true;
+        }
+        if (argument == "--version") {
+            std::printf("twinlace %s\n", twinlace::FileVersion);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (AnsweredWithoutWindow(argc, argv)) return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Twinlace"));
     QApplication::setApplicationVersion(QString::fromUtf8(twinlace::FileVersion));
