@@ -6,7 +6,9 @@
 #include "Messages.h"
 #include "WaveError.h"
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <thread>
@@ -48,7 +50,7 @@ TFound FindFiles(const TBatchRequest& request) {
         } else if (fs::exists(path, error)) {
             found.candidates.push_back({path, true});
         } else {
-            found.missing.push_back(messages::CannotOpen(path));
+            found.missing.push_back(messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT)));
         }
     }
     return found;

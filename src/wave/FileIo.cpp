@@ -83,7 +83,7 @@ void TFileCloser::operator()(std::FILE* file) const noexcept {
 
 TInputFile::TInputFile(fs::path path) : path_(std::move(path)) {
     file_.reset(platform::OpenForReading(path_));
-    if (!file_) throw TWaveError(messages::CannotOpen(path_));
+    if (!file_) throw TWaveError(messages::CannotOpen(path_, LastError()));
     // Our blocks are large; stdio's own buffer would only add a copy.
     std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 }

@@ -148,10 +148,15 @@ TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
 std::ifstream OpenForProbing(const std::filesystem::path& path) {
     // Only a regular file can be read to its end; a folder or a pipe is refused
     // here rather than read as empty or waited on for ever.
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) throw TWaveError(messages::CannotOpen(path));
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) throw TWaveError(messages::CannotOpen(path, std::strerror(ENOENT)));
+    if (error) throw TWaveError(messages::CannotOpen(path, error.message()));
+    if (std::filesystem::is_directory(status)) throw TWaveError(messages::CannotOpen(path, std::strerror(EISDIR)));
+    if (!std::filesystem::is_regular_file(status)) throw TWaveError(messages::CannotOpen(path, messages::NotRegularFile));
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) throw TWaveError(messages::CannotOpen(path));
+    if (!in.is_open()) throw TWaveError(messages::CannotOpen(path, SystemReason()));
     return in;
 }
 

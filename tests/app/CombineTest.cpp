@@ -205,7 +205,7 @@ TEST_F(CombineTest, RefusedPairKeepsItsNames) {
 TEST_F(CombineTest, ChannelFileThatCannotBeOpened) {
     SetNames("missing.L.wav", "song.R.wav", "song.stereo.wav");
     Press();
-    EXPECT_EQ(desktop.errors, QStringList{"Cannot open file " + Name("missing.L.wav") + "."});
+    EXPECT_EQ(desktop.errors, QStringList{"Cannot open file " + Name("missing.L.wav") + ": No such file or directory."});
     EXPECT_EQ(form.ProgressLabel.text(), "starting...");
     EXPECT_EQ(StatusColour(), TForm1::Red);
     EXPECT_EQ(Names(), QStringList({Name("missing.L.wav"), Name("song.R.wav"), Name("song.stereo.wav")}));

@@ -107,7 +107,7 @@ TEST_F(DropTest, PairThatCannotBeOpenedReportsAndKeepsTheControlsAsTheyWere) {
     std::filesystem::create_directory(dir / "folder.L.wav");
     WriteBytes(dir / "folder.R.wav", MonoPcm("R0R1"));
     DropFiles({"folder.L.wav", "folder.R.wav"});
-    EXPECT_EQ(desktop.errors, QStringList{"Cannot open file " + Name("folder.L.wav") + "."});
+    EXPECT_EQ(desktop.errors, QStringList{"Cannot open file " + Name("folder.L.wav") + ": Is a directory."});
     EXPECT_EQ(Names(), QStringList({Name("folder.L.wav"), Name("folder.R.wav"), Name("folder.stereo.wav")}));
     EXPECT_FALSE(ControlsEnabled());
     EXPECT_EQ(form.ProgressLabel.text(), "starting...");

@@ -101,7 +101,7 @@ TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
                            Path("day/song.stereo.wav") + "\n"
                            "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L/.R, _L/_R, -L/-R or \" L\"/\" R\" before .wav)\n"
                            "1 combined, 0 refused, 1 failed, 0 skipped, 1 unpaired\n");
-    EXPECT_EQ(run.err, "failed: Cannot open file " + Path("day/missing.L.wav") + "\n");
+    EXPECT_EQ(run.err, "failed: Cannot open file " + Path("day/missing.L.wav") + ": No such file or directory\n");
 }
 
 // On a terminal one progress line covers the batch, cleared before each report line.

@@ -29,7 +29,7 @@ TEST_F(CliTest, AwkwardFileNamesWorkEndToEnd) {
     MakePair(left, "-right.R.wav");
     const TRun run = Run({"-q", Path(left), "--", "-right.R.wav", Path("out put.wav")});
     EXPECT_EQ(run.exitCode, 1);  // "-right.R.wav" is taken as a path, relative and missing here
-    EXPECT_EQ(run.err, "Cannot open file -right.R.wav\n");
+    EXPECT_EQ(run.err, "Cannot open file -right.R.wav: No such file or directory\n");
 
     const TRun named = Run({"-q", Path(left), "--", Path("-right.R.wav"), Path("out put.wav")});
     EXPECT_EQ(named.exitCode, 0) << named.err;
@@ -57,7 +57,7 @@ TEST_F(CliTest, RefusalsGoToStderrWithExitCodeOne) {
         {{Path("stereo.wav"), Path("a.R.wav"), Path("out.wav")}, std::string(messages::LeftNotMono)},
         {{Path("a.L.wav"), Path("a.R.wav"), Path("a.R.wav")}, std::string(messages::OutputIsChannel)},
         {{"-f", Path("a.L.wav"), Path("a.R.wav"), Path("./a.L.wav")}, std::string(messages::OutputIsChannel)},
-        {{Path("a.L.wav"), Path("missing.wav")}, messages::CannotOpen(Path("missing.wav"))},
+        {{Path("a.L.wav"), Path("missing.wav")}, messages::CannotOpen(Path("missing.wav"), "No such file or directory")},
         {{Path("a.L.wav"), Path("a.R.wav"), Path("no/such/folder.wav")},
          messages::CannotCreate(Path("no/such/folder.wav"), "No such file or directory")},
     };

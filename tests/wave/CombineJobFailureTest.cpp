@@ -59,7 +59,7 @@ protected:
 
 TEST_P(CombineJobFailureTest, InputThatCannotBeOpened) {
     std::filesystem::remove(right);
-    EXPECT_EQ(FailureOf(output), "Cannot open file " + right.string());
+    EXPECT_EQ(FailureOf(output), "Cannot open file " + right.string() + ": No such file or directory");
 }
 
 TEST_P(CombineJobFailureTest, InputTruncatedAfterProbing) {

@@ -199,15 +199,18 @@ TEST(FindChunk, GivesBodyOffsetAndStoredSizeOfFirstMatch) {
     EXPECT_EQ(found->size, 1000u);
 }
 
+// Each refusal says why, as the system gives it.
 TEST(ReadWaveInfoFromFile, RefusesWhatCannotBeOpened) {
     TTempDir dir;
     std::filesystem::create_directory(dir / "folder.L.wav");
-    for (const auto& path : {dir / "missing.wav", dir / "folder.L.wav"}) {
+    const std::pair<std::filesystem::path, std::string> cases[] = {
+        {dir / "missing.wav", std::strerror(ENOENT)}, {dir / "folder.L.wav", std::strerror(EISDIR)}};
+    for (const auto& [path, reason] : cases) {
         try {
             ReadWaveInfo(path);
             ADD_FAILURE() << "no failure for " << path;
         } catch (const TWaveError& failure) {
-            EXPECT_EQ(std::string(failure.what()), "Cannot open file " + path.string());
+            EXPECT_EQ(std::string(failure.what()), "Cannot open file " + messages::ShownPath(path) + ": " + reason);
         }
     }
 }

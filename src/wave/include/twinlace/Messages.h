@@ -90,9 +90,10 @@ private:
     TPathOf pathOf_;
 };
 
-inline std::string CannotOpen(const std::filesystem::path& path) {
-    return "Cannot open file " + ShownPath(path);
+inline std::string CannotOpen(const std::filesystem::path& path, std::string_view reason) {
+    return "Cannot open file " + ShownPath(path) + ": " + std::string(reason);
 }
+inline constexpr std::string_view NotRegularFile = "not a regular file";
 inline std::string CannotCreate(const std::filesystem::path& path, std::string_view reason) {
     return "Cannot create file " + ShownPath(path) + ": " + std::string(reason);
 }
