@@ -1,0 +1,22 @@
+# bash completion for twinlace-cli: its options, and WAV files and folders.
+_twinlace_cli() {
+    local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}
+    case $previous in
+        -o|--output-dir)
+            mapfile -t COMPREPLY < <(compgen -d -- "$current")
+            return
+            ;;
+        -j|--jobs)
+            mapfile -t COMPREPLY < <(compgen -W "0 1 2 4 8" -- "$current")
+            return
+            ;;
+    esac
+    if [[ $current == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --batch --recursive --output-dir --jobs
+            --dry-run --help --version -f -q -r -o -j -n -h" -- "$current")
+        return
+    fi
+    # .wav in any case, and folders to scan or to go into.
+    mapfile -t COMPREPLY < <(compgen -f -X '!*.[wW][aA][vV]' -- "$current"; compgen -d -- "$current")
+}
+complete -o filenames -F _twinlace_cli twinlace-cli
