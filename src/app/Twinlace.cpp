@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QSize>
 
 #include <cstdio>
 #include <string_view>
@@ -39,6 +40,14 @@ bool AnsweredWithoutWindow(int argc, char** argv) {
     return false;
 }
 
+// The icon in every size the desktop asks for, as PNG: no image plugin needed.
+QIcon WindowIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/twinlace-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,7 +56,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Twinlace"));
     QApplication::setApplicationVersion(QString::fromUtf8(twinlace::FileVersion));
     QApplication::setDesktopFileName(QStringLiteral("twinlace"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/twinlace.svg")));
+    QApplication::setWindowIcon(WindowIcon());
     QApplication::setStyle(new twinlace::THintTimingStyle);
 
     twinlace::TQtDesktop desktop;
