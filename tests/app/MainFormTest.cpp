@@ -3,6 +3,7 @@
 #include "FormFixture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSignalSpy>
 
 namespace twinlace::test {
@@ -224,6 +225,14 @@ TEST(WithFullStop, AddedAfterLettersDigitsAndBackslashesOnly) {
         {"slash/", "slash/."},
     };
     for (const auto& [message, shown] : cases) EXPECT_EQ(WithFullStop(message), shown) << message.toStdString();
+}
+
+// The window's icon comes as PNGs, which Qt reads without an image plugin.
+TEST(WindowIcon, EverySizeIsAPng) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QImage icon(QStringLiteral(":/icons/twinlace-%1.png").arg(size));
+        EXPECT_EQ(icon.size(), QSize(size, size)) << size;
+    }
 }
 
 }  // namespace
