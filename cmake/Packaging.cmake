@@ -1,0 +1,67 @@
+# What the Debian package holds beside the programs: manual pages and the
+# changelog, compressed as Debian wants them, and completion for twinlace-cli.
+# `cpack -G DEB` in the package preset's folder makes the package.
+
+# Writes SOURCE compressed to DESTINATION with gzip -9n (no name, no time, so
+# the same bytes every build), as part of the build.
+function(twinlace_gzip source destination)
+  add_custom_command(OUTPUT ${destination}
+                     COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" gzip ${source} ${destination}
+                     DEPENDS ${source} VERBATIM)
+endfunction()
+
+# The version lives in project() alone: the man pages and the changelog take it from there.
+set(pages twinlace-cli)
+if(TWINLACE_BUILD_GUI)
+  list(APPEND pages twinlace)
+endif()
+set(compressed)
+foreach(page ${pages})
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
+  if(WIN32)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    twinlace_gzip(${PROJECT_BINARY_DIR}/man/${page}.1 ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/man/${page}.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+if(NOT WIN32)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+  twinlace_gzip(${PROJECT_BINARY_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  list(APPEND compressed ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/twinlace)
+  add_custom_target(compressed_documents ALL DEPENDS ${compressed})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/completions/twinlace-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME twinlace-cli)
+install(FILES ${PROJECT_SOURCE_DIR}/completions/_twinlace-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+
+set(CPACK_PACKAGE_NAME twinlace)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VENDOR Twinlace)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interleave a pair of mono WAV files into one stereo WAV file")
+# Lines under 80 columns, as Debian's description wants them.
+set(CPACK_PACKAGE_DESCRIPTION "Twinlace combines split-mono WAV files (song.L.wav and song.R.wav) into
+one interleaved stereo WAV file, bit-exact and at the speed of the disk. It
+keeps the recording's metadata true for the new file: the Broadcast Wave
+timecode and origin, iXML track names and roles, INFO tags, markers and loops.
+.
+It has a small window that combines a dropped pair, and twinlace-cli for
+scripts and batches of folders.")
+set(CPACK_PACKAGE_CONTACT "${TWINLACE_CONTACT_EMAIL}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Twinlace <${TWINLACE_CONTACT_EMAIL}>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TWINLACE_HOME_PAGE}")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so no library dependency names it: the X11 platform the
+# window needs to start. dpkg-shlibdeps adds the libraries. Nothing is
+# recommended: the icons are PNGs, which need no image plugin.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_TWINLACE_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripPackageBinaries.cmake)
+if(NOT TWINLACE_BUILD_GUI)
+  list(PREPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/RefusePackageWithoutWindow.cmake)
+endif()
+include(CPack)
