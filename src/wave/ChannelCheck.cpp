@@ -36,7 +36,9 @@ std::optional<std::string> EachChannel(std::size_t count, const TChannelTest& te
 }  // namespace
 
 std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels) {
-    const messages::TChannelRefusals say(channels.size(), [&](std::size_t i) { return channels[i].path; });
+    std::vector<std::filesystem::path> paths;
+    for (const auto& channel : channels) paths.push_back(channel.path);
+    const messages::TChannelRefusals say(std::move(paths));
     const auto info = [&](std::size_t i) -> const TWaveInfo& { return channels[i].info; };
     const auto when = [](bool refused, std::string message) {
         return refused ? std::optional<std::string>(std::move(message)) : std::nullopt;

@@ -22,10 +22,15 @@ const TChunk* CopiedChunk(const TWaveMetadata& metadata, std::string_view kind) 
     return found == metadata.copied.end() ? nullptr : &*found;
 }
 
+// Whether the file's chunk of that kind was taken.
+bool HasBody(const TWaveMetadata& metadata, std::string_view kind) {
+    const auto* named = NamedBody(metadata, kind);
+    return named != nullptr ? named->has_value() : CopiedChunk(metadata, kind) != nullptr;
+}
+
 // Whether the file holds a chunk of that kind, taken or refused.
 bool Holds(const TWaveMetadata& metadata, std::string_view kind) {
-    const auto* named = NamedBody(metadata, kind);
-    if (named != nullptr ? named->has_value() : CopiedChunk(metadata, kind) != nullptr) return true;
+    if (HasBody(metadata, kind)) return true;
     return std::any_of(metadata.refused.begin(), metadata.refused.end(), [&](const auto& refusal) { return refusal.first == kind; });
 }
 
@@ -68,8 +73,7 @@ private:
     std::optional<std::size_t> Source(std::string_view kind) {
         if (Holds(channels_.front().chunks, kind)) return 0;
         for (std::size_t channel = 1; channel < channels_.size(); ++channel) {
-            const auto* named = NamedBody(channels_[channel].chunks, kind);
-            if (named != nullptr ? !named->has_value() : CopiedChunk(channels_[channel].chunks, kind) == nullptr) continue;
+            if (!HasBody(channels_[channel].chunks, kind)) continue;
             auto standIn = std::find_if(standIns_.begin(), standIns_.end(), [&](const auto& entry) { return entry.first == channel; });
             if (standIn == standIns_.end()) standIn = standIns_.insert(standIns_.end(), {channel, {}});
             standIn->second.emplace_back(kind);

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +53,7 @@ enum class TDifference { Rate, SampleFormat, BlockAlign, DataSize };
 // they always have; more channels are named by their files, each against the first.
 class TChannelRefusals {
 public:
-    using TPathOf = std::function<std::filesystem::path(std::size_t channel)>;
-    TChannelRefusals(std::size_t channels, TPathOf pathOf) : pair_(channels == 2), pathOf_(std::move(pathOf)) {}
+    explicit TChannelRefusals(std::vector<std::filesystem::path> paths) : paths_(std::move(paths)), pair_(paths_.size() == 2) {}
 
     std::string NotWav(std::size_t i) const { return Pick(i, LeftNotWav, RightNotWav, "is not a WAV file"); }
     std::string NotPcm(std::size_t i) const { return Pick(i, LeftNotPcm, RightNotPcm, "is not PCM data"); }
@@ -66,7 +64,7 @@ public:
     }
     std::string NoData(std::size_t i) const { return Pick(i, LeftNoDataChunk, RightNoDataChunk, "has no data chunk"); }
     std::string BlockAlignDisagrees(std::size_t i, unsigned blockAlign, int bits, unsigned expected) const {
-        const std::string path = ShownPath(pathOf_(i));
+        const std::string path = ShownPath(paths_[i]);
         return messages::BlockAlignDisagrees(pair_ ? (i == 0 ? "Left channel " : "Right channel ") + path : path, blockAlign,
                                              bits, expected);
     }
@@ -76,18 +74,18 @@ public:
         static constexpr std::string_view names[] = {"sample rate", "sample format", "nBlockAlign", "data chunk size"};
         const auto index = static_cast<std::size_t>(what);
         if (pair_) return std::string(pairTexts[index]);
-        return ShownPath(pathOf_(i)) + " has a different " + std::string(names[index]) + " from " + ShownPath(pathOf_(0)) +
+        return ShownPath(paths_[i]) + " has a different " + std::string(names[index]) + " from " + ShownPath(paths_[0]) +
                " - aborting";
     }
 
 private:
     std::string Pick(std::size_t i, std::string_view left, std::string_view right, std::string_view what) const {
         if (pair_) return std::string(i == 0 ? left : right);
-        return ShownPath(pathOf_(i)) + " " + std::string(what) + " - aborting";
+        return ShownPath(paths_[i]) + " " + std::string(what) + " - aborting";
     }
 
+    std::vector<std::filesystem::path> paths_;
     bool pair_;
-    TPathOf pathOf_;
 };
 
 inline std::string CannotOpen(const std::filesystem::path& path, std::string_view reason) {
