@@ -10,10 +10,18 @@ _twinlace_cli() {
             mapfile -t COMPREPLY < <(compgen -W "0 1 2 4 8" -- "$current")
             return
             ;;
+        --layout)
+            mapfile -t COMPREPLY < <(compgen -W "stereo 2.1 3.0 4.0 quad 5.0 5.1 5.1(side) 7.1" -- "$current")
+            return
+            ;;
+        --output)
+            mapfile -t COMPREPLY < <(compgen -f -- "$current")
+            return
+            ;;
     esac
     if [[ $current == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --batch --recursive --output-dir --jobs
-            --dry-run --help --version -f -q -r -o -j -n -h" -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --channels --layout --output --batch
+            --recursive --output-dir --jobs --dry-run --help --version -f -q -c -r -o -j -n -h" -- "$current")
         return
     fi
     # .wav in any case, and folders to scan or to go into.

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 enum class TOutcome { Combined, Refused, Failed, Skipped, Stopped };
 
 struct TJob {
-    TChannelPair pair;
+    TChannelSet set;
     std::optional<TCombinePlan> plan;
     std::optional<TOutcome> outcome;  // known before combining, or once combined
     std::string message;
@@ -56,18 +56,16 @@ TFound FindFiles(const TBatchRequest& request) {
     return found;
 }
 
-// What would happen to the pair, as far as it is known before combining.
+// What would happen to the set, as far as it is known before combining.
 void Plan(TJob& job, const TBatchRequest& request) {
-    const TChannelPair& pair = job.pair;
-    if (pair.refusal) {
+    const TChannelSet& set = job.set;
+    if (set.refusal) {
         job.outcome = TOutcome::Refused;
-        job.message = *pair.refusal;
+        job.message = *set.refusal;
         return;
     }
     try {
-        TCombineSettings settings;
-        settings.carryMetadata = request.metadata;
-        auto planned = PlanCombine({pair.left, pair.right}, pair.output, settings);
+        auto planned = PlanCombine(set.files, set.output, SettingsFor(set, request.metadata));
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
             job.outcome = TOutcome::Refused;
             job.message = std::move(refusal->message);
@@ -101,8 +99,11 @@ TResult Combine(const TJob& job, const std::atomic<bool>& stop, TBatchProgress& 
     return result;
 }
 
-std::string PairText(const TChannelPair& pair) {
-    return messages::ShownPath(pair.left) + " + " + messages::ShownPath(pair.right);
+// "a.L.wav + a.R.wav" for a pair, "mix.L.wav + 5 more" for a larger set.
+std::string SetText(const TChannelSet& set) {
+    const std::string first = messages::ShownPath(set.files[0]) + " + ";
+    if (set.files.size() == 2) return first + messages::ShownPath(set.files[1]);
+    return first + std::to_string(set.files.size() - 1) + " more";
 }
 
 struct TTally {
@@ -119,20 +120,20 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
     switch (*job.outcome) {
     case TOutcome::Combined:
         ++tally.combined;
-        say(false, (dryRun ? "would combine: " : "combined: ") + PairText(job.pair) + " -> " + messages::ShownPath(job.pair.output));
-        for (const auto& warning : job.warnings) say(false, "warning: " + PairText(job.pair) + ": " + warning);
+        say(false, (dryRun ? "would combine: " : "combined: ") + SetText(job.set) + " -> " + messages::ShownPath(job.set.output));
+        for (const auto& warning : job.warnings) say(false, "warning: " + SetText(job.set) + ": " + warning);
         break;
     case TOutcome::Refused:
         ++tally.refused;
-        say(true, "refused: " + PairText(job.pair) + ": " + job.message);
+        say(true, "refused: " + SetText(job.set) + ": " + job.message);
         break;
     case TOutcome::Failed:
         ++tally.failed;
-        say(true, "failed: " + PairText(job.pair) + ": " + job.message);
+        say(true, "failed: " + SetText(job.set) + ": " + job.message);
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
-        say(false, "skipped: " + PairText(job.pair) + ": " + messages::ExistsUseForce(job.pair.output));
+        say(false, "skipped: " + SetText(job.set) + ": " + messages::ExistsUseForce(job.set.output));
         break;
     case TOutcome::Stopped:
         break;
@@ -143,9 +144,9 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
 
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals) {
     const TFound found = FindFiles(request);
-    const TPairing pairing = PairChannelFiles(found.candidates, request.outputFolder);
+    const TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
     std::vector<TJob> jobs;
-    for (const auto& pair : pairing.pairs) jobs.push_back({pair, std::nullopt, std::nullopt, {}, {}});
+    for (const auto& set : grouped.sets) jobs.push_back({set, std::nullopt, std::nullopt, {}, {}});
     for (auto& job : jobs) Plan(job, request);
 
     std::vector<TJob*> toCombine;
@@ -158,7 +159,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     }
 
     TBatchProgress progress(toCombine.size(), frames);
-    std::mutex mutex;  // guards `next`, `running` and the outcomes of the pairs combined
+    std::mutex mutex;  // guards `next`, `running` and the outcomes of the sets combined
     std::condition_variable finished;
     std::size_t next = 0, running = 0;
     const auto work = [&] {
@@ -186,7 +187,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
         for (std::size_t i = 0; i < running; ++i) workers.emplace_back(work);
     }
 
-    // Lines come in the order of the pairs, each as soon as its pair is done.
+    // Lines come in the order of the sets, each as soon as its set is done.
     TTally tally;
     for (const auto& job : jobs) {
         std::unique_lock lock(mutex);
@@ -202,7 +203,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
         ++tally.failed;
         line.Say("failed: " + missing);
     }
-    for (const auto& file : pairing.unpaired) {
+    for (const auto& file : grouped.unpaired) {
         ++tally.unpaired;
         if (!request.quiet) std::cout << "unpaired: " << messages::ShownPath(file.path) << ": " << file.reason << '\n';
     }

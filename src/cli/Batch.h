@@ -6,9 +6,9 @@
 
 namespace twinlace::cli {
 
-// Finds the pairs in the request's paths and combines them, up to
+// Finds the pairs and sets in the request's paths and combines them, up to
 // `request.jobs` at once, with the probe, checks and writer of a single
-// combine. Reports a line for each pair and each unpaired file, then a
+// combine. Reports a line for each pair or set and each unpaired file, then a
 // summary; gives the exit status.
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals);
 

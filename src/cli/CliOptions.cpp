@@ -12,12 +12,25 @@ namespace {
 
 // Every option of either mode, with what it sets.
 struct TParsed {
-    TBatchRequest batch;  // also holds the common options of pair mode
-    std::vector<std::string> batchOnly;  // batch options given, for a pair-mode complaint
+    TBatchRequest batch;  // also holds the common options of a single combine
+    std::vector<std::string> batchOnly;  // batch options given, for a complaint outside --batch
     bool batchMode = false;
+    bool channelsMode = false;
+    std::optional<TChannelLayout> layout;
+    std::optional<std::filesystem::path> output;
     bool help = false;
     bool version = false;
 };
+
+std::string Shown(const std::string& name) {
+    return std::string(name.size() == 1 ? "-" : "--") + name;
+}
+
+std::string LayoutNames() {
+    std::string names;
+    for (const auto& layout : KnownLayouts()) names += layout.name + ", ";
+    return names + "or a mask in hex such as 0x3F";
+}
 
 std::optional<unsigned> ParseJobs(const std::string& text) {
     unsigned jobs = 0;
@@ -36,6 +49,12 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "version") parsed.version = true;
     else if (name == "no-metadata") batch.metadata = false;
     else if (name == "batch") parsed.batchMode = true;
+    else if (name == "c" || name == "channels") parsed.channelsMode = true;
+    else if (name == "output") parsed.output = TextToPath(*value);
+    else if (name == "layout") {
+        parsed.layout = LayoutNamed(*value);
+        if (!parsed.layout) return "--layout takes " + LayoutNames() + ", not '" + *value + "'";
+    }
     else if (name == "r" || name == "recursive") batch.recursive = true, parsed.batchOnly.push_back(name);
     else if (name == "n" || name == "dry-run") batch.dryRun = true, parsed.batchOnly.push_back(name);
     else if (name == "o" || name == "output-dir") batch.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
@@ -45,42 +64,97 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
         batch.jobs = *jobs;
         parsed.batchOnly.push_back(name);
     } else {
-        return "unknown option " + std::string(name.size() == 1 ? "-" : "--") + name;
+        return "unknown option " + Shown(name);
     }
     return std::nullopt;
 }
 
 bool TakesValue(const std::string& name) {
-    return name == "j" || name == "jobs" || name == "o" || name == "output-dir";
+    return name == "j" || name == "jobs" || name == "o" || name == "output-dir" || name == "output" || name == "layout";
+}
+
+// The mode's request from the options and the arguments that are not options.
+TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional) {
+    if (parsed.batchMode && parsed.channelsMode) return TUsageError{"--batch and --channels do not go together"};
+    if (parsed.batchMode) {
+        if (parsed.output) return TUsageError{"option --output does not go with --batch (-o names its folder)"};
+        if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
+        if (positional.empty()) return TUsageError{"--batch needs at least one PATH"};
+        for (const auto& path : positional) parsed.batch.paths.push_back(TextToPath(path));
+        return parsed.batch;
+    }
+    if (!parsed.batchOnly.empty()) return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch"};
+    TCombineRequest request;
+    static_cast<TCommonOptions&>(request) = parsed.batch;
+    for (const auto& path : positional) request.inputs.push_back(TextToPath(path));
+    if (parsed.channelsMode) {
+        if (request.inputs.size() < 2) return TUsageError{"--channels needs at least two FILEs"};
+        request.byChannels = true;
+        request.layout = parsed.layout;
+        request.output = parsed.output.value_or(std::filesystem::path());
+        return request;
+    }
+    if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
+    if (request.inputs.size() < 2) return TUsageError{"LEFT and RIGHT are required"};
+    if (request.inputs.size() > 3) return TUsageError{"too many arguments"};
+    if (request.inputs.size() == 3 && parsed.output) return TUsageError{"OUTPUT is given twice, as an argument and with --output"};
+    if (request.inputs.size() == 3) {
+        request.output = request.inputs.back();
+        request.inputs.pop_back();
+    } else {
+        request.output = parsed.output ? *parsed.output : MakeStereoName(request.inputs[0]);
+    }
+    return request;
 }
 
 }  // namespace
 
 std::string UsageText() {
     return "Usage: twinlace-cli [options] LEFT RIGHT [OUTPUT]\n"
+           "       twinlace-cli [options] --channels FILE... [--output OUTPUT]\n"
            "       twinlace-cli [options] --batch PATH...\n"
-           "Interleave two mono PCM WAV files into one stereo WAV file, LEFT first.\n"
+           "Interleave mono PCM WAV files into one WAV file: a stereo pair, LEFT first,\n"
+           "or the stems of a surround mix in WAVE order.\n"
            "\n"
            "OUTPUT defaults to LEFT with up to two extensions replaced by \".stereo.wav\"\n"
-           "(song.L.wav gives song.stereo.wav). The stereo file carries LEFT's metadata,\n"
-           "made true for it: bext (timecode, origin, coding history), iXML (a two-track\n"
-           "list), LIST INFO, markers, loops and cart; RIGHT's stands in where LEFT has none.\n"
+           "(song.L.wav gives song.stereo.wav). The output carries LEFT's (the first\n"
+           "channel's) metadata, made true for it: bext (timecode, origin, coding history),\n"
+           "iXML (one track per channel), LIST INFO, markers, loops and cart; another\n"
+           "channel's stands in where the first has none.\n"
            "\n"
-           "With --batch, each PATH is a folder to scan or a file to take. Two files in\n"
-           "one folder pair when their names differ only in a channel marker before a\n"
-           ".wav extension: .L/.R, _L/_R, -L/-R or \" L\"/\" R\", in either case. The output\n"
-           "is the name without the marker followed by .stereo.wav (\"Ton 1 L.WAV\" and\n"
-           "\"Ton 1 R.WAV\" give \"Ton 1.stereo.wav\").\n"
+           "With --channels, each FILE is one channel, named by a marker before .wav:\n"
+           ".L .R .C .LFE .Ls .Rs .Lsr .Rsr .Lss .Rss .Cs (or with _, - or a space, in\n"
+           "any case). Given in any order, they are put in WAVE order, and the markers\n"
+           "tell the layout: 2.1 (L R LFE), 3.0 (L R C), 4.0 (L R C Cs), quad (L R Ls Rs),\n"
+           "5.0 (L R C Ls Rs), 5.1 (L R C LFE Ls Rs), 7.1 (L R C LFE Lsr Rsr Lss Rss).\n"
+           "OUTPUT defaults to the stem and the layout's name: mix.L.wav ... mix.Rs.wav\n"
+           "give mix.5.1.wav. --layout takes the files in the order given instead:\n"
+           "  twinlace-cli --channels mix.L.wav mix.C.wav mix.R.wav mix.Ls.wav \\\n"
+           "                          mix.Rs.wav mix.LFE.wav\n"
+           "  twinlace-cli --channels --layout 5.1 --output mix.wav 1.wav 2.wav 3.wav \\\n"
+           "                          4.wav 5.wav 6.wav\n"
+           "\n"
+           "With --batch, each PATH is a folder to scan or a file to take. Files in one\n"
+           "folder whose names differ only in their channel markers form a pair (.L and\n"
+           ".R) or a set of a layout above, combined into the name without the marker\n"
+           "followed by .stereo.wav or the layout's name (\"Ton 1 L.WAV\" and\n"
+           "\"Ton 1 R.WAV\" give \"Ton 1.stereo.wav\"; mix_L.wav ... mix_Rs.wav give\n"
+           "mix.5.1.wav).\n"
            "\n"
            "Options:\n"
            "  -f, --force          replace an existing output\n"
            "  -q, --quiet          print neither progress nor the summary (with --batch,\n"
-           "                       only the refused and failed pairs)\n"
+           "                       only the refused and failed pairs and sets)\n"
            "      --no-metadata    write only the format and the samples\n"
-           "      --batch          combine every pair found in the PATHs\n"
+           "  -c, --channels       combine the FILEs, one channel each, by their markers\n"
+           "      --layout NAME    with --channels: the layout, one of stereo, 2.1, 3.0,\n"
+           "                       4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a channel mask\n"
+           "                       in hex (0x3F); the FILEs are taken in the order given\n"
+           "      --output OUTPUT  the output file\n"
+           "      --batch          combine every pair and set found in the PATHs\n"
            "  -r, --recursive      with --batch: scan sub-folders too\n"
            "  -o, --output-dir DIR with --batch: write the outputs into DIR\n"
-           "  -j, --jobs N         with --batch: combine N pairs at once (0: one per core)\n"
+           "  -j, --jobs N         with --batch: combine N at once (0: one per core)\n"
            "  -n, --dry-run        with --batch: print the plan and touch nothing\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
@@ -134,23 +208,7 @@ TCliRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (parsed.help) return THelpRequest{};
     if (parsed.version) return TVersionRequest{};
 
-    if (parsed.batchMode) {
-        if (positional.empty()) return TUsageError{"--batch needs at least one PATH"};
-        for (const auto& path : positional) parsed.batch.paths.push_back(TextToPath(path));
-        return parsed.batch;
-    }
-    if (!parsed.batchOnly.empty()) {
-        const std::string& name = parsed.batchOnly.front();
-        return TUsageError{"option " + std::string(name.size() == 1 ? "-" : "--") + name + " goes with --batch"};
-    }
-    if (positional.size() < 2) return TUsageError{"LEFT and RIGHT are required"};
-    if (positional.size() > 3) return TUsageError{"too many arguments"};
-    TCombineRequest request;
-    static_cast<TCommonOptions&>(request) = parsed.batch;
-    request.left = TextToPath(positional[0]);
-    request.right = TextToPath(positional[1]);
-    request.output = positional.size() == 3 ? TextToPath(positional[2]) : MakeStereoName(request.left);
-    return request;
+    return Finish(parsed, positional);
 }
 
 }  // namespace twinlace::cli

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChannelLayout.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,10 +17,14 @@ struct TCommonOptions {
     bool metadata = true;  // carry the left file's bext, iXML and LIST INFO
 };
 
+// One combine: a pair (LEFT RIGHT, in that order), or the files of --channels.
 struct TCombineRequest : TCommonOptions {
-    std::filesystem::path left;
-    std::filesystem::path right;
-    std::filesystem::path output;  // the window's default name when not given
+    std::vector<std::filesystem::path> inputs;
+    // A pair's is the window's default name when not given; --channels leaves
+    // it empty for the layout's default.
+    std::filesystem::path output;
+    bool byChannels = false;  // --channels: ordered by their markers, or as given under a layout
+    std::optional<TChannelLayout> layout;
 };
 
 struct TBatchRequest : TCommonOptions {

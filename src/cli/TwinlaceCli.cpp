@@ -1,6 +1,7 @@
 // twinlace-cli: the window's combine for scripts and terminals.
 #include "BuildSettings.h"
 #include "Batch.h"
+#include "ChannelPairing.h"
 #include "CliOptions.h"
 #include "CombineJob.h"
 #include "Console.h"
@@ -26,25 +27,53 @@ using namespace twinlace;
 
 enum ExitCode { Written = 0, Refused = 1, BadUsage = 2 };
 
-int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const std::atomic<bool>& stop) {
+// The files in the output's order, the output and the settings of the
+// request; or why its files make no layout.
+struct TCombineOrder {
+    std::vector<std::filesystem::path> inputs;
+    std::filesystem::path output;
     TCombineSettings settings;
-    settings.carryMetadata = request.metadata;
-    const auto planned = PlanCombine({request.left, request.right}, request.output, settings);
+};
+
+std::variant<TCombineOrder, TRefusal> OrderOf(const cli::TCombineRequest& request) {
+    if (!request.byChannels) {
+        TCombineSettings settings;
+        settings.carryMetadata = request.metadata;
+        return TCombineOrder{request.inputs, request.output, settings};
+    }
+    auto ordered = OrderChannelFiles(request.inputs, request.layout);
+    if (auto* refusal = std::get_if<TRefusal>(&ordered)) return std::move(*refusal);
+    auto& set = std::get<TChannelSet>(ordered);
+    const auto settings = SettingsFor(set, request.metadata);
+    return TCombineOrder{std::move(set.files), request.output.empty() ? set.output : request.output, settings};
+}
+
+int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const std::atomic<bool>& stop) {
+    const auto ordered = OrderOf(request);
+    if (const auto* refusal = std::get_if<TRefusal>(&ordered)) {
+        line.Say(refusal->message);
+        return Refused;
+    }
+    const auto& order = std::get<TCombineOrder>(ordered);
+    const auto planned = PlanCombine(order.inputs, order.output, order.settings);
     if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
         line.Say(refusal->message);
         return Refused;
     }
     const auto& plan = std::get<TCombinePlan>(planned);
     if (plan.outputState == TOutputState::Exists && !request.force) {
-        line.Say("Output file " + messages::ExistsUseForce(request.output));
+        line.Say("Output file " + messages::ExistsUseForce(order.output));
         return Refused;
     }
     RunCombine(plan, line.Frames(), &stop);
     line.Clear();
     for (const auto& warning : plan.warnings) line.Say(warning);
-    if (!request.quiet)
-        std::cout << "Wrote " << messages::ShownPath(request.output) << " (" << plan.format.frames << " frames, "
-                  << plan.format.sampleRate << " Hz, " << DescribeSamples(ReadWaveInfo(request.output)) << ")\n";
+    if (!request.quiet) {
+        std::string layout;
+        if (order.settings.layout && plan.format.channels > 2) layout = ", " + order.settings.layout->name;
+        std::cout << "Wrote " << messages::ShownPath(order.output) << " (" << plan.format.frames << " frames, "
+                  << plan.format.sampleRate << " Hz, " << DescribeSamples(ReadWaveInfo(order.output)) << layout << ")\n";
+    }
     return Written;
 }
 

@@ -17,8 +17,12 @@ Char Lower(Char c) {
     return c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
 }
 
+String Literal(const char* ascii) {
+    return String(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
 bool EndsWithIgnoringCase(const String& text, const char* ascii) {
-    const String tail(ascii, ascii + std::char_traits<char>::length(ascii));
+    const String tail = Literal(ascii);
     if (text.size() < tail.size()) return false;
     return std::equal(tail.begin(), tail.end(), text.end() - static_cast<std::ptrdiff_t>(tail.size()),
                       [](Char a, Char b) { return a == Lower(b); });
@@ -28,18 +32,88 @@ bool IsSeparator(Char c) {
     return c == Char('.') || c == Char('_') || c == Char('-') || c == Char(' ');
 }
 
-fs::path::string_type OutputName(const TChannelMark& mark) {
-    const char* suffix = ".stereo.wav";
-    return mark.stem + String(suffix, suffix + std::char_traits<char>::length(suffix));
+// `text` as a marker, when it is one: markers are ASCII on every platform.
+std::optional<std::string> MarkerIn(const String& text) {
+    std::string ascii;
+    for (const Char c : text) {
+        if (c < Char(0x21) || c > Char(0x7E)) return std::nullopt;
+        ascii += static_cast<char>(c);
+    }
+    return CanonicalMarker(ascii);
 }
 
-// Files that pair with each other: one folder, one stem, one separator, one extension.
-using TPairKey = std::tuple<fs::path, String, Char, String>;
+// Where a marker stands among all markers: WAVE order first, then the rest.
+std::size_t MarkerRank(const std::string& marker) {
+    static const std::vector<std::string> order = {"L", "R", "C", "LFE", "Ls", "Rs", "Lsr", "Rsr", "Cs", "Lss", "Rss"};
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), marker) - order.begin());
+}
 
-struct TSides {
-    std::vector<fs::path> left, right;
-    TChannelMark mark;
+void SortMarkers(std::vector<std::string>& markers) {
+    std::sort(markers.begin(), markers.end(),
+              [](const std::string& a, const std::string& b) { return MarkerRank(a) < MarkerRank(b); });
+}
+
+struct TMarkedFile {
+    fs::path path;
+    std::string marker;
 };
+
+// The first two files that carry the same marker.
+std::optional<std::pair<std::size_t, std::size_t>> SameMarker(const std::vector<TMarkedFile>& files) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+        for (std::size_t j = i + 1; j < files.size(); ++j)
+            if (files[i].marker == files[j].marker) return std::pair{i, j};
+    return std::nullopt;
+}
+
+std::vector<std::string> MarkersOf(const std::vector<TMarkedFile>& files) {
+    std::vector<std::string> markers;
+    for (const auto& file : files) markers.push_back(file.marker);
+    SortMarkers(markers);
+    return markers;
+}
+
+std::vector<fs::path> LayoutOrder(const std::vector<TMarkedFile>& files, const TChannelLayout& layout) {
+    std::vector<fs::path> ordered;
+    for (const auto& marker : layout.markers)
+        for (const auto& file : files)
+            if (file.marker == marker) ordered.push_back(file.path);
+    return ordered;
+}
+
+fs::path OutputName(const String& stem, const TChannelLayout& layout) {
+    return stem + Literal(".") + fs::path(layout.name).native() + Literal(".wav");
+}
+
+// The stem of a file a forced layout takes: its name without marker, or
+// without extension when it has no marker.
+String StemOf(const fs::path& file) {
+    if (const auto mark = ReadChannelMark(file)) return mark->stem;
+    return file.stem().native();
+}
+
+// Files that group with each other: one folder, one stem, one separator, one extension.
+using TGroupKey = std::tuple<fs::path, String, Char, String>;
+
+bool OnlyLeftAndRight(const std::vector<TMarkedFile>& files) {
+    return std::all_of(files.begin(), files.end(), [](const TMarkedFile& f) { return f.marker == "L" || f.marker == "R"; });
+}
+
+// Why the files of a pair-like group (only L and R markers) make no pair.
+void ReportUnpaired(const std::vector<TMarkedFile>& files, std::vector<TUnpairedFile>& unpaired) {
+    if (OnlyLeftAndRight(files)) {
+        const bool ambiguous = SameMarker(files).has_value();
+        for (const auto& file : files)
+            unpaired.push_back({file.path, std::string(ambiguous ? messages::AmbiguousPartner
+                                                       : file.marker == "L" ? messages::NoRightPartner
+                                                                            : messages::NoLeftPartner)});
+        return;
+    }
+    const auto twice = SameMarker(files);
+    const std::string reason = twice ? messages::SetMarkedTwice(files[twice->first].marker)
+                                     : messages::SetWithoutLayout(MarkersOf(files));
+    for (const auto& file : files) unpaired.push_back({file.path, reason});
+}
 
 }  // namespace
 
@@ -47,55 +121,79 @@ std::optional<TChannelMark> ReadChannelMark(const fs::path& path) {
     const String name = path.filename().native();
     constexpr std::size_t ExtensionLength = 4;  // ".wav"
     if (!EndsWithIgnoringCase(name, ".wav") || EndsWithIgnoringCase(name, ".stereo.wav")) return std::nullopt;
-    if (name.size() < ExtensionLength + 3) return std::nullopt;  // a stem of one character at least
-    const std::size_t letterAt = name.size() - ExtensionLength - 1;
-    const Char letter = Lower(name[letterAt]);
-    const Char separator = name[letterAt - 1];
-    if ((letter != Char('l') && letter != Char('r')) || !IsSeparator(separator)) return std::nullopt;
-    return TChannelMark{name.substr(0, letterAt - 1), separator, name.substr(letterAt + 1),
-                        letter == Char('l') ? TChannelSide::Left : TChannelSide::Right};
+    const String base = name.substr(0, name.size() - ExtensionLength);
+    const auto separatorAt = std::find_if(base.rbegin(), base.rend(), IsSeparator);
+    if (separatorAt == base.rend()) return std::nullopt;
+    const auto markerAt = static_cast<std::size_t>(base.rend() - separatorAt);  // just behind the separator
+    if (markerAt < 2) return std::nullopt;  // a stem of one character at least
+    auto marker = MarkerIn(base.substr(markerAt));
+    if (!marker) return std::nullopt;
+    return TChannelMark{base.substr(0, markerAt - 1), base[markerAt - 1], name.substr(base.size()), std::move(*marker)};
 }
 
-TPairing PairChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder) {
-    TPairing pairing;
-    std::map<TPairKey, TSides> groups;
+TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata) {
+    TCombineSettings settings;
+    settings.carryMetadata = carryMetadata;
+    settings.layout = set.layout;
+    return settings;
+}
+
+std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path>& files,
+                                                      const std::optional<TChannelLayout>& layout) {
+    if (layout) {
+        if (layout->Channels() != files.size())
+            return TRefusal{messages::LayoutTakes(layout->name, layout->Channels(), files.size())};
+        return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt};
+    }
+    std::vector<TMarkedFile> marked;
+    for (const auto& file : files) {
+        const auto mark = ReadChannelMark(file);
+        if (!mark) return TRefusal{messages::NoMarkerUseLayout(file)};
+        marked.push_back({file, mark->marker});
+    }
+    if (const auto twice = SameMarker(marked))
+        return TRefusal{messages::MarkedTwice(files[twice->first], files[twice->second], marked[twice->first].marker)};
+    const auto found = LayoutOfMarkers(MarkersOf(marked));
+    if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked))};
+    auto ordered = LayoutOrder(marked, *found);
+    const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
+    return TChannelSet{std::move(ordered), *found, output, std::nullopt};
+}
+
+TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder) {
+    TChannelSets grouped;
+    std::map<TGroupKey, std::vector<TMarkedFile>> groups;
     for (const auto& candidate : candidates) {
         const auto mark = ReadChannelMark(candidate.path);
         if (!mark) {
-            if (candidate.named) pairing.unpaired.push_back({candidate.path, std::string(messages::NoChannelMarker)});
+            if (candidate.named) grouped.unpaired.push_back({candidate.path, std::string(messages::NoChannelMarker)});
             continue;
         }
-        auto& sides = groups[{candidate.path.parent_path(), mark->stem, mark->separator, mark->extension}];
-        sides.mark = *mark;
-        (mark->side == TChannelSide::Left ? sides.left : sides.right).push_back(candidate.path);
+        groups[{candidate.path.parent_path(), mark->stem, mark->separator, mark->extension}].push_back(
+            {candidate.path, mark->marker});
     }
 
-    for (auto& [key, sides] : groups) {
-        if (sides.left.size() == 1 && sides.right.size() == 1) {
-            const fs::path folder = outputFolder ? *outputFolder : std::get<0>(key);
-            pairing.pairs.push_back({sides.left[0], sides.right[0], folder / OutputName(sides.mark), std::nullopt});
+    for (const auto& [key, files] : groups) {
+        const auto layout = SameMarker(files) ? std::nullopt : LayoutOfMarkers(MarkersOf(files));
+        if (!layout) {
+            ReportUnpaired(files, grouped.unpaired);
             continue;
         }
-        const bool ambiguous = sides.left.size() > 1 || sides.right.size() > 1;
-        for (const auto* files : {&sides.left, &sides.right})
-            for (const auto& file : *files)
-                pairing.unpaired.push_back(
-                    {file, std::string(ambiguous ? messages::AmbiguousPartner
-                                                 : files == &sides.left ? messages::NoRightPartner
-                                                                        : messages::NoLeftPartner)});
+        const fs::path folder = outputFolder ? *outputFolder : std::get<0>(key);
+        grouped.sets.push_back({LayoutOrder(files, *layout), *layout, folder / OutputName(std::get<1>(key), *layout), std::nullopt});
     }
 
-    // Two pairs must never write one file: neither is combined.
+    // Two sets must never write one file: neither is combined.
     std::map<fs::path, int> writers;
-    for (const auto& pair : pairing.pairs) ++writers[pair.output.lexically_normal()];
-    for (auto& pair : pairing.pairs)
-        if (writers[pair.output.lexically_normal()] > 1) pair.refusal = messages::SameOutput(pair.output);
+    for (const auto& set : grouped.sets) ++writers[set.output.lexically_normal()];
+    for (auto& set : grouped.sets)
+        if (writers[set.output.lexically_normal()] > 1) set.refusal = messages::SameOutput(set.output);
 
-    const auto byLeft = [](const TChannelPair& a, const TChannelPair& b) { return a.left < b.left; };
-    std::sort(pairing.pairs.begin(), pairing.pairs.end(), byLeft);
-    std::sort(pairing.unpaired.begin(), pairing.unpaired.end(),
+    std::sort(grouped.sets.begin(), grouped.sets.end(),
+              [](const TChannelSet& a, const TChannelSet& b) { return a.files[0] < b.files[0]; });
+    std::sort(grouped.unpaired.begin(), grouped.unpaired.end(),
               [](const TUnpairedFile& a, const TUnpairedFile& b) { return a.path < b.path; });
-    return pairing;
+    return grouped;
 }
 
 }  // namespace twinlace

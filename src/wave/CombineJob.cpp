@@ -1,5 +1,6 @@
 #include "CombineJob.h"
 
+#include "ChannelPairing.h"
 #include "FileIo.h"
 #include "InterleavingReader.h"
 #include "Messages.h"
@@ -17,9 +18,9 @@ void StopIfAsked(const std::atomic<bool>* stop) {
     if (stop != nullptr && stop->load()) throw TCancelled();
 }
 
-std::optional<TChannelSide> MarkerOf(const std::filesystem::path& path) {
-    const auto mark = ReadChannelMark(path);
-    return mark ? std::optional<TChannelSide>(mark->side) : std::nullopt;
+std::optional<std::string> MarkerOf(const std::filesystem::path& path) {
+    auto mark = ReadChannelMark(path);
+    return mark ? std::optional<std::string>(std::move(mark->marker)) : std::nullopt;
 }
 
 // What the count of channels decides: a pair is stereo, one channel mono, and
@@ -33,7 +34,8 @@ struct TShape {
 TShape ShapeOf(std::size_t channels, const TCombineSettings& settings) {
     if (channels == 1) return {wf::FrontCentre, {}, "mono"};
     if (channels == 2) return {wf::FrontLeft | wf::FrontRight, {"LEFT", "RIGHT"}, "stereo"};
-    return {settings.channelMask, settings.roles, settings.mode};
+    if (!settings.layout) return {0, {}, "multichannel"};
+    return {settings.layout->mask, settings.layout->functions, settings.layout->name};
 }
 
 }  // namespace

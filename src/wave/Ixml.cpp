@@ -97,10 +97,11 @@ std::optional<int> FileSetIndex(const pugi::xml_node root) {
     return text.empty() ? std::nullopt : std::optional<int>(index);
 }
 
-bool StatesSide(const pugi::xml_node track, TChannelSide side) {
+// Whether the track's FUNCTION is the marker's speaker: "LEFT" or "L-5.1" for L, "LFE-5.1" for LFE.
+bool StatesMarker(const pugi::xml_node track, const std::string& marker) {
     const std::string_view function = Text(track, "FUNCTION");
-    return side == TChannelSide::Left ? function == "LEFT" || function.starts_with("L-")
-                                      : function == "RIGHT" || function.starts_with("R-");
+    return (marker == "L" && function == "LEFT") || (marker == "R" && function == "RIGHT") ||
+           function.starts_with(marker + "-");
 }
 
 struct TTrackChoice {
@@ -110,7 +111,7 @@ struct TTrackChoice {
 
 // A mono file's own track: the only one; the one at INTERLEAVE_INDEX 1 of a
 // one-track list; the one FILE_SET or the name's marker points to.
-TTrackChoice OwnTrack(const pugi::xml_node root, std::optional<TChannelSide> marker) {
+TTrackChoice OwnTrack(const pugi::xml_node root, const std::optional<std::string>& marker) {
     const auto tracks = Children(Child(root, "TRACK_LIST"), "TRACK");
     TTrackChoice choice{{}, tracks.size()};
     if (tracks.size() == 1) choice.track = tracks.front();
@@ -118,7 +119,7 @@ TTrackChoice OwnTrack(const pugi::xml_node root, std::optional<TChannelSide> mar
         choice.track = OnlyMatch(tracks, [](auto track) { return Text(track, "INTERLEAVE_INDEX") == "1"; });
     if (const auto index = FileSetIndex(root); !choice.track && index)
         choice.track = OnlyMatch(tracks, [&](auto track) { return Text(track, "INTERLEAVE_INDEX") == std::to_string(*index); });
-    if (!choice.track && marker) choice.track = OnlyMatch(tracks, [&](auto track) { return StatesSide(track, *marker); });
+    if (!choice.track && marker) choice.track = OnlyMatch(tracks, [&](auto track) { return StatesMarker(track, *marker); });
     return choice;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ChannelPairing.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +13,7 @@ namespace twinlace::ixml {
 // its own track in a list copied from a polyphonic take), and how messages name it.
 struct TSource {
     std::optional<std::string_view> body;
-    std::optional<TChannelSide> marker;
+    std::optional<std::string> marker;
     std::string subject;  // "Left channel"
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ChannelPairing.h"
 #include "OutputHeader.h"
 #include "WaveMetadata.h"
 
@@ -14,7 +13,7 @@ namespace twinlace {
 // messages name it: "Left" in a pair, its file name otherwise.
 struct TChannelMetadata {
     TWaveMetadata chunks;
-    std::optional<TChannelSide> marker;
+    std::optional<std::string> marker;
     std::string name;
 };
 

@@ -99,7 +99,7 @@ TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "combined: " + Path("day/song.L.wav") + " + " + Path("day/song.R.wav") + " -> " +
                            Path("day/song.stereo.wav") + "\n"
-                           "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L/.R, _L/_R, -L/-R or \" L\"/\" R\" before .wav)\n"
+                           "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L .R .C .LFE .Ls .Rs ..., or _L, -L, \" L\" ...) before .wav\n"
                            "1 combined, 0 refused, 1 failed, 0 skipped, 1 unpaired\n");
     EXPECT_EQ(run.err, "failed: Cannot open file " + Path("day/missing.L.wav") + ": No such file or directory\n");
 }

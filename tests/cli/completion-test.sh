@@ -29,4 +29,5 @@ expect "twinlace-cli " "a.L.wav B.R.WAV session"
 expect "twinlace-cli -f a" "a.L.wav"
 expect "twinlace-cli --batch -o s" "session"
 expect "twinlace-cli -j " "0 1 2 4 8"
+expect "twinlace-cli -c --layout 5" "5.0 5.1 5.1(side)"
 [ "$failures" -eq 0 ]

@@ -14,27 +14,36 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
         const char* stem;  // nullptr: no channel file
         char separator;
         const char* extension;
-        TChannelSide side;
+        const char* marker;
     };
-    constexpr auto L = TChannelSide::Left, R = TChannelSide::Right;
     const Case cases[] = {
-        {"song.L.wav", "song", '.', ".wav", L},
-        {"song.r.WAV", "song", '.', ".WAV", R},
-        {"Ton 1 L.WAV", "Ton 1", ' ', ".WAV", L},
-        {"mix_R.Wav", "mix", '_', ".Wav", R},
-        {"take-l.wav", "take", '-', ".wav", L},
-        {"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5.R.wav", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5", '.', ".wav", R},
-        {"a.b.c.L.wav", "a.b.c", '.', ".wav", L},
-        {"/some/folder.L.wav/x_R.wav", "x", '_', ".wav", R},
-        {"x.stereo.wav", nullptr, 0, nullptr, L},
-        {"x.L.stereo.wav", nullptr, 0, nullptr, L},
-        {"song.wav", nullptr, 0, nullptr, L},
-        {"L.wav", nullptr, 0, nullptr, L},
-        {".L.wav", nullptr, 0, nullptr, L},
-        {"songL.wav", nullptr, 0, nullptr, L},
-        {"song.L.mp3", nullptr, 0, nullptr, L},
-        {"song.X.wav", nullptr, 0, nullptr, L},
-        {"song.L.wav.bak", nullptr, 0, nullptr, L},
+        {"song.L.wav", "song", '.', ".wav", "L"},
+        {"song.r.WAV", "song", '.', ".WAV", "R"},
+        {"Ton 1 L.WAV", "Ton 1", ' ', ".WAV", "L"},
+        {"mix_R.Wav", "mix", '_', ".Wav", "R"},
+        {"take-l.wav", "take", '-', ".wav", "L"},
+        {"mix_LFE.wav", "mix", '_', ".wav", "LFE"},
+        {"mix.Lfe.wav", "mix", '.', ".wav", "LFE"},
+        {"mix-ls.WAV", "mix", '-', ".WAV", "Ls"},
+        {"mix Rrs.wav", "mix", ' ', ".wav", "Rsr"},
+        {"mix.Lss.wav", "mix", '.', ".wav", "Lss"},
+        {"mix.c.wav", "mix", '.', ".wav", "C"},
+        {"mix.CS.wav", "mix", '.', ".wav", "Cs"},
+        {"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5.R.wav", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5", '.', ".wav", "R"},
+        {"a.b.c.L.wav", "a.b.c", '.', ".wav", "L"},
+        {"/some/folder.L.wav/x_R.wav", "x", '_', ".wav", "R"},
+        {"x.stereo.wav", nullptr, 0, nullptr, nullptr},
+        {"x.L.stereo.wav", nullptr, 0, nullptr, nullptr},
+        {"mix.5.1.wav", nullptr, 0, nullptr, nullptr},
+        {"song.wav", nullptr, 0, nullptr, nullptr},
+        {"L.wav", nullptr, 0, nullptr, nullptr},
+        {".L.wav", nullptr, 0, nullptr, nullptr},
+        {"songL.wav", nullptr, 0, nullptr, nullptr},
+        {"song.L.mp3", nullptr, 0, nullptr, nullptr},
+        {"song.X.wav", nullptr, 0, nullptr, nullptr},
+        {"mix.Lsx.wav", nullptr, 0, nullptr, nullptr},
+        {"mix.\xC3\xA9.wav", nullptr, 0, nullptr, nullptr},
+        {"song.L.wav.bak", nullptr, 0, nullptr, nullptr},
     };
     for (const auto& c : cases) {
         const auto mark = ReadChannelMark(c.name);
@@ -44,8 +53,94 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
         EXPECT_EQ(fs::path(mark->stem), fs::path(c.stem)) << c.name;
         EXPECT_EQ(mark->separator, static_cast<fs::path::value_type>(c.separator)) << c.name;
         EXPECT_EQ(fs::path(mark->extension), fs::path(c.extension)) << c.name;
-        EXPECT_EQ(mark->side, c.side) << c.name;
+        EXPECT_EQ(mark->marker, c.marker) << c.name;
     }
+}
+
+TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"R", "L"}, "stereo"},
+        {{"LFE", "L", "R"}, "2.1"},
+        {{"C", "R", "L"}, "3.0"},
+        {{"L", "C", "R", "Cs"}, "4.0"},
+        {{"Ls", "Rs", "L", "R"}, "quad"},
+        {{"L", "C", "R", "Ls", "Rs"}, "5.0"},
+        {{"L", "C", "R", "Ls", "Rs", "LFE"}, "5.1"},
+        {{"L", "C", "R", "Lss", "Rss", "Lsr", "Rsr", "LFE"}, "7.1"},
+        {{"L", "R", "C", "Rs"}, nullptr},
+        {{"L", "R", "C", "LFE", "Lss", "Rss"}, nullptr},
+        {{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}, nullptr},
+        {{"C"}, nullptr},
+        {{"L", "L"}, nullptr},
+    };
+    for (const auto& [markers, name] : cases) {
+        const auto layout = LayoutOfMarkers(markers);
+        ASSERT_EQ(layout.has_value(), name != nullptr) << (name ? name : markers.front());
+        if (layout) {
+            EXPECT_EQ(layout->name, name);
+        }
+    }
+}
+
+TEST(ChannelLayout, NamesAndMasksGiveTheSpeakersInWaveOrder) {
+    const auto surround = LayoutNamed("5.1");
+    ASSERT_TRUE(surround);
+    EXPECT_EQ(surround->mask, 0x3Fu);
+    EXPECT_EQ(surround->markers, (std::vector<std::string>{"L", "R", "C", "LFE", "Ls", "Rs"}));
+    EXPECT_EQ(surround->functions,
+              (std::vector<std::string>{"L-5.1", "R-5.1", "C-5.1", "LFE-5.1", "Ls-5.1", "Rs-5.1"}));
+    EXPECT_EQ(LayoutNamed("4.0")->functions, (std::vector<std::string>{"L-LCRS", "R-LCRS", "C-LCRS", "S-LCRS"}));
+    EXPECT_EQ(LayoutNamed("7.1")->markers, (std::vector<std::string>{"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}));
+
+    const std::pair<const char*, std::pair<const char*, std::uint32_t>> named[] = {
+        {"5.1(side)", {"5.1(side)", 0x60F}}, {"QUAD", {"quad", 0x33}}, {"0x3f", {"5.1", 0x3F}},
+        {"0X63F", {"7.1", 0x63F}},           {"0x3003", {"4ch", 0x3003}},
+    };
+    for (const auto& [text, expected] : named) {
+        const auto layout = LayoutNamed(text);
+        ASSERT_TRUE(layout) << text;
+        EXPECT_EQ(layout->name, expected.first) << text;
+        EXPECT_EQ(layout->mask, expected.second) << text;
+    }
+    EXPECT_EQ(LayoutNamed("0x3003")->Channels(), 4u);
+    for (const char* wrong : {"6.1", "0x", "0x0", "0xZZ", "0x3F0000000", "", "3F"}) EXPECT_FALSE(LayoutNamed(wrong)) << wrong;
+}
+
+TEST(OrderChannelFiles, MarkersPutFilesInWaveOrderAndNameTheOutput) {
+    // A film-order bounce, as a DAW names and lists it.
+    const auto set = std::get<TChannelSet>(OrderChannelFiles(
+        {"/d/mix.L.wav", "/d/mix.C.wav", "/d/mix.R.wav", "/d/mix.Ls.wav", "/d/mix.Rs.wav", "/d/mix.LFE.wav"}, std::nullopt));
+    EXPECT_EQ(set.files, (std::vector<fs::path>{"/d/mix.L.wav", "/d/mix.R.wav", "/d/mix.C.wav", "/d/mix.LFE.wav",
+                                                "/d/mix.Ls.wav", "/d/mix.Rs.wav"}));
+    EXPECT_EQ(set.layout.name, "5.1");
+    EXPECT_EQ(set.output, fs::path("/d/mix.5.1.wav"));
+    const auto settings = SettingsFor(set, false);
+    EXPECT_FALSE(settings.carryMetadata);
+    EXPECT_EQ(settings.layout->mask, 0x3Fu);
+
+    // A forced layout takes the files as given, markers or not.
+    const auto forced = std::get<TChannelSet>(OrderChannelFiles({"/d/3.wav", "/d/1.wav", "/d/2.wav"}, LayoutNamed("3.0")));
+    EXPECT_EQ(forced.files, (std::vector<fs::path>{"/d/3.wav", "/d/1.wav", "/d/2.wav"}));
+    EXPECT_EQ(forced.output, fs::path("/d/3.3.0.wav"));
+    EXPECT_EQ(std::get<TChannelSet>(OrderChannelFiles({"/d/a_L.wav", "/d/a_R.wav"}, std::nullopt)).output,
+              fs::path("/d/a.stereo.wav"));
+}
+
+TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
+    const std::pair<std::vector<fs::path>, std::string> cases[] = {
+        {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix.Rs.wav"},
+         "The channel markers L R C Rs make no known layout - name one with --layout"},
+        {{"mix.L.wav", "mix.R.wav", "mix.wav"},
+         "mix.wav has no channel marker (.L .R .C .LFE .Ls .Rs ...) - name the layout with --layout"},
+        {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix_l.wav"}, "mix.L.wav and mix_l.wav are both marked L - aborting"},
+    };
+    for (const auto& [files, message] : cases) {
+        const auto ordered = OrderChannelFiles(files, std::nullopt);
+        ASSERT_TRUE(std::holds_alternative<TRefusal>(ordered)) << message;
+        EXPECT_EQ(std::get<TRefusal>(ordered).message, message);
+    }
+    EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("5.1"))).message,
+              "Layout 5.1 takes 6 channels, but 2 files were given - aborting");
 }
 
 std::vector<TCandidate> Found(const std::vector<const char*>& paths, const std::vector<const char*>& named = {}) {
@@ -55,8 +150,8 @@ std::vector<TCandidate> Found(const std::vector<const char*>& paths, const std::
     return candidates;
 }
 
-TEST(PairChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
-    const TPairing pairing = PairChannelFiles(Found(
+TEST(GroupChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
+    const TChannelSets grouped = GroupChannelFiles(Found(
         {"/d/a.R.wav", "/d/a.L.wav", "/d/Ton 1 L.WAV", "/d/Ton 1 R.WAV", "/d/b_L.wav", "/d/c.R.wav", "/d/x.stereo.wav",
          "/d/other.wav", "/d/m.L.wav", "/d/m.l.wav", "/d/m.R.wav", "/d/k.L.wav", "/d/k.R.WAV", "/e/a.R.wav",
          "/d/s.L.wav", "/d/s.R.wav", "/d/s_L.wav", "/d/s_R.wav"},
@@ -68,15 +163,14 @@ TEST(PairChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
         {"/d/s.L.wav", "/d/s.R.wav", "/d/s.stereo.wav", true},  // the same stem with two markers: one output
         {"/d/s_L.wav", "/d/s_R.wav", "/d/s.stereo.wav", true},
     };
-    ASSERT_EQ(pairing.pairs.size(), expectedPairs.size());
+    ASSERT_EQ(grouped.sets.size(), expectedPairs.size());
     for (std::size_t i = 0; i < expectedPairs.size(); ++i) {
         const auto& [left, right, output, refused] = expectedPairs[i];
-        EXPECT_EQ(pairing.pairs[i].left, left);
-        EXPECT_EQ(pairing.pairs[i].right, right);
-        EXPECT_EQ(pairing.pairs[i].output, output);
-        EXPECT_EQ(pairing.pairs[i].refusal.has_value(), refused) << left;
+        EXPECT_EQ(grouped.sets[i].files, (std::vector<fs::path>{left, right}));
+        EXPECT_EQ(grouped.sets[i].output, output);
+        EXPECT_EQ(grouped.sets[i].refusal.has_value(), refused) << left;
     }
-    EXPECT_EQ(pairing.pairs[2].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
+    EXPECT_EQ(grouped.sets[2].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
 
     const std::vector<std::pair<fs::path, std::string_view>> expectedUnpaired = {
         {"/d/b_L.wav", messages::NoRightPartner},     {"/d/c.R.wav", messages::NoLeftPartner},
@@ -85,23 +179,42 @@ TEST(PairChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
         {"/d/m.l.wav", messages::AmbiguousPartner},   {"/d/plain.wav", messages::NoChannelMarker},
         {"/e/a.R.wav", messages::NoLeftPartner},
     };
-    ASSERT_EQ(pairing.unpaired.size(), expectedUnpaired.size());
+    ASSERT_EQ(grouped.unpaired.size(), expectedUnpaired.size());
     for (std::size_t i = 0; i < expectedUnpaired.size(); ++i) {
-        EXPECT_EQ(pairing.unpaired[i].path, expectedUnpaired[i].first);
-        EXPECT_EQ(pairing.unpaired[i].reason, expectedUnpaired[i].second) << expectedUnpaired[i].first;
+        EXPECT_EQ(grouped.unpaired[i].path, expectedUnpaired[i].first);
+        EXPECT_EQ(grouped.unpaired[i].reason, expectedUnpaired[i].second) << expectedUnpaired[i].first;
     }
 }
 
-TEST(PairChannelFiles, OneOutputFolderRefusesPairsThatWouldMeetThere) {
-    const TPairing pairing =
-        PairChannelFiles(Found({"/d/a.L.wav", "/d/a.R.wav", "/e/a_L.wav", "/e/a_R.wav", "/e/b.L.wav", "/e/b.R.wav"}),
+TEST(GroupChannelFiles, StemSetsOfALayoutAreCombinedAndOthersNamed) {
+    const TChannelSets grouped = GroupChannelFiles(Found(
+        {"/d/mix_L.wav", "/d/mix_C.wav", "/d/mix_R.wav", "/d/mix_Ls.wav", "/d/mix_Rs.wav", "/d/mix_LFE.wav",
+         "/d/song.L.wav", "/d/song.R.wav", "/d/part.L.wav", "/d/part.R.wav", "/d/part.C.wav", "/d/part.Rs.wav",
+         "/d/twice.L.wav", "/d/twice.R.wav", "/d/twice.C.wav", "/d/twice.c.wav"}));
+    ASSERT_EQ(grouped.sets.size(), 2u);
+    EXPECT_EQ(grouped.sets[0].files, (std::vector<fs::path>{"/d/mix_L.wav", "/d/mix_R.wav", "/d/mix_C.wav",
+                                                            "/d/mix_LFE.wav", "/d/mix_Ls.wav", "/d/mix_Rs.wav"}));
+    EXPECT_EQ(grouped.sets[0].output, fs::path("/d/mix.5.1.wav"));
+    EXPECT_EQ(grouped.sets[0].layout.mask, 0x3Fu);
+    EXPECT_EQ(grouped.sets[1].output, fs::path("/d/song.stereo.wav"));
+
+    ASSERT_EQ(grouped.unpaired.size(), 8u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(grouped.unpaired[i].reason, "its set's markers L R C Rs make no known layout") << grouped.unpaired[i].path;
+    for (std::size_t i = 4; i < 8; ++i)
+        EXPECT_EQ(grouped.unpaired[i].reason, "more than one file of its set is marked C") << grouped.unpaired[i].path;
+}
+
+TEST(GroupChannelFiles, OneOutputFolderRefusesPairsThatWouldMeetThere) {
+    const TChannelSets grouped =
+        GroupChannelFiles(Found({"/d/a.L.wav", "/d/a.R.wav", "/e/a_L.wav", "/e/a_R.wav", "/e/b.L.wav", "/e/b.R.wav"}),
                          fs::path("/out"));
-    ASSERT_EQ(pairing.pairs.size(), 3u);
+    ASSERT_EQ(grouped.sets.size(), 3u);
     const auto shared = messages::SameOutput(fs::path("/out") / "a.stereo.wav");
-    EXPECT_EQ(pairing.pairs[0].refusal, shared);
-    EXPECT_EQ(pairing.pairs[1].refusal, shared);
-    EXPECT_EQ(pairing.pairs[2].output, fs::path("/out/b.stereo.wav"));
-    EXPECT_EQ(pairing.pairs[2].refusal, std::nullopt);
+    EXPECT_EQ(grouped.sets[0].refusal, shared);
+    EXPECT_EQ(grouped.sets[1].refusal, shared);
+    EXPECT_EQ(grouped.sets[2].output, fs::path("/out/b.stereo.wav"));
+    EXPECT_EQ(grouped.sets[2].refusal, std::nullopt);
 }
 
 }  // namespace

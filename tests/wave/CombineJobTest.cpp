@@ -160,8 +160,7 @@ TEST_F(CombineJobTest, SixChannelsBecomeOneFileWithTheirLayout) {
     }
     const auto output = dir / "mix.5.1.wav";
     TCombineSettings settings;
-    settings.channelMask = 0x3F;
-    settings.mode = "5.1";
+    settings.layout = LayoutNamed("5.1");
     CombineFiles(inputs, output, nullptr, settings);
 
     EXPECT_EQ(ShellOutput("ffprobe -v error -show_entries stream=codec_name,channels,channel_layout -of default=nw=1 " +

@@ -76,8 +76,8 @@ const std::string LeftIxml =
 
 std::optional<ixml::TCombined> StereoIxml(std::optional<std::string_view> left, std::optional<std::string_view> right,
                                         std::optional<std::string_view> stereoBext = std::nullopt,
-                                        std::optional<TChannelSide> leftMarker = std::nullopt,
-                                        std::optional<TChannelSide> rightMarker = std::nullopt) {
+                                        std::optional<std::string> leftMarker = std::nullopt,
+                                        std::optional<std::string> rightMarker = std::nullopt) {
     return ixml::ForChannels({{left, leftMarker, "Left channel"}, {right, rightMarker, "Right channel"}}, left ? 0 : 1,
                              {"LEFT", "RIGHT"}, stereoBext);
 }
@@ -156,7 +156,7 @@ std::string PolyIxml(const std::string& fileSetIndex) {
 TEST(Ixml, EachMonoFileOfAPolyTakeGivesItsOwnTrack) {
     const std::string named = "<NAME>Mix L</NAME>", namedRight = "<NAME>Mix R</NAME>";
     // By the name's channel markers.
-    const auto byMarker = StereoIxml(PolyIxml(""), PolyIxml(""), std::nullopt, TChannelSide::Left, TChannelSide::Right);
+    const auto byMarker = StereoIxml(PolyIxml(""), PolyIxml(""), std::nullopt, "L", "R");
     ASSERT_TRUE(byMarker);
     EXPECT_EQ(TrackList(byMarker->body),
               "<TRACK_LIST><TRACK_COUNT>2</TRACK_COUNT>"

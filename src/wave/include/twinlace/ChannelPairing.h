@@ -1,29 +1,49 @@
 #pragma once
 
+#include "ChannelLayout.h"
+#include "CombineJob.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-// The rules by which a batch finds split-mono pairs among many files. The
-// window keeps its own, narrower rule for drops (see FileNames.h).
+// The rules by which channel files find each other by name: a batch's pairs
+// and stem sets, and the files of one multichannel combine. The window keeps
+// its own, narrower rule for drops (see FileNames.h).
 namespace twinlace {
 
-enum class TChannelSide { Left, Right };
-
-// A channel file's name taken apart: stem, separator and L or R, extension.
+// A channel file's name taken apart: stem, separator and marker, extension.
 struct TChannelMark {
     std::filesystem::path::string_type stem;       // "Ton 1"
     std::filesystem::path::value_type separator;   // '.', '_', '-' or ' '
     std::filesystem::path::string_type extension;  // ".WAV", as written
-    TChannelSide side;
+    std::string marker;                            // "L", "LFE", "Ls": canonical, see CanonicalMarker
 };
 
-// How the file name of `path` reads as a channel file: a marker .L/.R, _L/_R,
-// -L/-R or " L"/" R" (either case) just before a ".wav" extension (any case),
+// How the file name of `path` reads as a channel file: a marker (.L, _LFE,
+// -Ls, " Rs" ... in any case) just before a ".wav" extension (any case),
 // behind a stem that is not empty. Nothing for other names, and never for a
 // "*.stereo.wav" file.
 std::optional<TChannelMark> ReadChannelMark(const std::filesystem::path& path);
+
+// Channel files that make one output, in WAVE order.
+struct TChannelSet {
+    std::vector<std::filesystem::path> files;
+    TChannelLayout layout;
+    std::filesystem::path output;
+    std::optional<std::string> refusal;  // why the set cannot be combined as it stands
+};
+
+// The settings that give a combine of `set` its layout.
+TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
+
+// The files of one combine, in WAVE order: by their markers, or in the order
+// given when `layout` is forced. The output, unless given, is the first
+// channel's stem followed by the layout's name and ".wav" (mix.5.1.wav).
+std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<std::filesystem::path>& files,
+                                                      const std::optional<TChannelLayout>& layout);
 
 // A file the batch was given or found, and whether it was named by the user.
 struct TCandidate {
@@ -31,27 +51,23 @@ struct TCandidate {
     bool named = false;
 };
 
-struct TChannelPair {
-    std::filesystem::path left, right, output;
-    std::optional<std::string> refusal;  // why the pair cannot be combined as it stands
-};
-
 struct TUnpairedFile {
     std::filesystem::path path;
     std::string reason;
 };
 
-struct TPairing {
-    std::vector<TChannelPair> pairs;  // by left file
+struct TChannelSets {
+    std::vector<TChannelSet> sets;        // by first file
     std::vector<TUnpairedFile> unpaired;  // by path
 };
 
-// Pairs the files whose names differ only in their marker, within one folder.
-// A pair's output is its name without the marker followed by ".stereo.wav",
-// beside the left file or in `outputFolder`. Pairs that would write the same
-// output are all refused. Marked files without exactly one partner are
-// unpaired; files without a marker are left out unless they were named.
-TPairing PairChannelFiles(const std::vector<TCandidate>& candidates,
-                          const std::optional<std::filesystem::path>& outputFolder = std::nullopt);
+// Groups the files whose names differ only in their marker, within one folder:
+// exactly L and R make a pair (output "<stem>.stereo.wav"), markers of a known
+// layout a set ("<stem>.5.1.wav"), beside the first file or in `outputFolder`.
+// Sets that would write the same output are all refused. Marked files in no
+// pair or set are unpaired, with the reason; files without a marker are left
+// out unless they were named.
+TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates,
+                               const std::optional<std::filesystem::path>& outputFolder = std::nullopt);
 
 }  // namespace twinlace

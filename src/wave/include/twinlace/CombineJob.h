@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ChannelCheck.h"
+#include "ChannelLayout.h"
 #include "OutputHeader.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,11 +18,9 @@ namespace twinlace {
 // What a caller may ask of a combine beyond its files.
 struct TCombineSettings {
     bool carryMetadata = true;  // the channel files' bext, iXML, LIST INFO, markers and loops
-    // For more than two channels: their speakers in WAVE order (0 names none),
-    // their iXML FUNCTIONs, and the mode the coding history gives them.
-    std::uint32_t channelMask = 0;
-    std::vector<std::string> roles;
-    std::string mode = "multichannel";
+    // For more than two channels: their speakers, iXML FUNCTIONs and the
+    // coding history's mode; without one the file names no speakers.
+    std::optional<TChannelLayout> layout;
 };
 
 // Whether the output's name is free or taken by another file.

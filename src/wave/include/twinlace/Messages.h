@@ -156,11 +156,41 @@ inline std::string DifferentTimecodes(std::string_view first, std::string_view o
            " is " + offset + ") - the " + std::string(file) + " file " + keeps;
 }
 
-// Why a batch leaves a file or a pair alone.
-inline constexpr std::string_view NoChannelMarker = "no channel marker (.L/.R, _L/_R, -L/-R or \" L\"/\" R\" before .wav)";
+// Markers as a message lists them: "L R C Rs".
+inline std::string MarkerList(const std::vector<std::string>& markers) {
+    std::string text;
+    for (const auto& marker : markers) text += (text.empty() ? "" : " ") + marker;
+    return text;
+}
+
+// Why the files of one multichannel combine cannot be put in order.
+inline std::string NoMarkerUseLayout(const std::filesystem::path& file) {
+    return ShownPath(file) + " has no channel marker (.L .R .C .LFE .Ls .Rs ...) - name the layout with --layout";
+}
+inline std::string MarkedTwice(const std::filesystem::path& first, const std::filesystem::path& second,
+                               std::string_view marker) {
+    return ShownPath(first) + " and " + ShownPath(second) + " are both marked " + std::string(marker) + " - aborting";
+}
+inline std::string NoLayoutForMarkers(const std::vector<std::string>& markers) {
+    return "The channel markers " + MarkerList(markers) + " make no known layout - name one with --layout";
+}
+inline std::string LayoutTakes(std::string_view layout, std::size_t channels, std::size_t given) {
+    return "Layout " + std::string(layout) + " takes " + std::to_string(channels) + " channels, but " +
+           std::to_string(given) + (given == 1 ? " file was" : " files were") + " given - aborting";
+}
+
+// Why a batch leaves a file or a set alone.
+inline constexpr std::string_view NoChannelMarker =
+    "no channel marker (.L .R .C .LFE .Ls .Rs ..., or _L, -L, \" L\" ...) before .wav";
 inline constexpr std::string_view NoRightPartner = "no right channel file beside it";
 inline constexpr std::string_view NoLeftPartner = "no left channel file beside it";
 inline constexpr std::string_view AmbiguousPartner = "more than one file for the same channel";
+inline std::string SetMarkedTwice(std::string_view marker) {
+    return "more than one file of its set is marked " + std::string(marker);
+}
+inline std::string SetWithoutLayout(const std::vector<std::string>& markers) {
+    return "its set's markers " + MarkerList(markers) + " make no known layout";
+}
 inline std::string SameOutput(const std::filesystem::path& output) {
     return "Another pair would also write " + ShownPath(output) + " - aborting";
 }

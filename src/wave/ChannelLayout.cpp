@@ -1,0 +1,90 @@
+#include "ChannelLayout.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+
+namespace twinlace {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::vector<std::string> FunctionsOf(const std::vector<std::string>& markers, std::string_view suffix) {
+    std::vector<std::string> functions;
+    for (const auto& marker : markers) functions.push_back(marker + "-" + std::string(suffix));
+    return functions;
+}
+
+TChannelLayout Layout(std::string name, std::uint32_t mask, std::vector<std::string> markers, std::string_view functionSuffix) {
+    auto functions = FunctionsOf(markers, functionSuffix);
+    return {std::move(name), mask, std::move(markers), std::move(functions)};
+}
+
+}  // namespace
+
+std::size_t TChannelLayout::Channels() const {
+    return static_cast<std::size_t>(std::popcount(mask));
+}
+
+// Markers in WAVE order, the order of the mask's bits. Surrounds are the back
+// pair (0x30) in 5.x and quad; 7.1 names its back pair Lsr/Rsr and its side
+// pair Lss/Rss. iXML FUNCTIONs use the dictionary's names where it has them
+// (LCR, LCRS, 5.1), and the layout's own name elsewhere.
+const std::vector<TChannelLayout>& KnownLayouts() {
+    static const std::vector<TChannelLayout> layouts = [] {
+        std::vector<TChannelLayout> all = {
+            {"stereo", 0x3, {"L", "R"}, {"LEFT", "RIGHT"}},
+            Layout("2.1", 0xB, {"L", "R", "LFE"}, "2.1"),
+            Layout("3.0", 0x7, {"L", "R", "C"}, "LCR"),
+            Layout("4.0", 0x107, {"L", "R", "C", "Cs"}, "LCRS"),
+            Layout("quad", 0x33, {"L", "R", "Ls", "Rs"}, "quad"),
+            Layout("5.0", 0x37, {"L", "R", "C", "Ls", "Rs"}, "5.0"),
+            Layout("5.1", 0x3F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
+            // Same markers as 5.1, so named only: markers alone give the back pair.
+            Layout("5.1(side)", 0x60F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
+            Layout("7.1", 0x63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}, "7.1"),
+        };
+        all[3].functions.back() = "S-LCRS";  // the dictionary's surround of LCRS
+        return all;
+    }();
+    return layouts;
+}
+
+std::optional<std::string> CanonicalMarker(std::string_view text) {
+    static constexpr std::string_view markers[] = {"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss", "Lsr", "Rsr", "Cs"};
+    for (const auto marker : markers)
+        if (SameIgnoringCase(text, marker)) return std::string(marker);
+    if (SameIgnoringCase(text, "Lrs")) return "Lsr";
+    if (SameIgnoringCase(text, "Rrs")) return "Rsr";
+    return std::nullopt;
+}
+
+std::optional<TChannelLayout> LayoutNamed(std::string_view text) {
+    for (const auto& layout : KnownLayouts())
+        if (SameIgnoringCase(text, layout.name)) return layout;
+    if (text.size() < 3 || !SameIgnoringCase(text.substr(0, 2), "0x")) return std::nullopt;
+    std::uint32_t mask = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data() + 2, end, mask, 16);
+    if (error != std::errc() || stop != end || mask == 0) return std::nullopt;
+    for (const auto& layout : KnownLayouts())
+        if (layout.mask == mask) return layout;
+    const auto channels = static_cast<std::size_t>(std::popcount(mask));
+    return TChannelLayout{std::to_string(channels) + "ch", mask, {}, {}};
+}
+
+std::optional<TChannelLayout> LayoutOfMarkers(const std::vector<std::string>& markers) {
+    auto wanted = markers;
+    std::sort(wanted.begin(), wanted.end());
+    for (const auto& layout : KnownLayouts()) {
+        auto own = layout.markers;
+        std::sort(own.begin(), own.end());
+        if (own == wanted) return layout;  // 5.1 comes before 5.1(side)
+    }
+    return std::nullopt;
+}
+
+}  // namespace twinlace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Speaker layouts: how the channel markers in file names (.L .R .C .LFE ...)
+// and the names users give (5.1, quad, 0x3F) become a WAVE channel mask.
+namespace twinlace {
+
+struct TChannelLayout {
+    std::string name;       // as ffprobe prints it ("5.1"), or "6ch" for a mask no known layout has
+    std::uint32_t mask = 0;  // the speakers, one bit per channel
+    std::vector<std::string> markers;    // the channels' name markers in WAVE order; empty for a bare mask
+    std::vector<std::string> functions;  // their iXML FUNCTIONs, in the same order; empty for a bare mask
+
+    std::size_t Channels() const;
+};
+
+// The layouts recognised by their markers and by name, stereo first.
+const std::vector<TChannelLayout>& KnownLayouts();
+
+// `text` as a channel marker in its usual spelling ("lfe" gives "LFE", "Lrs"
+// gives "Lsr"); nothing when it is none.
+std::optional<std::string> CanonicalMarker(std::string_view text);
+
+// A layout by its name ("5.1", "5.1(side)", "quad") or by its mask in hex
+// ("0x3F"); a mask that no known layout has is a bare one.
+std::optional<TChannelLayout> LayoutNamed(std::string_view text);
+
+// The layout whose markers are exactly `markers` (canonical, in any order).
+std::optional<TChannelLayout> LayoutOfMarkers(const std::vector<std::string>& markers);
+
+}  // namespace twinlace
