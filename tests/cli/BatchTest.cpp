@@ -1,5 +1,6 @@
 // twinlace-cli --batch over real folders, with sox -M as the reference.
 #include "CliFixture.h"
+#include "Outside.h"
 
 namespace twinlace {
 namespace {
@@ -61,6 +62,34 @@ TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
     EXPECT_EQ(again.out, "refused: " + day + "/take_L.wav + " + day +
                              "/take_R.wav: Left and Right channels have different sample rates - aborting\n");
     EXPECT_EQ(dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav"), before);
+}
+
+TEST_F(BatchTest, StemSetsBecomeTheirLayoutBesidePairs) {
+    const fs::path folder = dir / "stems";
+    fs::create_directory(folder);
+    std::string soxInputs;
+    double frequency = 200;
+    for (const char* marker : {"L", "R", "C", "LFE", "Ls", "Rs"}) {  // WAVE order
+        SoxTone(folder / ("reel_" + std::string(marker) + ".wav"), 24, frequency += 100, 0.5);
+        soxInputs += " " + ShellQuote(folder / ("reel_" + std::string(marker) + ".wav"));
+    }
+    for (const char* name : {"song.L.wav", "song.R.wav", "part.L.wav", "part.R.wav", "part.C.wav", "part.Rs.wav"})
+        SoxTone(folder / name, 24, frequency += 100, 0.5);
+
+    const std::string stems = Path("stems");
+    const TRun run = Run({"--batch", stems});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string unpaired;
+    for (const char* name : {"part.C.wav", "part.L.wav", "part.R.wav", "part.Rs.wav"})
+        unpaired += "unpaired: " + stems + "/" + name + ": its set's markers L R C Rs make no known layout\n";
+    EXPECT_EQ(run.out, "combined: " + stems + "/reel_L.wav + 5 more -> " + stems + "/reel.5.1.wav\n"
+                       "combined: " + stems + "/song.L.wav + " + stems + "/song.R.wav -> " + stems + "/song.stereo.wav\n" +
+                       unpaired + "2 combined, 0 refused, 0 failed, 0 skipped, 4 unpaired\n");
+    ASSERT_EQ(RunShell("sox -D -V1 -M" + soxInputs + " " + ShellQuote(streams / "sox.wav")), 0);
+    EXPECT_TRUE(DataChunkBytes(folder / "reel.5.1.wav") == DataChunkBytes(streams / "sox.wav"));
+    EXPECT_EQ(ShellOutput("ffprobe -v error -show_entries stream=channel_layout -of csv=p=0 " +
+                          ShellQuote(folder / "reel.5.1.wav")),
+              "5.1\n");
 }
 
 TEST_F(BatchTest, DryRunRecursiveIntoAnOutputFolderTouchesNothing) {

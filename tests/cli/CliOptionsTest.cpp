@@ -14,6 +14,10 @@ TEST(ParseArguments, MisuseIsNamed) {
         {{"--batch", "-j", "many", "."}, "--jobs takes a whole number (0 for one per core), not 'many'"},
         {{"--batch", ".", "-o"}, "option -o needs a value"},
         {{"-fx", "a.wav", "b.wav"}, "unknown option -x"},
+        {{"--batch", "--output", "x.wav", "."}, "option --output does not go with --batch (-o names its folder)"},
+        {{"a.wav", "b.wav", "c.wav", "--output", "d.wav"}, "OUTPUT is given twice, as an argument and with --output"},
+        {{"-c", "--layout", "0x0", "a.wav", "b.wav"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a mask in hex such as 0x3F, not '0x0'"},
     };
     for (const auto& [arguments, message] : misuse) {
         const TCliRequest request = ParseArguments(arguments);
@@ -36,6 +40,22 @@ TEST(ParseArguments, ShortOptionsCombineAndValuesFollow) {
     const auto& combine = std::get<TCombineRequest>(pair);
     EXPECT_TRUE(combine.quiet && !combine.metadata && !combine.force);
     EXPECT_EQ(combine.output, std::filesystem::path("song.stereo.wav"));
+    EXPECT_FALSE(combine.byChannels);
+
+    const TCliRequest named = ParseArguments({"song.L.wav", "--output=out.wav", "song.R.wav"});
+    EXPECT_EQ(std::get<TCombineRequest>(named).output, std::filesystem::path("out.wav"));
+}
+
+TEST(ParseArguments, ChannelsTakeEveryFileAndLeaveTheOutputToTheLayout) {
+    const TCliRequest parsed = ParseArguments({"-fc", "--layout=0x3f", "1.wav", "2.wav", "3.wav", "4.wav", "5.wav", "6.wav"});
+    ASSERT_TRUE(std::holds_alternative<TCombineRequest>(parsed));
+    const auto& request = std::get<TCombineRequest>(parsed);
+    EXPECT_TRUE(request.byChannels && request.force);
+    EXPECT_EQ(request.inputs.size(), 6u);
+    EXPECT_EQ(request.inputs.back(), std::filesystem::path("6.wav"));
+    EXPECT_EQ(request.output, std::filesystem::path());
+    ASSERT_TRUE(request.layout);
+    EXPECT_EQ(request.layout->name, "5.1");
 }
 
 }  // namespace
