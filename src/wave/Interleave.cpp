@@ -24,11 +24,44 @@ void InterleaveWords(const unsigned char* left, const unsigned char* right, unsi
 // The byte order of a frame word above holds on little-endian hosts only.
 constexpr bool LittleEndianHost = std::endian::native == std::endian::little;
 
+// A surround layout's count of channels, known when compiling: the channel
+// pointers stay in registers and each frame is a run of plain moves. 24-bit
+// samples move as four bytes whose spare byte the next move overwrites, as
+// for pairs below; the last frame, whose spare byte would fall outside the
+// buffers, moves exactly.
+template <std::size_t Count, std::size_t SampleBytes>
+void InterleaveCount(const unsigned char* const* channels, unsigned char* interleaved, std::size_t frames) {
+    constexpr std::size_t Move = SampleBytes == 3 ? 4 : SampleBytes;
+    const unsigned char* in[Count];
+    for (std::size_t channel = 0; channel < Count; ++channel) in[channel] = channels[channel];
+    const std::size_t wide = Move == SampleBytes || frames == 0 ? frames : frames - 1;
+    for (std::size_t i = 0; i < wide; ++i)
+        for (std::size_t channel = 0; channel < Count; ++channel)
+            std::memcpy(interleaved + (i * Count + channel) * SampleBytes, in[channel] + i * SampleBytes, Move);
+    for (std::size_t i = wide; i < frames; ++i)
+        for (std::size_t channel = 0; channel < Count; ++channel)
+            std::memcpy(interleaved + (i * Count + channel) * SampleBytes, in[channel] + i * SampleBytes, SampleBytes);
+}
+
+template <std::size_t SampleBytes>
+bool InterleaveSurround(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
+                        std::size_t frames) {
+    switch (count) {
+    case 3: InterleaveCount<3, SampleBytes>(channels, interleaved, frames); return true;
+    case 4: InterleaveCount<4, SampleBytes>(channels, interleaved, frames); return true;
+    case 5: InterleaveCount<5, SampleBytes>(channels, interleaved, frames); return true;
+    case 6: InterleaveCount<6, SampleBytes>(channels, interleaved, frames); return true;
+    case 8: InterleaveCount<8, SampleBytes>(channels, interleaved, frames); return true;
+    default: return false;
+    }
+}
+
 // Any number of channels: one sample at a time. A size known when compiling
 // makes each copy a plain move.
 template <std::size_t SampleBytes>
 void InterleaveFixed(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
                      std::size_t frames) {
+    if (InterleaveSurround<SampleBytes>(channels, count, interleaved, frames)) return;
     for (std::size_t i = 0; i < frames; ++i)
         for (std::size_t channel = 0; channel < count; ++channel) {
             std::memcpy(interleaved, channels[channel] + i * SampleBytes, SampleBytes);

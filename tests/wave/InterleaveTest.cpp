@@ -12,7 +12,7 @@ namespace {
 // after channel. Odd lengths and starts that are not aligned, since blocks
 // begin wherever a file's samples do.
 TEST(Interleave, EveryPathGivesTheFramesInOrder) {
-    for (std::size_t channels : {1u, 2u, 3u, 6u})
+    for (std::size_t channels : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
         for (std::size_t sampleBytes : {1u, 2u, 3u, 4u, 5u, 8u})
             for (std::size_t frames : {0u, 1u, 2u, 3u, 4u, 5u, 17u, 1001u})
                 for (std::size_t offset : {0u, 1u, 3u}) {
