@@ -143,6 +143,9 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
     if (layout) {
         if (layout->Channels() != files.size())
             return TRefusal{messages::LayoutTakes(layout->name, layout->Channels(), files.size())};
+        // Two channels are always written as a stereo pair.
+        if (files.size() == 2 && layout->mask != KnownLayouts().front().mask)
+            return TRefusal{messages::PairIsStereo(layout->name)};
         return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt};
     }
     std::vector<TMarkedFile> marked;

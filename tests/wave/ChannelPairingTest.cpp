@@ -141,6 +141,8 @@ TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
     }
     EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("5.1"))).message,
               "Layout 5.1 takes 6 channels, but 2 files were given - aborting");
+    EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("0x9"))).message,
+              "Two files make a stereo pair, not layout 2ch - aborting");
 }
 
 std::vector<TCandidate> Found(const std::vector<const char*>& paths, const std::vector<const char*>& named = {}) {

@@ -179,6 +179,10 @@ inline std::string LayoutTakes(std::string_view layout, std::size_t channels, st
            std::to_string(given) + (given == 1 ? " file was" : " files were") + " given - aborting";
 }
 
+inline std::string PairIsStereo(std::string_view layout) {
+    return "Two files make a stereo pair, not layout " + std::string(layout) + " - aborting";
+}
+
 // Why a batch leaves a file or a set alone.
 inline constexpr std::string_view NoChannelMarker =
     "no channel marker (.L .R .C .LFE .Ls .Rs ..., or _L, -L, \" L\" ...) before .wav";
