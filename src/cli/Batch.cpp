@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 #include <mutex>
+#include <map>
 #include <thread>
 
 namespace twinlace::cli {
@@ -30,29 +31,51 @@ struct TJob {
 
 struct TFound {
     std::vector<TCandidate> candidates;
-    std::vector<std::string> missing;  // paths that are neither file nor folder
+    std::vector<std::string> failures;  // paths that are neither file nor folder, folders that cannot be read
 };
+
+// Collects the regular files of `folder` (and of its sub-folders, when
+// `recursive`, never through a link), naming each folder that cannot be read.
+void ScanFolder(const fs::path& folder, bool recursive, TFound& found) {
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::directory_entry& entry = *entries;
+        std::error_code ignored;
+        if (entry.is_symlink(ignored)) {
+            if (entry.is_regular_file(ignored)) found.candidates.push_back({entry.path(), false});
+        } else if (entry.is_directory(ignored)) {
+            if (recursive) ScanFolder(entry.path(), recursive, found);
+        } else if (entry.is_regular_file(ignored)) {
+            found.candidates.push_back({entry.path(), false});
+        }
+    }
+    if (error) found.failures.push_back(messages::CannotReadFolder(folder, error.message()));
+}
 
 TFound FindFiles(const TBatchRequest& request) {
     TFound found;
     for (const auto& path : request.paths) {
         std::error_code error;
         if (fs::is_directory(path, error)) {
-            const auto add = [&](const fs::directory_entry& entry) {
-                std::error_code ignored;
-                if (entry.is_regular_file(ignored)) found.candidates.push_back({entry.path(), false});
-            };
-            constexpr auto options = fs::directory_options::skip_permission_denied;
-            if (request.recursive)
-                for (const auto& entry : fs::recursive_directory_iterator(path, options, error)) add(entry);
-            else
-                for (const auto& entry : fs::directory_iterator(path, options, error)) add(entry);
+            ScanFolder(path, request.recursive, found);
         } else if (fs::exists(path, error)) {
             found.candidates.push_back({path, true});
         } else {
-            found.missing.push_back(messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT)));
+            found.failures.push_back(messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT)));
         }
     }
+    // A file reached twice (named and found, or through two spellings of a folder) counts once.
+    std::map<fs::path, std::size_t> seen;  // each file's first place in `kept`
+    std::vector<TCandidate> kept;
+    for (const auto& candidate : found.candidates) {
+        std::error_code error;
+        const fs::path identity = fs::canonical(candidate.path, error);
+        const auto [at, added] = seen.try_emplace(error ? candidate.path : identity, kept.size());
+        if (added) kept.push_back(candidate);
+        else kept[at->second].named |= candidate.named;
+    }
+    found.candidates = std::move(kept);
     return found;
 }
 
@@ -62,6 +85,13 @@ void Plan(TJob& job, const TBatchRequest& request) {
     if (set.refusal) {
         job.outcome = TOutcome::Refused;
         job.message = *set.refusal;
+        return;
+    }
+    // A name the batch made up is never written through a link, which could point anywhere.
+    std::error_code error;
+    if (fs::is_symlink(set.output, error)) {
+        job.outcome = TOutcome::Refused;
+        job.message = messages::OutputIsLink(set.output);
         return;
     }
     try {
@@ -85,7 +115,15 @@ struct TResult {
     std::vector<std::string> warnings;
 };
 
-TResult Combine(const TJob& job, const std::atomic<bool>& stop, TBatchProgress& progress) {
+TResult Combine(const TChannelSet& set, const TBatchRequest& request, const std::atomic<bool>& stop,
+                TBatchProgress& progress) {
+    // The files may have changed since the batch was planned: they are checked again as they are now.
+    TJob job{set, std::nullopt, std::nullopt, {}, {}};
+    Plan(job, request);
+    if (job.outcome) {
+        progress.PairDone();
+        return {*job.outcome, std::move(job.message), {}};
+    }
     TResult result{TOutcome::Combined, {}, {}};
     try {
         RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes()), &stop);
@@ -95,7 +133,7 @@ TResult Combine(const TJob& job, const std::atomic<bool>& stop, TBatchProgress& 
     } catch (const std::exception& failure) {
         result = {TOutcome::Failed, failure.what(), {}};
     }
-    progress.PairDone();
+    if (result.outcome != TOutcome::Stopped) progress.PairDone();
     return result;
 }
 
@@ -104,6 +142,13 @@ std::string SetText(const TChannelSet& set) {
     const std::string first = messages::ShownPath(set.files[0]) + " + ";
     if (set.files.size() == 2) return first + messages::ShownPath(set.files[1]);
     return first + std::to_string(set.files.size() - 1) + " more";
+}
+
+// A refusal as a batch line states it: the batch goes on, so it does not say it aborts.
+std::string WithoutAborting(std::string message) {
+    constexpr std::string_view aborting = " - aborting";
+    if (message.ends_with(aborting)) message.resize(message.size() - aborting.size());
+    return message;
 }
 
 struct TTally {
@@ -125,7 +170,7 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
         break;
     case TOutcome::Refused:
         ++tally.refused;
-        say(true, "refused: " + SetText(job.set) + ": " + job.message);
+        say(true, "refused: " + SetText(job.set) + ": " + WithoutAborting(job.message));
         break;
     case TOutcome::Failed:
         ++tally.failed;
@@ -170,7 +215,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
                 if (next == toCombine.size() || signals.Requested()) break;
                 job = toCombine[next++];
             }
-            TResult result = Combine(*job, signals.Requested(), progress);
+            TResult result = Combine(job->set, request, signals.Requested(), progress);
             std::lock_guard lock(mutex);
             job->outcome = result.outcome;
             job->message = std::move(result.message);
@@ -199,9 +244,10 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     }
     for (auto& worker : workers) worker.join();
 
-    for (const auto& missing : found.missing) {
+    line.Clear();
+    for (const auto& failure : found.failures) {
         ++tally.failed;
-        line.Say("failed: " + missing);
+        std::cout << "failed: " << failure << '\n';
     }
     for (const auto& file : grouped.unpaired) {
         ++tally.unpaired;

@@ -84,6 +84,9 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional) 
         return parsed.batch;
     }
     if (!parsed.batchOnly.empty()) return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch"};
+    if (parsed.output == std::filesystem::path("-") || (positional.size() == 3 && positional[2] == "-"))
+        return TUsageError{"OUTPUT '-' would be standard output, but a WAV file states its sizes before its samples: "
+                           "name a file"};
     TCombineRequest request;
     static_cast<TCommonOptions&>(request) = parsed.batch;
     for (const auto& path : positional) request.inputs.push_back(TextToPath(path));

@@ -12,7 +12,8 @@ TProgressLine::TProgressLine(bool enabled) : enabled_(enabled) {}
 
 void TProgressLine::Show(const std::string& text) {
     if (!enabled_) return;
-    std::cerr << '\r' << text << std::flush;
+    // Cleared to the end: a shorter text leaves nothing of the longer one behind.
+    std::cerr << '\r' << text << "\033[K" << std::flush;
     showing_ = true;
 }
 

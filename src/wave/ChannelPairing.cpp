@@ -92,8 +92,29 @@ String StemOf(const fs::path& file) {
     return file.stem().native();
 }
 
-// Files that group with each other: one folder, one stem, one separator, one extension.
+// A path as the file system knows it: "", "." and "./x/.." are one folder,
+// and so are a folder and a link to it.
+fs::path Identity(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    if (error) return path.lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+String LowerCase(String text) {
+    for (auto& c : text) c = Lower(c);
+    return text;
+}
+
+// Files that group with each other: one folder, one stem, one separator, one
+// extension in any case.
 using TGroupKey = std::tuple<fs::path, String, Char, String>;
+
+struct TGroup {
+    fs::path folder;  // as the first file spells it
+    std::vector<TMarkedFile> files;
+};
 
 bool OnlyLeftAndRight(const std::vector<TMarkedFile>& files) {
     return std::all_of(files.begin(), files.end(), [](const TMarkedFile& f) { return f.marker == "L" || f.marker == "R"; });
@@ -165,32 +186,34 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
 
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder) {
     TChannelSets grouped;
-    std::map<TGroupKey, std::vector<TMarkedFile>> groups;
+    std::map<TGroupKey, TGroup> groups;
     for (const auto& candidate : candidates) {
         const auto mark = ReadChannelMark(candidate.path);
         if (!mark) {
             if (candidate.named) grouped.unpaired.push_back({candidate.path, std::string(messages::NoChannelMarker)});
             continue;
         }
-        groups[{candidate.path.parent_path(), mark->stem, mark->separator, mark->extension}].push_back(
-            {candidate.path, mark->marker});
+        auto& group = groups[{Identity(candidate.path.parent_path()), mark->stem, mark->separator, LowerCase(mark->extension)}];
+        if (group.files.empty()) group.folder = candidate.path.parent_path();
+        group.files.push_back({candidate.path, mark->marker});
     }
 
-    for (const auto& [key, files] : groups) {
+    for (const auto& [key, group] : groups) {
+        const auto& files = group.files;
         const auto layout = SameMarker(files) ? std::nullopt : LayoutOfMarkers(MarkersOf(files));
         if (!layout) {
             ReportUnpaired(files, grouped.unpaired);
             continue;
         }
-        const fs::path folder = outputFolder ? *outputFolder : std::get<0>(key);
+        const fs::path folder = outputFolder ? *outputFolder : group.folder;
         grouped.sets.push_back({LayoutOrder(files, *layout), *layout, folder / OutputName(std::get<1>(key), *layout), std::nullopt});
     }
 
-    // Two sets must never write one file: neither is combined.
+    // Two sets must never write one file, however it is spelled: neither is combined.
     std::map<fs::path, int> writers;
-    for (const auto& set : grouped.sets) ++writers[set.output.lexically_normal()];
+    for (const auto& set : grouped.sets) ++writers[Identity(set.output)];
     for (auto& set : grouped.sets)
-        if (writers[set.output.lexically_normal()] > 1) set.refusal = messages::SameOutput(set.output);
+        if (writers[Identity(set.output)] > 1) set.refusal = messages::SameOutput(set.output);
 
     std::sort(grouped.sets.begin(), grouped.sets.end(),
               [](const TChannelSet& a, const TChannelSet& b) { return a.files[0] < b.files[0]; });

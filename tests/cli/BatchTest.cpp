@@ -44,7 +44,7 @@ TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
               "combined: " + day + "/mix-l.wav + " + day + "/mix-r.wav -> " + day + "/mix.stereo.wav\n"
               "combined: " + day + "/song.L.wav + " + day + "/song.R.wav -> " + day + "/song.stereo.wav\n"
               "refused: " + day + "/take_L.wav + " + day + "/take_R.wav: Left and Right channels have different "
-              "sample rates - aborting\n"
+              "sample rates\n"
               "unpaired: " + day + "/lonely.R.wav: no left channel file beside it\n"
               "3 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired\n");
     EXPECT_EQ(run.err, "");
@@ -60,7 +60,7 @@ TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
     const std::string before = dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav");
     const TRun again = Run({"-q", "--batch", day});
     EXPECT_EQ(again.out, "refused: " + day + "/take_L.wav + " + day +
-                             "/take_R.wav: Left and Right channels have different sample rates - aborting\n");
+                             "/take_R.wav: Left and Right channels have different sample rates\n");
     EXPECT_EQ(dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav"), before);
 }
 
@@ -128,9 +128,40 @@ TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "combined: " + Path("day/song.L.wav") + " + " + Path("day/song.R.wav") + " -> " +
                            Path("day/song.stereo.wav") + "\n"
+                           "failed: Cannot open file " + Path("day/missing.L.wav") + ": No such file or directory\n"
                            "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L .R .C .LFE .Ls .Rs ..., or _L, -L, \" L\" ...) before .wav\n"
                            "1 combined, 0 refused, 1 failed, 0 skipped, 1 unpaired\n");
-    EXPECT_EQ(run.err, "failed: Cannot open file " + Path("day/missing.L.wav") + ": No such file or directory\n");
+    EXPECT_EQ(run.err, "");
+}
+
+// One file reached by several spellings, or through a link to its folder, is one file.
+TEST_F(BatchTest, FilesCountOnceHoweverTheyAreReached) {
+    fs::create_directory_symlink(dir / "day" / "b-side", dir / "link");
+    const std::string side = Path("day/b-side");
+    const TRun run = Run({"-r", "--batch", Path("day/b-side"), Path("day/b-side/./deep.R.wav"), Path("link"),
+                          Path("day/b-side/../b-side")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "combined: " + side + "/deep.L.wav + " + side + "/deep.R.wav -> " + side + "/deep.stereo.wav\n"
+                       "1 combined, 0 refused, 0 failed, 0 skipped, 0 unpaired\n");
+}
+
+// Names the batch makes up itself are never written through a link, with or without -f.
+TEST_F(BatchTest, LinksAtOutputNamesAreRefused) {
+    fs::create_directory(dir / "elsewhere");
+    WriteBytes(dir / "elsewhere" / "victim.conf", "keep me");
+    fs::create_symlink(dir / "elsewhere" / "victim.conf", dir / "day" / "song.stereo.wav");
+    fs::create_symlink(dir / "elsewhere" / "new.wav", dir / "day" / "mix.stereo.wav");  // dangling
+    for (const char* force : {"-q", "-fq"}) {
+        const TRun run = Run({force, "--batch", Path("day")});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.out.find("refused: " + Path("day/mix-l.wav") + " + " + Path("day/mix-r.wav") + ": " +
+                               Path("day/mix.stereo.wav") + " is a symbolic link - a batch never writes through one\n"),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("refused: " + Path("day/song.L.wav")), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(ReadBytes(dir / "elsewhere" / "victim.conf"), "keep me");
+    EXPECT_FALSE(fs::exists(dir / "elsewhere" / "new.wav"));
 }
 
 // On a terminal one progress line covers the batch, cleared before each report line.

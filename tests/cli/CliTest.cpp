@@ -81,8 +81,8 @@ TEST_F(CliTest, FailureAfterProgressStartsItsOwnLine) {
                                 ShellQuote(streams / "terminal"));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string terminal = ReadBytes(streams / "terminal");
-    EXPECT_TRUE(terminal.starts_with("\rprocessing [0%]...")) << terminal;
-    EXPECT_TRUE(terminal.ends_with("%]...\r\033[KCannot write file " + Path("long.stereo.wav") + ": File too large\r\n"))
+    EXPECT_TRUE(terminal.starts_with("\rprocessing [0%]...\033[K")) << terminal;
+    EXPECT_TRUE(terminal.ends_with("%]...\033[K\r\033[KCannot write file " + Path("long.stereo.wav") + ": File too large\r\n"))
         << terminal;
     EXPECT_FALSE(std::filesystem::exists(dir / "long.stereo.wav"));
 }
@@ -95,6 +95,12 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
         EXPECT_NE(run.err.find("Try 'twinlace-cli --help'."), std::string::npos) << run.err;
     }
     EXPECT_EQ(Run({"-fx", "a.wav", "b.wav"}).err, "twinlace-cli: unknown option -x\nTry 'twinlace-cli --help'.\n");
+    // A WAV cannot stream: its sizes come before its samples.
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"a.wav", "b.wav", "-"}, std::vector<std::string>{"--output", "-", "-c", "a.wav", "b.wav"}})
+        EXPECT_EQ(Run(arguments).err, "twinlace-cli: OUTPUT '-' would be standard output, but a WAV file states its sizes "
+                                      "before its samples: name a file\nTry 'twinlace-cli --help'.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "-"));
 }
 
 TEST_F(CliTest, MatchesSoxOnRealFiles) {

@@ -162,6 +162,7 @@ TEST(GroupChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
     const std::vector<std::tuple<fs::path, fs::path, fs::path, bool>> expectedPairs = {
         {"/d/Ton 1 L.WAV", "/d/Ton 1 R.WAV", "/d/Ton 1.stereo.wav", false},
         {"/d/a.L.wav", "/d/a.R.wav", "/d/a.stereo.wav", false},
+        {"/d/k.L.wav", "/d/k.R.WAV", "/d/k.stereo.wav", false},  // extensions in another case
         {"/d/s.L.wav", "/d/s.R.wav", "/d/s.stereo.wav", true},  // the same stem with two markers: one output
         {"/d/s_L.wav", "/d/s_R.wav", "/d/s.stereo.wav", true},
     };
@@ -172,11 +173,10 @@ TEST(GroupChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
         EXPECT_EQ(grouped.sets[i].output, output);
         EXPECT_EQ(grouped.sets[i].refusal.has_value(), refused) << left;
     }
-    EXPECT_EQ(grouped.sets[2].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
+    EXPECT_EQ(grouped.sets[3].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
 
     const std::vector<std::pair<fs::path, std::string_view>> expectedUnpaired = {
         {"/d/b_L.wav", messages::NoRightPartner},     {"/d/c.R.wav", messages::NoLeftPartner},
-        {"/d/k.L.wav", messages::NoRightPartner},     {"/d/k.R.WAV", messages::NoLeftPartner},
         {"/d/m.L.wav", messages::AmbiguousPartner},   {"/d/m.R.wav", messages::AmbiguousPartner},
         {"/d/m.l.wav", messages::AmbiguousPartner},   {"/d/plain.wav", messages::NoChannelMarker},
         {"/e/a.R.wav", messages::NoLeftPartner},

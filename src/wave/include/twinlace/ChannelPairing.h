@@ -61,10 +61,11 @@ struct TChannelSets {
     std::vector<TUnpairedFile> unpaired;  // by path
 };
 
-// Groups the files whose names differ only in their marker, within one folder:
+// Groups the files whose names differ only in their marker (and the case of
+// their extension), within one folder however it is spelled or linked to:
 // exactly L and R make a pair (output "<stem>.stereo.wav"), markers of a known
 // layout a set ("<stem>.5.1.wav"), beside the first file or in `outputFolder`.
-// Sets that would write the same output are all refused. Marked files in no
+// Sets that would write the same file, under any spelling, are all refused. Marked files in no
 // pair or set are unpaired, with the reason; files without a marker are left
 // out unless they were named.
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates,

@@ -195,6 +195,12 @@ inline std::string SetMarkedTwice(std::string_view marker) {
 inline std::string SetWithoutLayout(const std::vector<std::string>& markers) {
     return "its set's markers " + MarkerList(markers) + " make no known layout";
 }
+inline std::string OutputIsLink(const std::filesystem::path& output) {
+    return ShownPath(output) + " is a symbolic link - a batch never writes through one";
+}
+inline std::string CannotReadFolder(const std::filesystem::path& folder, std::string_view reason) {
+    return "Cannot read folder " + ShownPath(folder) + ": " + std::string(reason);
+}
 inline std::string SameOutput(const std::filesystem::path& output) {
     return "Another pair would also write " + ShownPath(output) + " - aborting";
 }
