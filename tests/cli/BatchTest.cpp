@@ -2,6 +2,8 @@
 #include "CliFixture.h"
 #include "Outside.h"
 
+#include <unistd.h>
+
 namespace twinlace {
 namespace {
 
@@ -132,6 +134,33 @@ TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
                            "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L .R .C .LFE .Ls .Rs ..., or _L, -L, \" L\" ...) before .wav\n"
                            "1 combined, 0 refused, 1 failed, 0 skipped, 1 unpaired\n");
     EXPECT_EQ(run.err, "");
+}
+
+// A folder that cannot be read is a failure with the system's reason, found
+// by a scan or named; the rest of the batch goes on. Root reads every
+// folder, so root runs the batch as nobody.
+TEST_F(BatchTest, UnreadableFoldersAreFailures) {
+    const fs::path archive = dir / "archive", locked = archive / "locked";
+    fs::create_directories(locked);
+    fs::copy(dir / "day" / "b-side", archive / "open");
+    constexpr auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const auto& folder : {dir.Path(), archive, archive / "open"}) fs::permissions(folder, open);
+    fs::permissions(locked, fs::perms::none);
+    const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const auto run = [&](const std::string& arguments) {
+        const int status = RunShell(asNobody + ShellQuote(TWINLACE_CLI) + " -n " + arguments + " >" +
+                                    ShellQuote(streams / "out") + " 2>&1");
+        return std::pair{WEXITSTATUS(status), ReadBytes(streams / "out")};
+    };
+    const std::string failed = "failed: Cannot read folder " + locked.string() + ": Permission denied\n";
+    EXPECT_EQ(run("-r --batch " + ShellQuote(archive)),
+              std::pair(1, "would combine: " + (archive / "open" / "deep.L.wav").string() + " + " +
+                               (archive / "open" / "deep.R.wav").string() + " -> " +
+                               (archive / "open" / "deep.stereo.wav").string() + "\n" + failed +
+                               "1 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
+    EXPECT_EQ(run("--batch " + ShellQuote(locked)), std::pair(1, failed + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 // One file reached by several spellings, or through a link to its folder, is one file.
