@@ -73,7 +73,8 @@ TEST_F(BatchTest, StemSetsBecomeTheirLayoutBesidePairs) {
     double frequency = 200;
     for (const char* marker : {"L", "R", "C", "LFE", "Ls", "Rs"}) {  // WAVE order
         SoxTone(folder / ("reel_" + std::string(marker) + ".wav"), 24, frequency += 100, 0.5);
-        soxInputs += " " + ShellQuote(folder / ("reel_" + std::string(marker) + ".wav"));
+        soxInputs += ' ';
+        soxInputs += ShellQuote(folder / ("reel_" + std::string(marker) + ".wav"));
     }
     for (const char* name : {"song.L.wav", "song.R.wav", "part.L.wav", "part.R.wav", "part.C.wav", "part.Rs.wav"})
         SoxTone(folder / name, 24, frequency += 100, 0.5);

@@ -44,7 +44,10 @@ protected:
     // sox -M of `files`, in that order: the reference interleave.
     std::string SoxMergeData(const std::vector<std::string>& files) {
         std::string command = "sox -D -V1 -M";
-        for (const auto& file : files) command += " " + ShellQuote(file);
+        for (const auto& file : files) {
+            command += ' ';
+            command += ShellQuote(file);
+        }
         const auto merged = streams / "sox.wav";
         EXPECT_EQ(RunShell(command + " " + ShellQuote(merged)), 0);
         return DataChunkBytes(merged);

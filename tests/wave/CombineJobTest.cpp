@@ -156,7 +156,8 @@ TEST_F(CombineJobTest, SixChannelsBecomeOneFileWithTheirLayout) {
     for (int channel = 0; channel < 6; ++channel) {
         inputs.push_back(dir / ("mix." + std::to_string(channel) + ".wav"));
         SoxTone(inputs.back(), 24, 200.0 + 100 * channel, 0.5);
-        soxInputs += " " + ShellQuote(inputs.back());
+        soxInputs += ' ';
+        soxInputs += ShellQuote(inputs.back());
     }
     const auto output = dir / "mix.5.1.wav";
     TCombineSettings settings;
