@@ -12,14 +12,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::vector<std::string> FunctionsOf(const std::vector<std::string>& markers, std::string_view suffix) {
-    std::vector<std::string> functions;
-    for (const auto& marker : markers) functions.push_back(marker + "-" + std::string(suffix));
-    return functions;
-}
-
+// A layout whose iXML FUNCTIONs are its markers followed by `functionSuffix` ("L-5.1").
 TChannelLayout Layout(std::string name, std::uint32_t mask, std::vector<std::string> markers, std::string_view functionSuffix) {
-    auto functions = FunctionsOf(markers, functionSuffix);
+    std::vector<std::string> functions;
+    for (const auto& marker : markers) functions.push_back(marker + "-" + std::string(functionSuffix));
     return {std::move(name), mask, std::move(markers), std::move(functions)};
 }
 
@@ -34,29 +30,29 @@ std::size_t TChannelLayout::Channels() const {
 // pair Lss/Rss. iXML FUNCTIONs use the dictionary's names where it has them
 // (LCR, LCRS, 5.1), and the layout's own name elsewhere.
 const std::vector<TChannelLayout>& KnownLayouts() {
-    static const std::vector<TChannelLayout> layouts = [] {
-        std::vector<TChannelLayout> all = {
-            {"stereo", 0x3, {"L", "R"}, {"LEFT", "RIGHT"}},
-            Layout("2.1", 0xB, {"L", "R", "LFE"}, "2.1"),
-            Layout("3.0", 0x7, {"L", "R", "C"}, "LCR"),
-            Layout("4.0", 0x107, {"L", "R", "C", "Cs"}, "LCRS"),
-            Layout("quad", 0x33, {"L", "R", "Ls", "Rs"}, "quad"),
-            Layout("5.0", 0x37, {"L", "R", "C", "Ls", "Rs"}, "5.0"),
-            Layout("5.1", 0x3F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
-            // Same markers as 5.1, so named only: markers alone give the back pair.
-            Layout("5.1(side)", 0x60F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
-            Layout("7.1", 0x63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}, "7.1"),
-        };
-        all[3].functions.back() = "S-LCRS";  // the dictionary's surround of LCRS
-        return all;
-    }();
+    static const std::vector<TChannelLayout> layouts = {
+        {"stereo", 0x3, {"L", "R"}, {"LEFT", "RIGHT"}},
+        Layout("2.1", 0xB, {"L", "R", "LFE"}, "2.1"),
+        Layout("3.0", 0x7, {"L", "R", "C"}, "LCR"),
+        {"4.0", 0x107, {"L", "R", "C", "Cs"}, {"L-LCRS", "R-LCRS", "C-LCRS", "S-LCRS"}},
+        Layout("quad", 0x33, {"L", "R", "Ls", "Rs"}, "quad"),
+        Layout("5.0", 0x37, {"L", "R", "C", "Ls", "Rs"}, "5.0"),
+        Layout("5.1", 0x3F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
+        // Same markers as 5.1, so named only: markers alone give the back pair.
+        Layout("5.1(side)", 0x60F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
+        Layout("7.1", 0x63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}, "7.1"),
+    };
     return layouts;
 }
 
+const std::vector<std::string>& ChannelMarkers() {
+    static const std::vector<std::string> markers = {"L", "R", "C", "LFE", "Ls", "Rs", "Lsr", "Rsr", "Cs", "Lss", "Rss"};
+    return markers;
+}
+
 std::optional<std::string> CanonicalMarker(std::string_view text) {
-    static constexpr std::string_view markers[] = {"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss", "Lsr", "Rsr", "Cs"};
-    for (const auto marker : markers)
-        if (SameIgnoringCase(text, marker)) return std::string(marker);
+    for (const auto& marker : ChannelMarkers())
+        if (SameIgnoringCase(text, marker)) return marker;
     if (SameIgnoringCase(text, "Lrs")) return "Lsr";
     if (SameIgnoringCase(text, "Rrs")) return "Rsr";
     return std::nullopt;

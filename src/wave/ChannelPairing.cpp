@@ -42,9 +42,9 @@ std::optional<std::string> MarkerIn(const String& text) {
     return CanonicalMarker(ascii);
 }
 
-// Where a marker stands among all markers: WAVE order first, then the rest.
+// Where a marker stands in WAVE order.
 std::size_t MarkerRank(const std::string& marker) {
-    static const std::vector<std::string> order = {"L", "R", "C", "LFE", "Ls", "Rs", "Lsr", "Rsr", "Cs", "Lss", "Rss"};
+    const auto& order = ChannelMarkers();
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), marker) - order.begin());
 }
 
@@ -165,7 +165,7 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         if (layout->Channels() != files.size())
             return TRefusal{messages::LayoutTakes(layout->name, layout->Channels(), files.size())};
         // Two channels are always written as a stereo pair.
-        if (files.size() == 2 && layout->mask != KnownLayouts().front().mask)
+        if (files.size() == 2 && layout->name != "stereo")
             return TRefusal{messages::PairIsStereo(layout->name)};
         return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt};
     }

@@ -22,6 +22,9 @@ struct TChannelLayout {
 // The layouts recognised by their markers and by name, stereo first.
 const std::vector<TChannelLayout>& KnownLayouts();
 
+// Every channel marker, in the order of its speaker's mask bit (WAVE order).
+const std::vector<std::string>& ChannelMarkers();
+
 // `text` as a channel marker in its usual spelling ("lfe" gives "LFE", "Lrs"
 // gives "Lsr"); nothing when it is none.
 std::optional<std::string> CanonicalMarker(std::string_view text);
