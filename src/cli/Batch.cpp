@@ -102,7 +102,11 @@ void Plan(TJob& job, const TBatchRequest& request) {
             return;
         }
         job.plan = std::move(std::get<TCombinePlan>(planned));
-        if (!request.force && job.plan->outputState == TOutputState::Exists) job.outcome = TOutcome::Skipped;
+        job.plan->replaceExisting = request.force;
+        if (!request.force && job.plan->outputState == TOutputState::Exists) {
+            job.outcome = TOutcome::Skipped;
+            job.message = messages::ExistsUseForce(set.output);
+        }
     } catch (const std::exception& failure) {
         job.outcome = TOutcome::Failed;
         job.message = failure.what();
@@ -116,7 +120,8 @@ struct TResult {
 };
 
 TResult Combine(const TChannelSet& set, const TBatchRequest& request, const std::atomic<bool>& stop,
-                TBatchProgress& progress) {
+                TBatchProgress& progress, const TSetTurn& atTurn) {
+    if (atTurn) atTurn(set);
     // The files may have changed since the batch was planned: they are checked again as they are now.
     TJob job{set, std::nullopt, std::nullopt, {}, {}};
     Plan(job, request);
@@ -130,6 +135,8 @@ TResult Combine(const TChannelSet& set, const TBatchRequest& request, const std:
         result.warnings = job.plan->warnings;
     } catch (const TCancelled&) {
         result.outcome = TOutcome::Stopped;
+    } catch (const TOutputTaken& taken) {
+        result = {TOutcome::Skipped, taken.what(), {}};
     } catch (const std::exception& failure) {
         result = {TOutcome::Failed, failure.what(), {}};
     }
@@ -178,7 +185,7 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
-        say(false, "skipped: " + SetText(job.set) + ": " + messages::ExistsUseForce(job.set.output));
+        say(false, "skipped: " + SetText(job.set) + ": " + job.message);
         break;
     case TOutcome::Stopped:
         break;
@@ -187,7 +194,7 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
 
 }  // namespace
 
-int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals) {
+int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TSetTurn& atTurn) {
     const TFound found = FindFiles(request);
     const TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
     std::vector<TJob> jobs;
@@ -215,7 +222,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
                 if (next == toCombine.size() || signals.Requested()) break;
                 job = toCombine[next++];
             }
-            TResult result = Combine(job->set, request, signals.Requested(), progress);
+            TResult result = Combine(job->set, request, signals.Requested(), progress, atTurn);
             std::lock_guard lock(mutex);
             job->outcome = result.outcome;
             job->message = std::move(result.message);

@@ -55,16 +55,17 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
         return Refused;
     }
     const auto& order = std::get<TCombineOrder>(ordered);
-    const auto planned = PlanCombine(order.inputs, order.output, order.settings);
+    auto planned = PlanCombine(order.inputs, order.output, order.settings);
     if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
         line.Say(refusal->message);
         return Refused;
     }
-    const auto& plan = std::get<TCombinePlan>(planned);
+    auto& plan = std::get<TCombinePlan>(planned);
     if (plan.outputState == TOutputState::Exists && !request.force) {
         line.Say("Output file " + messages::ExistsUseForce(order.output));
         return Refused;
     }
+    plan.replaceExisting = request.force;
     RunCombine(plan, line.Frames(), &stop);
     line.Clear();
     for (const auto& warning : plan.warnings) line.Say(warning);

@@ -64,6 +64,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     plan.warnings = std::move(carried.warnings);
     std::error_code ignored;
     plan.outputState = std::filesystem::exists(output, ignored) ? TOutputState::Exists : TOutputState::New;
+    plan.replaceExisting = plan.outputState == TOutputState::Exists;
     return plan;
 }
 
@@ -87,7 +88,7 @@ void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, const
         if (progress) progress(done, format.frames);
     }
     StopIfAsked(stop);
-    output.Commit();
+    output.Commit(plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
 }
 
 }  // namespace twinlace

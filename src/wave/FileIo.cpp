@@ -149,26 +149,27 @@ void TSaveFile::CloseOrThrow() {
     if (platform::CloseFile(descriptor) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
 }
 
-void TSaveFile::Commit() {
+void TSaveFile::Commit(TReplace replace) {
     std::error_code error;
     const auto existing = fs::status(target_, error);
-    const bool replacing = fs::is_regular_file(existing);
-    if (replacing) {
+    if (replace == TReplace::Allowed && fs::is_regular_file(existing)) {
         platform::KeepPermissions(descriptor_, existing.permissions());
         // Made durable before the rename only when an older file would be lost in
         // a crash; a new file can always be made again from its channel files.
         if (platform::SyncFile(descriptor_) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     }
-    if (anonymous_) return CommitAnonymous(replacing);
+    if (anonymous_) return CommitAnonymous(replace);
     CloseOrThrow();
-    if (const auto failure = platform::RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
+    const auto failure = replace == TReplace::Allowed ? platform::RenameOver(temporary_, target_)
+                                                      : platform::RenameNoReplace(temporary_, target_);
+    if (failure == std::errc::file_exists) throw TOutputTaken(messages::OutputAppeared(shown_));
+    if (failure) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
 }
 
-void TSaveFile::CommitAnonymous(bool replacing) {
-    if (!replacing) {
-        // Fails rather than replaces when another program made the name meanwhile.
-        if (!platform::LinkAnonymous(descriptor_, target_)) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+void TSaveFile::CommitAnonymous(TReplace replace) {
+    // A link never replaces: it fails when another program made the name meanwhile.
+    if (platform::LinkAnonymous(descriptor_, target_)) {
         try {
             CloseOrThrow();
         } catch (...) {
@@ -179,7 +180,9 @@ void TSaveFile::CommitAnonymous(bool replacing) {
         committed_ = true;
         return;
     }
-    // A link cannot replace a file; a short name of ours can, by rename.
+    if (errno != EEXIST) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+    if (replace == TReplace::Never) throw TOutputTaken(messages::OutputAppeared(shown_));
+    // A short name of ours can replace it, by rename.
     const auto name = TakeShortName(FolderOf(target_),
                                     [this](const fs::path& candidate) { return platform::LinkAnonymous(descriptor_, candidate); });
     if (!name) throw TWaveError(messages::CannotWrite(shown_, LastError()));

@@ -29,12 +29,15 @@ private:
     TFileHandle file_;
 };
 
+// Whether a commit may replace a file at the target's name.
+enum class TReplace { Never, Allowed };
+
 // Writes a file so that it appears only when complete. On Linux it is an
 // anonymous file in the target's folder (O_TMPFILE) that gets its name in
 // Commit(), so a process killed at any moment leaves nothing behind; where the
 // system refuses that, a short hidden name in the folder stands in until
 // Commit() and is removed when the object goes without committing. An existing
-// target is untouched until Commit() replaces it whole.
+// target is untouched until Commit() replaces it whole, and only when allowed.
 class TSaveFile {
 public:
     // `target` as the user gave it: every message names it so. A symbolic link
@@ -45,14 +48,16 @@ public:
     ~TSaveFile();
 
     void Write(const unsigned char* bytes, std::size_t count);
-    void Commit();
+    // Gives the file its name. With TReplace::Never a file at that name,
+    // however recently made, is kept and TOutputTaken is thrown.
+    void Commit(TReplace replace);
 
     // Whether the file is written without a name until Commit().
     bool IsAnonymous() const { return anonymous_; }
 
 private:
     void OpenNamedTemporary();
-    void CommitAnonymous(bool replacing);
+    void CommitAnonymous(TReplace replace);
     void CloseOrThrow();
 
     std::filesystem::path shown_;      // as the user gave it

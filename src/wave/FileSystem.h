@@ -28,6 +28,9 @@ int CloseFile(int descriptor);
 void KeepPermissions(int descriptor, std::filesystem::perms permissions);
 // Renames `from` over `to`, replacing it whole.
 std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to` unless a file has that name, however recently made:
+// then std::errc::file_exists and both stay as they were.
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A file without a name in `folder`, for writing, that LinkAnonymous names
 // later; -1 where the system or the file system has none (errno EOPNOTSUPP,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,16 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     std::error_code error;
     std::filesystem::rename(from, to, error);
     return error;
+}
+
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const auto failed = [] { return std::error_code(errno, std::generic_category()); };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return failed();
+    // File systems that cannot rename so: a hard link fails on a taken name just as well.
+    if (::link(from.c_str(), to.c_str()) != 0) return failed();
+    ::unlink(from.c_str());
+    return {};
 }
 
 int OpenAnonymous(const std::filesystem::path& folder) {

@@ -66,6 +66,13 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
+std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return std::make_error_code(std::errc::file_exists);
+    return {static_cast<int>(error), std::system_category()};
+}
+
 // Windows has no anonymous files: the named temporary file serves.
 int OpenAnonymous(const std::filesystem::path&) {
     errno = EOPNOTSUPP;

@@ -1,4 +1,5 @@
 // twinlace-cli --batch over real folders, with sox -M as the reference.
+#include "Batch.h"
 #include "CliFixture.h"
 #include "Outside.h"
 
@@ -192,6 +193,63 @@ TEST_F(BatchTest, LinksAtOutputNamesAreRefused) {
     }
     EXPECT_EQ(ReadBytes(dir / "elsewhere" / "victim.conf"), "keep me");
     EXPECT_FALSE(fs::exists(dir / "elsewhere" / "new.wav"));
+}
+
+// What another program does to a later pair's files while an earlier pair is
+// combined is seen when that pair's turn comes: the batch never writes over a
+// file it did not plan to replace, nor combines files as they were planned.
+TEST_F(BatchTest, EachSetIsCheckedAgainAtItsTurn) {
+    struct TCase {
+        const char* name;
+        std::function<void(const fs::path& folder)> meanwhile;
+        bool force;
+        const char* secondLine;  // after "<b.L.wav> + <b.R.wav>"
+        int exitCode;
+    };
+    const TCase cases[] = {
+        {"output made", [](const fs::path& f) { WriteBytes(f / "b.stereo.wav", "theirs"); }, false,
+         "skipped: {b}: {out} exists - use --force to replace it", 0},
+        {"output made, forced", [](const fs::path& f) { WriteBytes(f / "b.stereo.wav", "theirs"); }, true,
+         "combined: {b} -> {out}", 0},
+        {"channel replaced, now 24-bit", [](const fs::path& f) { WriteBytes(f / "b.L.wav", MonoPcm("abcdef", 24)); }, false,
+         "refused: {b}: Left and Right have different nBlockAlign values", 1},
+        {"channel replaced, same form", [](const fs::path& f) { WriteBytes(f / "b.L.wav", MonoPcm("N0N1")); }, false,
+         "combined: {b} -> {out}", 0},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = dir / "meanwhile";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        for (const char* name : {"a.L.wav", "a.R.wav", "b.L.wav", "b.R.wav"}) WriteBytes(folder / name, MonoPcm("S0S1"));
+
+        cli::TBatchRequest request;
+        request.paths = {folder};
+        request.force = test.force;
+        cli::TProgressLine line(false);
+        const cli::TStopSignals signals;
+        testing::internal::CaptureStdout();
+        const int exitCode = cli::RunBatch(request, line, signals, [&](const TChannelSet& set) {
+            if (set.output.filename() == "a.stereo.wav") test.meanwhile(folder);
+        });
+        const std::string out = testing::internal::GetCapturedStdout();
+
+        std::string expected = std::string(test.secondLine);
+        const auto fill = [&](const std::string& field, const std::string& text) {
+            expected.replace(expected.find(field), field.size(), text);
+        };
+        fill("{b}", (folder / "b.L.wav").string() + " + " + (folder / "b.R.wav").string());
+        if (expected.find("{out}") != std::string::npos) fill("{out}", (folder / "b.stereo.wav").string());
+        EXPECT_EQ(exitCode, test.exitCode);
+        EXPECT_NE(out.find("\n" + expected + "\n"), std::string::npos) << out;
+        const std::string written = fs::exists(folder / "b.stereo.wav") ? ReadBytes(folder / "b.stereo.wav") : "";
+        if (expected.starts_with("combined")) {
+            EXPECT_EQ(written.substr(44), ReadBytes(folder / "b.L.wav").substr(44, 2) + "S0" +
+                                              ReadBytes(folder / "b.L.wav").substr(46, 2) + "S1");
+        } else {
+            EXPECT_EQ(written, test.name == std::string("output made") ? "theirs" : "");
+        }
+    }
 }
 
 // On a terminal one progress line covers the batch, cleared before each report line.

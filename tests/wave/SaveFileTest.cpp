@@ -54,7 +54,7 @@ TEST_P(SaveFileTest, AnonymousWhereverTheSystemAllows) {
             EXPECT_EQ(file.IsAnonymous(), !GetParam()) << folder;
             const unsigned char bytes[] = {'o', 'k'};
             file.Write(bytes, 2);
-            file.Commit();
+            file.Commit(TReplace::Never);
         }
         EXPECT_EQ(ReadBytes(target), "ok");
         fs::remove(target);
@@ -91,6 +91,38 @@ TEST_P(SaveFileTest, LinksThatLeadNowhereAreRefusedByTheirName) {
               messages::CannotCreate(dir / "loop-a.wav" / "x.wav", "Too many levels of symbolic links"));
     fs::create_symlink("no-such-folder/out.wav", dir / "astray.wav");
     EXPECT_EQ(FailureOf(dir / "astray.wav"), messages::CannotCreate(dir / "astray.wav", "No such file or directory"));
+}
+
+// A file another program makes at the name while writing is kept unless
+// replacing was allowed; the combine planned without leave throws.
+TEST_P(SaveFileTest, AFileMadeMeanwhileIsReplacedOnlyWhenAllowed) {
+    const fs::path target = dir / "song.stereo.wav";
+    const unsigned char bytes[] = {'n', 'e', 'w'};
+    for (const TReplace replace : {TReplace::Never, TReplace::Allowed}) {
+        TSaveFile file(target);
+        file.Write(bytes, 3);
+        WriteBytes(target, "theirs");
+        if (replace == TReplace::Never) {
+            EXPECT_THROW(file.Commit(replace), TOutputTaken);
+        } else {
+            file.Commit(replace);
+        }
+    }
+    EXPECT_EQ(ReadBytes(target), "new");
+    EXPECT_EQ(dir.Listing(), "song.L.wav\nsong.R.wav\nsong.stereo.wav\n");
+
+    fs::remove(target);
+    auto plan = std::get<TCombinePlan>(PlanCombine({dir / "song.L.wav", dir / "song.R.wav"}, target));
+    const auto makeTheirs = [&](std::int64_t done, std::int64_t) {
+        if (done == 0) WriteBytes(target, "theirs");
+    };
+    try {
+        RunCombine(plan, makeTheirs);
+        ADD_FAILURE() << "replaced";
+    } catch (const TOutputTaken& taken) {
+        EXPECT_EQ(taken.what(), messages::OutputAppeared(target));
+    }
+    EXPECT_EQ(ReadBytes(target), "theirs");
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, SaveFileTest, ::testing::Bool(),

@@ -35,6 +35,11 @@ struct TCombinePlan {
     std::vector<TChunk> metadata;       // written in front of the samples
     std::vector<std::string> warnings;  // metadata left out, channels out of step
     TOutputState outputState = TOutputState::New;
+    // Whether the commit may replace a file at the output's name. Planned as
+    // "only the one that was there"; a caller with the user's leave to replace
+    // anything (--force) sets it. Without it, a file that appears there while
+    // combining is kept and the combine throws TOutputTaken.
+    bool replaceExisting = false;
 };
 
 // Why a combine cannot be done as asked, in the user's words.
@@ -57,7 +62,7 @@ using TFramesProgress = std::function<void(std::int64_t framesDone, std::int64_t
 
 // Writes a plan: the header and the samples of every channel interleaved
 // frame by frame, copied bit for bit. The output appears only when complete,
-// replacing an existing one; on any failure (a TWaveError naming the file and
+// replacing an existing one if `plan.replaceExisting`; on any failure (a TWaveError naming the file and
 // the reason) an existing output stays as it was. When `stop` turns true it
 // ends at the next block and throws TCancelled, leaving nothing behind.
 void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress = nullptr,

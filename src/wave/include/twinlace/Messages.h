@@ -215,6 +215,10 @@ inline std::string ExistsUseForce(const std::filesystem::path& output) {
     return ShownPath(output) + " exists - use --force to replace it";
 }
 
+inline std::string OutputAppeared(const std::filesystem::path& output) {
+    return ShownPath(output) + " appeared while combining - that file is kept and nothing was written";
+}
+
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";
 
 }  // namespace twinlace::messages

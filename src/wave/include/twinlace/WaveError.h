@@ -19,6 +19,13 @@ public:
     using TWaveError::TWaveError;
 };
 
+// Another file took the output's name while combining, and replacing it was
+// not allowed: that file is kept and nothing is written.
+class TOutputTaken : public TWaveError {
+public:
+    using TWaveError::TWaveError;
+};
+
 // A combine stopped at the user's request (a signal, a closed window).
 class TCancelled : public TWaveError {
 public:
