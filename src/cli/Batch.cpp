@@ -5,6 +5,7 @@
 #include "CombineJob.h"
 #include "Messages.h"
 #include "WaveError.h"
+#include "WriteCheck.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -106,6 +107,12 @@ void Plan(TJob& job, const TBatchRequest& request) {
         if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
             job.message = messages::ExistsUseForce(set.output);
+        } else if (request.dryRun) {
+            // What the run would fail on, found without writing.
+            if (const auto failure = CheckCanCreate(set.output)) {
+                job.outcome = TOutcome::Failed;
+                job.message = messages::CannotCreate(set.output, failure.message());
+            }
         }
     } catch (const std::exception& failure) {
         job.outcome = TOutcome::Failed;
@@ -195,6 +202,16 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
 }  // namespace
 
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TSetTurn& atTurn) {
+    // An output folder is made as `mkdir -p` would, before anything is combined.
+    if (request.outputFolder && !request.dryRun) {
+        std::error_code error;
+        fs::create_directories(*request.outputFolder, error);
+        if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
+        if (error) {
+            std::cout << "failed: " << messages::CannotCreateFolder(*request.outputFolder, error.message()) << '\n';
+            return 1;
+        }
+    }
     const TFound found = FindFiles(request);
     const TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
     std::vector<TJob> jobs;

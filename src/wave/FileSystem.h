@@ -32,6 +32,11 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 // then std::errc::file_exists and both stay as they were.
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Whether this process may make files in `folder`; the reason it may not.
+std::error_code CheckCanWriteIn(const std::filesystem::path& folder);
+// The longest file name, in the path's own units, that `folder`'s file system takes.
+std::size_t LongestName(const std::filesystem::path& folder);
+
 // A file without a name in `folder`, for writing, that LinkAnonymous names
 // later; -1 where the system or the file system has none (errno EOPNOTSUPP,
 // EISDIR or EINVAL) or on failure.

@@ -60,6 +60,16 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
     return {};
 }
 
+std::error_code CheckCanWriteIn(const std::filesystem::path& folder) {
+    if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
+    return {errno, std::generic_category()};
+}
+
+std::size_t LongestName(const std::filesystem::path& folder) {
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<std::size_t>(longest) : 255;
+}
+
 int OpenAnonymous(const std::filesystem::path& folder) {
 #ifdef O_TMPFILE
     return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);

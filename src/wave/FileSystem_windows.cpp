@@ -73,6 +73,16 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
     return {static_cast<int>(error), std::system_category()};
 }
 
+std::error_code CheckCanWriteIn(const std::filesystem::path& folder) {
+    if (_waccess(folder.c_str(), 2) == 0) return {};
+    return {errno, std::generic_category()};
+}
+
+// NTFS, exFAT and FAT with long names all stop at 255 UTF-16 units.
+std::size_t LongestName(const std::filesystem::path&) {
+    return 255;
+}
+
 // Windows has no anonymous files: the named temporary file serves.
 int OpenAnonymous(const std::filesystem::path&) {
     errno = EOPNOTSUPP;

@@ -1,6 +1,7 @@
 // twinlace-cli --batch over real folders, with sox -M as the reference.
 #include "Batch.h"
 #include "CliFixture.h"
+#include "Messages.h"
 #include "Outside.h"
 
 #include <unistd.h>
@@ -30,6 +31,21 @@ protected:
         tone("notes.wav", 900);          // no marker, not named: not mentioned
         tone("b-side/deep.L.wav", 1000);
         tone("b-side/deep.R.wav", 1100);
+    }
+
+    static void OpenToAll(std::initializer_list<fs::path> folders) {
+        constexpr auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
+        for (const auto& folder : folders) fs::permissions(folder, open);
+    }
+
+    // Runs the batch with its exit code and its output, both streams in one.
+    // Root may read and write every folder, so root runs it as nobody.
+    std::pair<int, std::string> RunAsNobody(const std::string& arguments) {
+        const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+        const int status =
+            RunShell(asNobody + ShellQuote(TWINLACE_CLI) + " " + arguments + " >" + ShellQuote(streams / "out") + " 2>&1");
+        return {WEXITSTATUS(status), ReadBytes(streams / "out")};
     }
 
     void ExpectSameAsSox(const fs::path& left, const fs::path& right, const fs::path& output) {
@@ -145,24 +161,59 @@ TEST_F(BatchTest, UnreadableFoldersAreFailures) {
     const fs::path archive = dir / "archive", locked = archive / "locked";
     fs::create_directories(locked);
     fs::copy(dir / "day" / "b-side", archive / "open");
-    constexpr auto open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                          fs::perms::others_read | fs::perms::others_exec;
-    for (const auto& folder : {dir.Path(), archive, archive / "open"}) fs::permissions(folder, open);
+    OpenToAll({dir.Path(), archive});
+    fs::permissions(archive / "open", fs::perms::all);
     fs::permissions(locked, fs::perms::none);
-    const std::string asNobody = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    const auto run = [&](const std::string& arguments) {
-        const int status = RunShell(asNobody + ShellQuote(TWINLACE_CLI) + " -n " + arguments + " >" +
-                                    ShellQuote(streams / "out") + " 2>&1");
-        return std::pair{WEXITSTATUS(status), ReadBytes(streams / "out")};
-    };
     const std::string failed = "failed: Cannot read folder " + locked.string() + ": Permission denied\n";
-    EXPECT_EQ(run("-r --batch " + ShellQuote(archive)),
+    EXPECT_EQ(RunAsNobody("-n -r --batch " + ShellQuote(archive)),
               std::pair(1, "would combine: " + (archive / "open" / "deep.L.wav").string() + " + " +
                                (archive / "open" / "deep.R.wav").string() + " -> " +
                                (archive / "open" / "deep.stereo.wav").string() + "\n" + failed +
                                "1 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
-    EXPECT_EQ(run("--batch " + ShellQuote(locked)), std::pair(1, failed + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
+    EXPECT_EQ(RunAsNobody("-n --batch " + ShellQuote(locked)),
+              std::pair(1, failed + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
     fs::permissions(locked, fs::perms::owner_all);
+}
+
+// A dry run fails a set where the run would: an output folder that is a file
+// or that nobody may write in, a name too long for the file system. The run
+// makes a missing output folder first, and stops at once if it cannot.
+TEST_F(BatchTest, DryRunFailsWhereTheRunWould) {
+    const fs::path plain = dir / "plain", shut = dir / "shut";
+    WriteBytes(plain, "a file");
+    fs::create_directory(shut);
+    OpenToAll({dir.Path(), dir / "day" / "b-side"});
+    fs::permissions(dir / "day", fs::perms::all);
+    fs::permissions(shut, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read | fs::perms::others_exec);
+    const std::string deep = Path("day/b-side");
+    const std::string deepSet = deep + "/deep.L.wav + " + deep + "/deep.R.wav: ";
+    const auto cannotCreate = [&](const fs::path& folder, const std::string& reason) {
+        return "failed: " + deepSet + messages::CannotCreate(folder / "deep.stereo.wav", reason) + "\n";
+    };
+    EXPECT_EQ(RunAsNobody("-n -o " + ShellQuote(plain) + " --batch " + ShellQuote(deep)),
+              std::pair(1, cannotCreate(plain, "Not a directory") + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
+    EXPECT_EQ(RunAsNobody("-o " + ShellQuote(plain) + " --batch " + ShellQuote(deep)),
+              std::pair(1, "failed: Cannot create folder " + plain.string() + ": Not a directory\n"));
+    EXPECT_EQ(RunAsNobody("-n -o " + ShellQuote(shut) + " --batch " + ShellQuote(deep)),
+              std::pair(1, cannotCreate(shut, "Permission denied") + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
+    EXPECT_EQ(RunAsNobody("-n -o " + ShellQuote(shut / "new") + " --batch " + ShellQuote(deep)).first, 1);
+
+    const std::string stem(246, 's');  // fits as a channel file, not as stem.stereo.wav
+    fs::copy(dir / "day" / "song.L.wav", dir / "day" / (stem + ".L.wav"));
+    fs::copy(dir / "day" / "song.R.wav", dir / "day" / (stem + ".R.wav"));
+    for (const char* dryRun : {"-n ", ""}) {
+        const auto [exitCode, out] = RunAsNobody(std::string(dryRun) + "--batch " + ShellQuote(dir / "day"));
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_NE(out.find("failed: " + Path("day/" + stem) + ".L.wav + " + Path("day/" + stem) + ".R.wav: " +
+                           messages::CannotCreate(dir / "day" / (stem + ".stereo.wav"), "File name too long")),
+                  std::string::npos)
+            << out;
+    }
+
+    const TRun made = Run({"-o", Path("made/for/it"), "--batch", deep});
+    EXPECT_EQ(made.exitCode, 0) << made.out;
+    ExpectSameAsSox(dir / "day" / "b-side" / "deep.L.wav", dir / "day" / "b-side" / "deep.R.wav",
+                    dir / "made" / "for" / "it" / "deep.stereo.wav");
 }
 
 // One file reached by several spellings, or through a link to its folder, is one file.

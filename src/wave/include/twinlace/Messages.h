@@ -201,6 +201,9 @@ inline std::string OutputIsLink(const std::filesystem::path& output) {
 inline std::string CannotReadFolder(const std::filesystem::path& folder, std::string_view reason) {
     return "Cannot read folder " + ShownPath(folder) + ": " + std::string(reason);
 }
+inline std::string CannotCreateFolder(const std::filesystem::path& folder, std::string_view reason) {
+    return "Cannot create folder " + ShownPath(folder) + ": " + std::string(reason);
+}
 inline std::string SameOutput(const std::filesystem::path& output) {
     return "Another pair would also write " + ShownPath(output) + " - aborting";
 }
