@@ -21,7 +21,7 @@ _twinlace_cli() {
     esac
     if [[ $current == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --channels --layout --output --batch
-            --recursive --output-dir --jobs --dry-run --help --version -f -q -c -r -o -j -n -h" -- "$current")
+            --recursive --output-dir --jobs --dry-run --verbose --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
         return
     fi
     # .wav in any case, and folders to scan or to go into.

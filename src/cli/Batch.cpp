@@ -1,15 +1,15 @@
 #include "Batch.h"
 
 #include "BatchProgress.h"
-#include "ChannelPairing.h"
+#include "BatchScan.h"
 #include "CombineJob.h"
+#include "Leftovers.h"
 #include "Messages.h"
+#include "ReportText.h"
 #include "WaveError.h"
 #include "WriteCheck.h"
 
-#include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <iostream>
 #include <mutex>
 #include <map>
@@ -29,56 +29,6 @@ struct TJob {
     std::string message;
     std::vector<std::string> warnings;
 };
-
-struct TFound {
-    std::vector<TCandidate> candidates;
-    std::vector<std::string> failures;  // paths that are neither file nor folder, folders that cannot be read
-};
-
-// Collects the regular files of `folder` (and of its sub-folders, when
-// `recursive`, never through a link), naming each folder that cannot be read.
-void ScanFolder(const fs::path& folder, bool recursive, TFound& found) {
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const fs::directory_entry& entry = *entries;
-        std::error_code ignored;
-        if (entry.is_symlink(ignored)) {
-            if (entry.is_regular_file(ignored)) found.candidates.push_back({entry.path(), false});
-        } else if (entry.is_directory(ignored)) {
-            if (recursive) ScanFolder(entry.path(), recursive, found);
-        } else if (entry.is_regular_file(ignored)) {
-            found.candidates.push_back({entry.path(), false});
-        }
-    }
-    if (error) found.failures.push_back(messages::CannotReadFolder(folder, error.message()));
-}
-
-TFound FindFiles(const TBatchRequest& request) {
-    TFound found;
-    for (const auto& path : request.paths) {
-        std::error_code error;
-        if (fs::is_directory(path, error)) {
-            ScanFolder(path, request.recursive, found);
-        } else if (fs::exists(path, error)) {
-            found.candidates.push_back({path, true});
-        } else {
-            found.failures.push_back(messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT)));
-        }
-    }
-    // A file reached twice (named and found, or through two spellings of a folder) counts once.
-    std::map<fs::path, std::size_t> seen;  // each file's first place in `kept`
-    std::vector<TCandidate> kept;
-    for (const auto& candidate : found.candidates) {
-        std::error_code error;
-        const fs::path identity = fs::canonical(candidate.path, error);
-        const auto [at, added] = seen.try_emplace(error ? candidate.path : identity, kept.size());
-        if (added) kept.push_back(candidate);
-        else kept[at->second].named |= candidate.named;
-    }
-    found.candidates = std::move(kept);
-    return found;
-}
 
 // What would happen to the set, as far as it is known before combining.
 void Plan(TJob& job, const TBatchRequest& request) {
@@ -169,11 +119,23 @@ struct TTally {
     int combined = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
 };
 
+// One line of the report, on stdout, clear of the progress line.
+void Say(TProgressLine& line, const std::string& text) {
+    line.Clear();
+    std::cout << OneLine(text) << '\n' << std::flush;
+}
+
+// Clears the writers' stand-ins that a killed run left, naming each.
+void RemoveStandIns(const std::vector<std::filesystem::path>& standIns, const TBatchRequest& request, TProgressLine& line) {
+    for (const auto& standIn : standIns) {
+        if (request.dryRun || !RemoveAbandonedStandIn(standIn)) continue;
+        if (!request.quiet) Say(line, "removed: " + messages::ShownPath(standIn) + ": left behind by a stopped run");
+    }
+}
+
 void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTally& tally) {
     const auto say = [&](bool keptWhenQuiet, const std::string& text) {
-        if (quiet && !keptWhenQuiet) return;
-        line.Clear();
-        std::cout << text << '\n' << std::flush;
+        if (!quiet || keptWhenQuiet) Say(line, text);
     };
     if (!job.outcome) return;  // never started: the batch was stopped
     switch (*job.outcome) {
@@ -199,6 +161,12 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
     }
 }
 
+// The summary's last words: links are counted only when there are some.
+std::string LinksNotFollowed(std::size_t count) {
+    if (count == 0) return "";
+    return ", " + std::to_string(count) + (count == 1 ? " link" : " links") + " not followed";
+}
+
 }  // namespace
 
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TSetTurn& atTurn) {
@@ -208,11 +176,12 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
         fs::create_directories(*request.outputFolder, error);
         if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
         if (error) {
-            std::cout << "failed: " << messages::CannotCreateFolder(*request.outputFolder, error.message()) << '\n';
+            Say(line, "failed: " + messages::CannotCreateFolder(*request.outputFolder, error.message()));
             return 1;
         }
     }
     const TFound found = FindFiles(request);
+    RemoveStandIns(found.standIns, request, line);
     const TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
     std::vector<TJob> jobs;
     for (const auto& set : grouped.sets) jobs.push_back({set, std::nullopt, std::nullopt, {}, {}});
@@ -271,12 +240,14 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     line.Clear();
     for (const auto& failure : found.failures) {
         ++tally.failed;
-        std::cout << "failed: " << failure << '\n';
+        Say(line, "failed: " + failure);
     }
     for (const auto& file : grouped.unpaired) {
         ++tally.unpaired;
-        if (!request.quiet) std::cout << "unpaired: " << messages::ShownPath(file.path) << ": " << file.reason << '\n';
+        if (!request.quiet) Say(line, "unpaired: " + messages::ShownPath(file.path) + ": " + file.reason);
     }
+    if (request.verbose)
+        for (const auto& link : found.linksNotFollowed) Say(line, "not followed: " + messages::ShownPath(link));
     if (signals.Requested()) {
         line.Say("interrupted");
         return signals.ExitStatus();
@@ -284,7 +255,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     if (!request.quiet)
         std::cout << tally.combined << (request.dryRun ? " to combine, " : " combined, ") << tally.refused
                   << " refused, " << tally.failed << " failed, " << tally.skipped << " skipped, " << tally.unpaired
-                  << " unpaired\n";
+                  << " unpaired" << LinksNotFollowed(found.linksNotFollowed.size()) << '\n';
     return tally.refused + tally.failed > 0 ? 1 : 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "FileNames.h"
 
+#include <algorithm>
 #include <charconv>
 #include <thread>
 
@@ -50,6 +51,7 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "no-metadata") batch.metadata = false;
     else if (name == "batch") parsed.batchMode = true;
     else if (name == "c" || name == "channels") parsed.channelsMode = true;
+    else if ((name == "output" || name == "o" || name == "output-dir") && value->empty()) return Shown(name) + " takes a name, not an empty one";
     else if (name == "output") parsed.output = TextToPath(*value);
     else if (name == "layout") {
         parsed.layout = LayoutNamed(*value);
@@ -57,6 +59,7 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     }
     else if (name == "r" || name == "recursive") batch.recursive = true, parsed.batchOnly.push_back(name);
     else if (name == "n" || name == "dry-run") batch.dryRun = true, parsed.batchOnly.push_back(name);
+    else if (name == "v" || name == "verbose") batch.verbose = true, parsed.batchOnly.push_back(name);
     else if (name == "o" || name == "output-dir") batch.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
     else if (name == "j" || name == "jobs") {
         const auto jobs = ParseJobs(*value);
@@ -75,6 +78,8 @@ bool TakesValue(const std::string& name) {
 
 // The mode's request from the options and the arguments that are not options.
 TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional) {
+    if (std::find(positional.begin(), positional.end(), std::string()) != positional.end())
+        return TUsageError{"an empty argument names no file"};
     if (parsed.batchMode && parsed.channelsMode) return TUsageError{"--batch and --channels do not go together"};
     if (parsed.batchMode) {
         if (parsed.output) return TUsageError{"option --output does not go with --batch (-o names its folder)"};
@@ -159,6 +164,7 @@ std::string UsageText() {
            "  -o, --output-dir DIR with --batch: write the outputs into DIR\n"
            "  -j, --jobs N         with --batch: combine N at once (0: one per core)\n"
            "  -n, --dry-run        with --batch: print the plan and touch nothing\n"
+           "  -v, --verbose        with --batch: also name the links not followed\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"

@@ -33,6 +33,7 @@ struct TBatchRequest : TCommonOptions {
     std::optional<std::filesystem::path> outputFolder;
     unsigned jobs = 1;  // pairs combined at once
     bool dryRun = false;
+    bool verbose = false;  // name each link not followed
 };
 
 struct THelpRequest {};

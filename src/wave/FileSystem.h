@@ -18,8 +18,11 @@ int Seek(std::FILE* file, std::int64_t offset);
 // read at once); a hint, which may do nothing.
 void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length);
 
-// Makes a new file that did not exist, for writing; -1 when it cannot.
+// Makes a new file that did not exist, for writing, held so that
+// RemoveUnlessHeld leaves it alone while it is open; -1 when it cannot.
 int OpenNewFile(const std::filesystem::path& path);
+// Removes the file unless a process holds it open from OpenNewFile; whether it did.
+bool RemoveUnlessHeld(const std::filesystem::path& path);
 // Writes some of `count` bytes; how many, or -1.
 long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count);
 int SyncFile(int descriptor);

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +26,22 @@ void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length)
 }
 
 int OpenNewFile(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    const int descriptor = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    // The lock goes with the descriptor, so a killed holder lets go of it.
+    if (descriptor >= 0) ::flock(descriptor, LOCK_EX | LOCK_NB);
+    return descriptor;
+}
+
+bool RemoveUnlessHeld(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    bool removed = false;
+    struct stat opened {}, named {};
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(descriptor);
+    return removed;
 }
 
 long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {

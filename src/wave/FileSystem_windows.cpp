@@ -28,6 +28,11 @@ int OpenNewFile(const std::filesystem::path& path) {
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
+// A file open from _wopen shares no deletion, so removing it fails while it is held.
+bool RemoveUnlessHeld(const std::filesystem::path& path) {
+    return DeleteFileW(path.c_str()) != 0;
+}
+
 long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
     return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
 }

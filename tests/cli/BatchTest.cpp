@@ -4,7 +4,11 @@
 #include "Messages.h"
 #include "Outside.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <chrono>
 
 namespace twinlace {
 namespace {
@@ -301,6 +305,43 @@ TEST_F(BatchTest, EachSetIsCheckedAgainAtItsTurn) {
             EXPECT_EQ(written, test.name == std::string("output made") ? "theirs" : "");
         }
     }
+}
+
+// Links the scan does not follow are counted, and named with -v; names with
+// control characters stay on their line.
+TEST_F(BatchTest, LinksNotFollowedAndOddNamesAreShown) {
+    fs::create_directory_symlink(dir / "day" / "b-side", dir / "day" / "again");
+    fs::create_symlink(dir / "gone.wav", dir / "day" / "gone.L.wav");
+    fs::copy(dir / "day" / "song.L.wav", dir / "day" / "two\nlines\t.L.wav");
+    fs::copy(dir / "day" / "song.R.wav", dir / "day" / "two\nlines\t.R.wav");
+    const TRun quietly = Run({"-n", "-r", "--batch", Path("day")});
+    EXPECT_NE(quietly.out.find("would combine: " + Path("day") + "/two\\nlines\\t.L.wav + "), std::string::npos) << quietly.out;
+    EXPECT_TRUE(quietly.out.ends_with(" 1 unpaired, 2 links not followed\n")) << quietly.out;
+    EXPECT_EQ(quietly.out.find("not followed: "), std::string::npos) << quietly.out;
+
+    const TRun verbose = Run({"-nv", "-r", "--batch", Path("day")});
+    EXPECT_NE(verbose.out.find("not followed: " + Path("day/again") + "\n"), std::string::npos) << verbose.out;
+    EXPECT_NE(verbose.out.find("not followed: " + Path("day/gone.L.wav") + "\n"), std::string::npos) << verbose.out;
+}
+
+// A stand-in file that a killed writer left on a file system without
+// anonymous files is removed by a later batch over its folder once it is a day
+// old and nobody holds it; a writer at work holds its own.
+TEST_F(BatchTest, StandInsOfStoppedRunsAreCleared) {
+    const fs::path folder = dir / "day" / "b-side";
+    const fs::path old = folder / ".twl0badf00d.tmp", held = folder / ".twl12345678.tmp", fresh = folder / ".twlabcdef01.tmp";
+    for (const auto& path : {old, held, fresh}) WriteBytes(path, "partial");
+    for (const auto& path : {old, held}) fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    const int holder = ::open(held.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    const TRun run = Run({"--batch", folder.string()});
+    ::close(holder);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.starts_with("removed: " + old.string() + ": left behind by a stopped run\ncombined: ")) << run.out;
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::exists(fresh));
 }
 
 // On a terminal one progress line covers the batch, cleared before each report line.

@@ -1,4 +1,5 @@
 #include "FileIo.h"
+#include "Leftovers.h"
 #include "Messages.h"
 #include "CombineJob.h"
 #include "TempDir.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace twinlace {
@@ -123,6 +125,28 @@ TEST_P(SaveFileTest, AFileMadeMeanwhileIsReplacedOnlyWhenAllowed) {
         EXPECT_EQ(taken.what(), messages::OutputAppeared(target));
     }
     EXPECT_EQ(ReadBytes(target), "theirs");
+}
+
+// A later run clears a stand-in only once its writer is gone.
+TEST(StandIn, IsHeldWhileItsWriterWrites) {
+    TTempDir dir;
+    setenv("TWINLACE_NAMED_TEMPORARY", "1", 1);
+    fs::path standIn;
+    {
+        TSaveFile file(dir / "out.wav");
+        unsetenv("TWINLACE_NAMED_TEMPORARY");
+        standIn = fs::directory_iterator(dir.Path())->path();
+        EXPECT_TRUE(IsStandInName(standIn)) << standIn;
+        fs::last_write_time(standIn, fs::file_time_type::clock::now() - std::chrono::hours(25));
+        EXPECT_FALSE(RemoveAbandonedStandIn(standIn));
+        EXPECT_TRUE(fs::exists(standIn));
+    }
+    WriteBytes(standIn, "as a killed writer leaves it");
+    fs::last_write_time(standIn, fs::file_time_type::clock::now() - std::chrono::hours(23));
+    EXPECT_FALSE(RemoveAbandonedStandIn(standIn));
+    fs::last_write_time(standIn, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    EXPECT_TRUE(RemoveAbandonedStandIn(standIn));
+    EXPECT_EQ(dir.Listing(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, SaveFileTest, ::testing::Bool(),

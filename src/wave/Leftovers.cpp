@@ -1,0 +1,31 @@
+#include "Leftovers.h"
+
+#include "FileSystem.h"
+
+#include <cctype>
+#include <chrono>
+#include <string>
+
+namespace twinlace {
+
+namespace fs = std::filesystem;
+
+bool IsStandInName(const fs::path& path) {
+    const std::string name = path.filename().string();
+    if (name.size() != 16 || !name.starts_with(".twl") || !name.ends_with(".tmp")) return false;
+    for (std::size_t at = 4; at < 12; ++at)
+        if (!std::isxdigit(static_cast<unsigned char>(name[at]))) return false;
+    return true;
+}
+
+bool RemoveAbandonedStandIn(const fs::path& path) {
+    std::error_code error;
+    if (!IsStandInName(path) || !fs::is_regular_file(fs::symlink_status(path, error))) return false;
+    // A writer's lock is the test of a holder; the day is for file systems whose
+    // locks do not reach other machines.
+    const auto age = fs::file_time_type::clock::now() - fs::last_write_time(path, error);
+    if (error || age < std::chrono::hours(24)) return false;
+    return platform::RemoveUnlessHeld(path);
+}
+
+}  // namespace twinlace
