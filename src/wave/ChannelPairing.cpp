@@ -193,7 +193,8 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
             if (candidate.named) grouped.unpaired.push_back({candidate.path, std::string(messages::NoChannelMarker)});
             continue;
         }
-        auto& group = groups[{Identity(candidate.path.parent_path()), mark->stem, mark->separator, LowerCase(mark->extension)}];
+        const fs::path folder = candidate.path.has_parent_path() ? candidate.path.parent_path() : fs::path(".");
+        auto& group = groups[{Identity(folder), mark->stem, mark->separator, LowerCase(mark->extension)}];
         if (group.files.empty()) group.folder = candidate.path.parent_path();
         group.files.push_back({candidate.path, mark->marker});
     }

@@ -179,6 +179,23 @@ TEST_F(BatchTest, UnreadableFoldersAreFailures) {
     fs::permissions(locked, fs::perms::owner_all);
 }
 
+// A sub-folder that cannot be opened (here: deeper than a path may be long)
+// is a failure with its reason; the scan goes on with the rest.
+TEST_F(BatchTest, AFolderThatCannotBeOpenedIsAFailureAndTheRestGoesOn) {
+    const std::string deep = Path("day/deep");
+    fs::create_directory(deep);
+    const std::string nest = "cd " + deep + " && for i in $(seq 22); do d=$(printf 'd%.0s' $(seq 200)); mkdir $d && cd $d || exit 1; done";
+    ASSERT_EQ(RunShell("bash -c " + ShellQuote(nest)), 0);  // bash, whose cd goes on past PATH_MAX
+    const TRun run = Run({"-r", "--batch", Path("day")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.out.find("combined: " + Path("day/b-side/deep.L.wav")), std::string::npos) << run.out;
+    const std::size_t failed = run.out.find("failed: Cannot read folder " + deep + "/ddd");
+    ASSERT_NE(failed, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.find('\n', failed) - 20, 21), ": File name too long\n");
+    EXPECT_TRUE(run.out.ends_with("4 combined, 1 refused, 1 failed, 0 skipped, 1 unpaired\n")) << run.out;
+    RunShell("rm -rf " + ShellQuote(deep));  // deeper than the temporary folder's own removal reaches
+}
+
 // A dry run fails a set where the run would: an output folder that is a file
 // or that nobody may write in, a name too long for the file system. The run
 // makes a missing output folder first, and stops at once if it cannot.

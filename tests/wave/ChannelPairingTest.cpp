@@ -207,6 +207,14 @@ TEST(GroupChannelFiles, StemSetsOfALayoutAreCombinedAndOthersNamed) {
         EXPECT_EQ(grouped.unpaired[i].reason, "more than one file of its set is marked C") << grouped.unpaired[i].path;
 }
 
+// A folder is one however it is spelled: the current one as nothing or ".".
+TEST(GroupChannelFiles, PartnersMeetAcrossSpellingsOfTheirFolder) {
+    const TChannelSets grouped = GroupChannelFiles(Found({"top.L.wav", "./top.R.wav"}));
+    ASSERT_EQ(grouped.sets.size(), 1u) << (grouped.unpaired.empty() ? "" : grouped.unpaired[0].reason);
+    EXPECT_EQ(grouped.sets[0].files, (std::vector<fs::path>{"top.L.wav", "./top.R.wav"}));
+    EXPECT_EQ(grouped.sets[0].output, fs::path("top.stereo.wav"));
+}
+
 TEST(GroupChannelFiles, OneOutputFolderRefusesPairsThatWouldMeetThere) {
     const TChannelSets grouped =
         GroupChannelFiles(Found({"/d/a.L.wav", "/d/a.R.wav", "/e/a_L.wav", "/e/a_R.wav", "/e/b.L.wav", "/e/b.R.wav"}),
