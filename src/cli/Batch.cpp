@@ -1,19 +1,14 @@
 #include "Batch.h"
 
+#include "BatchFrame.h"
 #include "BatchProgress.h"
-#include "BatchScan.h"
 #include "CombineJob.h"
-#include "Leftovers.h"
 #include "Messages.h"
-#include "ReportText.h"
+#include "OrderedRun.h"
 #include "WaveError.h"
 #include "WriteCheck.h"
 
-#include <condition_variable>
 #include <iostream>
-#include <mutex>
-#include <map>
-#include <thread>
 
 namespace twinlace::cli {
 namespace {
@@ -83,7 +78,7 @@ TResult Combine(const TChannelSet& set, const TBatchRequest& request, const std:
     TJob job{set, std::nullopt, std::nullopt, {}, {}};
     Plan(job, request);
     if (job.outcome) {
-        progress.PairDone();
+        progress.ItemDone();
         return {*job.outcome, std::move(job.message), {}};
     }
     TResult result{TOutcome::Combined, {}, {}};
@@ -97,7 +92,7 @@ TResult Combine(const TChannelSet& set, const TBatchRequest& request, const std:
     } catch (const std::exception& failure) {
         result = {TOutcome::Failed, failure.what(), {}};
     }
-    if (result.outcome != TOutcome::Stopped) progress.PairDone();
+    if (result.outcome != TOutcome::Stopped) progress.ItemDone();
     return result;
 }
 
@@ -118,20 +113,6 @@ std::string WithoutAborting(std::string message) {
 struct TTally {
     int combined = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
 };
-
-// One line of the report, on stdout, clear of the progress line.
-void Say(TProgressLine& line, const std::string& text) {
-    line.Clear();
-    std::cout << OneLine(text) << '\n' << std::flush;
-}
-
-// Clears the writers' stand-ins that a killed run left, naming each.
-void RemoveStandIns(const std::vector<std::filesystem::path>& standIns, const TBatchRequest& request, TProgressLine& line) {
-    for (const auto& standIn : standIns) {
-        if (request.dryRun || !RemoveAbandonedStandIn(standIn)) continue;
-        if (!request.quiet) Say(line, "removed: " + messages::ShownPath(standIn) + ": left behind by a stopped run");
-    }
-}
 
 void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTally& tally) {
     const auto say = [&](bool keptWhenQuiet, const std::string& text) {
@@ -161,93 +142,45 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
     }
 }
 
-// The summary's last words: links are counted only when there are some.
-std::string LinksNotFollowed(std::size_t count) {
-    if (count == 0) return "";
-    return ", " + std::to_string(count) + (count == 1 ? " link" : " links") + " not followed";
-}
-
 }  // namespace
 
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TSetTurn& atTurn) {
-    // An output folder is made as `mkdir -p` would, before anything is combined.
-    if (request.outputFolder && !request.dryRun) {
-        std::error_code error;
-        fs::create_directories(*request.outputFolder, error);
-        if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
-        if (error) {
-            Say(line, "failed: " + messages::CannotCreateFolder(*request.outputFolder, error.message()));
-            return 1;
-        }
-    }
-    const TFound found = FindFiles(request);
-    RemoveStandIns(found.standIns, request, line);
+    if (!MakeOutputFolder(request, line)) return 1;
+    const TFound found = ScanAndClear(request, line);
     const TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
     std::vector<TJob> jobs;
     for (const auto& set : grouped.sets) jobs.push_back({set, std::nullopt, std::nullopt, {}, {}});
-    for (auto& job : jobs) Plan(job, request);
-
-    std::vector<TJob*> toCombine;
+    std::size_t toCombine = 0;
     std::uint64_t frames = 0;
     for (auto& job : jobs) {
+        Plan(job, request);
         if (job.outcome) continue;
-        toCombine.push_back(&job);
+        ++toCombine;
         frames += static_cast<std::uint64_t>(job.plan->format.frames);
         if (request.dryRun) job.outcome = TOutcome::Combined;
     }
 
-    TBatchProgress progress(toCombine.size(), frames);
-    std::mutex mutex;  // guards `next`, `running` and the outcomes of the sets combined
-    std::condition_variable finished;
-    std::size_t next = 0, running = 0;
-    const auto work = [&] {
-        for (;;) {
-            TJob* job = nullptr;
-            {
-                std::lock_guard lock(mutex);
-                if (next == toCombine.size() || signals.Requested()) break;
-                job = toCombine[next++];
-            }
-            TResult result = Combine(job->set, request, signals.Requested(), progress, atTurn);
-            std::lock_guard lock(mutex);
-            job->outcome = result.outcome;
-            job->message = std::move(result.message);
-            job->warnings = std::move(result.warnings);
-            finished.notify_all();
-        }
-        std::lock_guard lock(mutex);
-        --running;
-        finished.notify_all();
-    };
-    std::vector<std::thread> workers;
-    if (!request.dryRun) {
-        running = std::min<std::size_t>(request.jobs, toCombine.size());
-        for (std::size_t i = 0; i < running; ++i) workers.emplace_back(work);
-    }
-
     // Lines come in the order of the sets, each as soon as its set is done.
+    TBatchProgress progress(toCombine, frames, "pairs");
     TTally tally;
-    for (const auto& job : jobs) {
-        std::unique_lock lock(mutex);
-        while (!job.outcome && running > 0) {
-            line.Show(progress.Text());
-            finished.wait_for(lock, std::chrono::milliseconds(250));
-        }
-        Report(job, request.dryRun, request.quiet, line, tally);
-    }
-    for (auto& worker : workers) worker.join();
+    RunInOrder(jobs.size(), request.jobs, signals.Requested(),
+               {.needsWork = [&](std::size_t i) { return !jobs[i].outcome; },
+                .work =
+                    [&](std::size_t i) {
+                        TResult result = Combine(jobs[i].set, request, signals.Requested(), progress, atTurn);
+                        jobs[i].outcome = result.outcome;
+                        jobs[i].message = std::move(result.message);
+                        jobs[i].warnings = std::move(result.warnings);
+                    },
+                .report = [&](std::size_t i) { Report(jobs[i], request.dryRun, request.quiet, line, tally); },
+                .waiting = [&] { line.Show(progress.Text()); }});
 
     line.Clear();
-    for (const auto& failure : found.failures) {
-        ++tally.failed;
-        Say(line, "failed: " + failure);
-    }
+    ReportScan(found, request, line, tally.failed);
     for (const auto& file : grouped.unpaired) {
         ++tally.unpaired;
         if (!request.quiet) Say(line, "unpaired: " + messages::ShownPath(file.path) + ": " + file.reason);
     }
-    if (request.verbose)
-        for (const auto& link : found.linksNotFollowed) Say(line, "not followed: " + messages::ShownPath(link));
     if (signals.Requested()) {
         line.Say("interrupted");
         return signals.ExitStatus();

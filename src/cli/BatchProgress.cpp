@@ -4,7 +4,8 @@
 
 namespace twinlace::cli {
 
-TBatchProgress::TBatchProgress(std::size_t pairs, std::uint64_t frames) : pairs_(pairs), frames_(frames) {}
+TBatchProgress::TBatchProgress(std::size_t items, std::uint64_t frames, std::string unit)
+    : items_(items), unit_(std::move(unit)), frames_(frames) {}
 
 TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame) {
     return [this, bytesPerFrame, counted = std::int64_t{0}](std::int64_t frames, std::int64_t) mutable {
@@ -15,8 +16,8 @@ TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame) {
     };
 }
 
-void TBatchProgress::PairDone() {
-    ++pairsDone_;
+void TBatchProgress::ItemDone() {
+    ++itemsDone_;
 }
 
 std::string TBatchProgress::Text() const {
@@ -24,7 +25,7 @@ std::string TBatchProgress::Text() const {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     const double share = frames_ == 0 ? 1.0 : static_cast<double>(frames) / static_cast<double>(frames_);
     char text[96];
-    int length = std::snprintf(text, sizeof text, "[%zu/%zu pairs] %.0f%%", pairsDone_.load(), pairs_, 100 * share);
+    int length = std::snprintf(text, sizeof text, "[%zu/%zu %s] %.0f%%", itemsDone_.load(), items_, unit_.c_str(), 100 * share);
     if (frames > 0 && seconds > 0) {
         const auto left = static_cast<long long>(seconds * (1 - share) / share);
         std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ", %.0f MB/s, %lld:%02lld left",

@@ -72,6 +72,20 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
     return std::nullopt;
 }
 
+std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, const TWaveInfo& info) {
+    const messages::TChannelRefusals say({path});
+    if (!IsWaveFile(info) || info.nChannels == 0) return say.NotWav(0);
+    if (info.Coding == TSampleCoding::Other) return say.NotPcm(0);
+    if (info.nChannels > MostChannels) return messages::TooManyChannels(path, info.nChannels, MostChannels);
+    if (info.nSamplesPerSec == 0) return say.RateZero(0);
+    if (info.wBitsPerSample < 1) return say.UnsupportedSampleSize(0);
+    const unsigned frameBytes = info.nChannels * BytesOfSample(info);
+    if (info.nBlockAlign != frameBytes)
+        return messages::FrameDisagrees(path, info.nBlockAlign, info.nChannels, info.wBitsPerSample, frameBytes);
+    if (info.DataPosition == NoDataChunk) return say.NoData(0);
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPath, const TWaveInfo& left,
                                             const std::filesystem::path& rightPath, const TWaveInfo& right) {
     return CheckChannels({{leftPath, left}, {rightPath, right}});

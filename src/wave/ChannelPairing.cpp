@@ -1,6 +1,7 @@
 #include "ChannelPairing.h"
 
 #include "Messages.h"
+#include "WaveFormat.h"
 
 #include <algorithm>
 #include <map>
@@ -182,6 +183,47 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
     auto ordered = LayoutOrder(marked, *found);
     const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
     return TChannelSet{std::move(ordered), *found, output, std::nullopt};
+}
+
+namespace {
+
+// The layout a file's channels are in: two plain channels are stereo; an
+// extensible file's mask names one, or none.
+std::optional<TChannelLayout> LayoutOfFile(const TWaveInfo& info) {
+    if (info.nChannels == 2 && info.wFormatTag != wave_format::ExtensibleTag) return LayoutNamed("stereo");
+    for (const auto& layout : KnownLayouts())
+        if (layout.mask == info.dwChannelMask && layout.Channels() == info.nChannels) return layout;
+    return std::nullopt;
+}
+
+// The name without ".wav" and without what a combine put after the stem.
+String SplitStem(const fs::path& input) {
+    String stem = input.filename().native();
+    if (EndsWithIgnoringCase(stem, ".wav")) stem.resize(stem.size() - 4);
+    std::vector<std::string> made = {"stereo"};
+    for (const auto& layout : KnownLayouts()) made.push_back(layout.name);
+    for (const auto& name : made) {
+        const std::string tail = "." + name;
+        if (stem.size() > tail.size() && EndsWithIgnoringCase(stem, tail.c_str())) {
+            stem.resize(stem.size() - tail.size());
+            break;
+        }
+    }
+    return stem;
+}
+
+}  // namespace
+
+TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separator, const fs::path& folder) {
+    TSplitNames names{{}, LayoutOfFile(info)};
+    const String stem = SplitStem(input);
+    const std::size_t channels = info.nChannels;
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        std::string marker = names.layout ? names.layout->markers[channel] : std::to_string(channel + 1);
+        if (!names.layout && channels >= 10 && channel < 9) marker = "0" + marker;
+        names.files.push_back(folder / (stem + String(1, separator) + Literal(marker.c_str()) + Literal(".wav")));
+    }
+    return names;
 }
 
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder) {

@@ -9,4 +9,9 @@ namespace twinlace {
 void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
                 std::size_t frames, std::size_t sampleBytes);
 
+// The reverse: `frames` frames of `count` channels from `interleaved`, each
+// channel's samples to `channels[c]`, one after another.
+void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
+                  std::size_t frames, std::size_t sampleBytes);
+
 }  // namespace twinlace

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <random>
@@ -123,18 +124,6 @@ TTrackChoice OwnTrack(const pugi::xml_node root, const std::optional<std::string
     return choice;
 }
 
-// 128 random bits as 32 hex digits: a file's identity never repeats another's.
-std::string FreshUid() {
-    std::random_device random;
-    std::string uid;
-    for (int part = 0; part < 4; ++part) {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(random()));
-        uid += hex;
-    }
-    return uid;
-}
-
 void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t position, const std::string& subject,
               const std::string& role, std::vector<std::string>& warnings) {
     pugi::xml_node track = list.append_child((PrefixOf(list) + "TRACK").c_str());
@@ -165,6 +154,16 @@ void KeepPadding(std::string& text, std::string_view source) {
     const std::size_t content = source.find_last_not_of(std::string_view(" \t\r\n\0", 5));
     const bool padded = content != std::string_view::npos && content + 1 < source.size();
     if (padded && text.size() < source.size()) text.append(source.size() - text.size(), source.back() == '\0' ? '\0' : ' ');
+}
+
+// The document as text, padded as `source` was. A declaration is written
+// only when the input had one.
+std::string Saved(const pugi::xml_document& document, std::string_view source) {
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    std::string text = out.str();
+    KeepPadding(text, source);
+    return text;
 }
 
 }  // namespace
@@ -198,15 +197,57 @@ std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::
     // The combined file is one new file: it belongs to no set of split files,
     // and it is not the file the source's FILE_UID names.
     RemoveChildren(root, "FILE_SET");
-    if (Child(root, "FILE_UID")) SetChild(root, "FILE_UID", FreshUid());
+    if (Child(root, "FILE_UID")) SetChild(root, "FILE_UID", NewUid());
     if (bext) MirrorBext(root, *bext);
 
-    std::ostringstream out;
-    // A declaration is written only when the input had one.
-    document->save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    combined.body = out.str();
-    KeepPadding(combined.body, baseBody);
+    combined.body = Saved(*document, baseBody);
     return combined;
+}
+
+std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t channel, std::size_t channels,
+                                           const std::string& role, const std::string& family,
+                                           std::optional<std::string_view> bext) {
+    auto document = Parse(body);
+    if (!document) return std::nullopt;
+    pugi::xml_node root = document->document_element();
+    const std::string position = std::to_string(channel + 1);
+    const pugi::xml_node oldList = Child(root, "TRACK_LIST");
+    const auto tracks = Children(oldList, "TRACK");
+    TTrackChoice choice{OnlyMatch(tracks, [&](auto track) { return Text(track, "INTERLEAVE_INDEX") == position; }),
+                        tracks.size()};
+    const bool listedInOrder = std::none_of(tracks.begin(), tracks.end(), [](auto track) { return Child(track, "INTERLEAVE_INDEX"); });
+    if (!choice.track && listedInOrder && tracks.size() == channels) choice.track = tracks[channel];
+
+    const std::string listName = PrefixOf(root) + "TRACK_LIST";
+    pugi::xml_node list = oldList ? root.insert_child_before(listName.c_str(), oldList) : root.append_child(listName.c_str());
+    SetChild(list, "TRACK_COUNT", "1");
+    const bool statesIndex = choice.track && !Text(choice.track, "CHANNEL_INDEX").empty();
+    std::vector<std::string> ignored;  // a list without this channel's track: the track starts anew
+    AddTrack(list, choice, 1, "", role, ignored);
+    // The recorder's track number, where none is stated: the channel's place in the file split.
+    if (!statesIndex) SetChild(Child(list, "TRACK"), "CHANNEL_INDEX", position);
+    if (oldList) root.remove_child(oldList);
+
+    RemoveChildren(root, "FILE_SET");
+    const std::string setName = PrefixOf(root) + "FILE_SET";
+    pugi::xml_node set = root.append_child(setName.c_str());
+    SetChild(set, "TOTAL_FILES", std::to_string(channels));
+    SetChild(set, "FAMILY_UID", family);
+    SetChild(set, "FILE_SET_INDEX", position);
+    SetChild(root, "FILE_UID", NewUid());
+    if (bext) MirrorBext(root, *bext);
+    return Saved(*document, body);
+}
+
+std::string NewUid() {
+    std::random_device random;
+    std::string uid;
+    for (int part = 0; part < 4; ++part) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(random()));
+        uid += hex;
+    }
+    return uid;
 }
 
 }  // namespace twinlace::ixml

@@ -31,4 +31,19 @@ struct TCombined {
 std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::size_t base,
                                      const std::vector<std::string>& roles, std::optional<std::string_view> bext);
 
+// The iXML of the mono file of channel `channel` (from 0) split from a file
+// of `channels`: every element kept but these. The track list holds that
+// channel's own track alone (the one at its INTERLEAVE_INDEX, or at its place
+// in a list without them), now at INTERLEAVE_INDEX 1, its NAME, CHANNEL_INDEX
+// and FUNCTION kept (`role` only where it states none). FILE_SET names the
+// split set (TOTAL_FILES, FAMILY_UID `family`, FILE_SET_INDEX), the file gets
+// a FILE_UID of its own, and the BEXT mirror is set from `bext`. Nothing when
+// the iXML is no well-formed XML.
+std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t channel, std::size_t channels,
+                                           const std::string& role, const std::string& family,
+                                           std::optional<std::string_view> bext);
+
+// 128 random bits as 32 hex digits: an identity no other file has.
+std::string NewUid();
+
 }  // namespace twinlace::ixml

@@ -39,6 +39,7 @@ void ReadCoding(const unsigned char* fmt, std::uint64_t fmtBytes, TWaveInfo& inf
         return;
     case wf::ExtensibleTag: {
         if (fmtBytes < wf::ExtensibleFmtBytes || info.wBitsPerSample <= 0) return;
+        info.dwChannelMask = ReadLe32(fmt + 20);
         const auto container = static_cast<std::uint16_t>(info.wBitsPerSample);
         const std::uint16_t stated = ReadLe16(fmt + 18);
         // Zero valid bits is read as "all of them", as common readers do.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@ namespace twinlace {
 namespace {
 
 // Every fast path against the plain definition: sample after sample, channel
-// after channel. Odd lengths and starts that are not aligned, since blocks
-// begin wherever a file's samples do.
-TEST(Interleave, EveryPathGivesTheFramesInOrder) {
+// after channel; and back, every channel as it was. Odd lengths and starts
+// that are not aligned, since blocks begin wherever a file's samples do. The
+// buffers are exactly as long as they must be, so the sanitizers see any
+// byte written past them.
+TEST(Interleave, EveryPathGivesTheFramesInOrderAndBack) {
     for (std::size_t channels : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u})
         for (std::size_t sampleBytes : {1u, 2u, 3u, 4u, 5u, 8u})
             for (std::size_t frames : {0u, 1u, 2u, 3u, 4u, 5u, 17u, 1001u})
@@ -33,6 +36,20 @@ TEST(Interleave, EveryPathGivesTheFramesInOrder) {
                                sampleBytes);
                     EXPECT_EQ(interleaved.substr(offset), expected)
                         << channels << " channels, " << sampleBytes << " bytes, " << frames << " frames, +" << offset;
+
+                    std::vector<std::unique_ptr<unsigned char[]>> back;
+                    std::vector<unsigned char*> backStarts;
+                    for (std::size_t channel = 0; channel < channels; ++channel) {
+                        back.push_back(std::make_unique<unsigned char[]>(offset + frames * sampleBytes));
+                        backStarts.push_back(back.back().get() + offset);
+                    }
+                    Deinterleave(reinterpret_cast<const unsigned char*>(interleaved.data()) + offset, channels,
+                                 backStarts.data(), frames, sampleBytes);
+                    for (std::size_t channel = 0; channel < channels; ++channel)
+                        EXPECT_EQ(std::string(reinterpret_cast<const char*>(backStarts[channel]), frames * sampleBytes),
+                                  inputs[channel].substr(offset))
+                            << "back: channel " << channel << " of " << channels << ", " << sampleBytes << " bytes, "
+                            << frames << " frames, +" << offset;
                 }
 }
 

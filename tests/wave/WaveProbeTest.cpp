@@ -52,7 +52,8 @@ TWaveInfo Coded(std::uint16_t tag, std::uint16_t blockAlign, std::int16_t bits, 
                 TSampleCoding coding, std::uint16_t validBits) {
     return {.wFormatTag = tag, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 48000u * blockAlign,
             .nBlockAlign = blockAlign, .wBitsPerSample = bits, .DataPosition = position, .DataSize = 8,
-            .Coding = coding, .wValidBitsPerSample = validBits, .Container = TContainer::Riff};
+            .Coding = coding, .wValidBitsPerSample = validBits, .Container = TContainer::Riff,
+            .dwChannelMask = tag == 0xFFFE ? 4u : 0u};  // Extensible() names the centre speaker
 }
 
 struct ProbeCase {
@@ -124,7 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                   Coded(0xFFFE, 3, 24, 68, Other, 0)},
         ProbeCase{"ExtensibleCutShortIsOther",
                   RiffWave(Chunk("fmt ", ExtensibleFmtBody(1, 48000, 3, 24, 24, PcmGuid).substr(0, 24)) + Data8),
-                  Coded(0xFFFE, 3, 24, 52, Other, 0)},
+                  [] {
+                      auto cutShort = Coded(0xFFFE, 3, 24, 52, Other, 0);
+                      cutShort.dwChannelMask = 0;  // not read from a cut fmt
+                      return cutShort;
+                  }()},
         // Tag 3: 32 or 64 bits, with or without cbSize, with or without fact.
         ProbeCase{"Float32Fmt18", RiffWave(FloatFmt(32, true) + Chunk("fact", Le32(2)) + Data8),
                   Coded(3, 4, 32, 58, Float, 32)},

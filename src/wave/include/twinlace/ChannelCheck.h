@@ -10,6 +10,9 @@
 
 namespace twinlace {
 
+// The most channels one combine takes and one split gives.
+inline constexpr std::size_t MostChannels = 64;
+
 // A channel file and what the probe found in it.
 struct TProbedChannel {
     std::filesystem::path path;
@@ -29,6 +32,10 @@ std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPat
 // name: "./", a symbolic or a hard link), since writing it would destroy it.
 std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
                                            const std::vector<TProbedChannel>& channels);
+
+// The first reason why an interleaved file of two or more channels cannot
+// be split into mono files, or nothing; messages name the file.
+std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, const TWaveInfo& info);
 
 // For channels that passed the check: bytes of one sample of one channel, and
 // the whole frames the data chunk holds.

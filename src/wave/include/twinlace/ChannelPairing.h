@@ -45,6 +45,21 @@ TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
 std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<std::filesystem::path>& files,
                                                       const std::optional<TChannelLayout>& layout);
 
+// The mono files a split of an interleaved file makes, and what its
+// channels are.
+struct TSplitNames {
+    std::vector<std::filesystem::path> files;  // one per channel, in the file's order
+    std::optional<TChannelLayout> layout;      // stereo for two plain channels, or the layout its mask names
+};
+
+// The names of a split of `input` (whose probe is `info`) in `folder`: the
+// stem, which is the name without ".wav" and without a trailing ".stereo" or
+// layout name (".5.1"), then `separator` and each channel's marker, then
+// ".wav". Markers are the layout's (L R for stereo, L R C LFE Ls Rs for 5.1);
+// channels that no known layout names are numbered 1 to N (01 to N from ten).
+TSplitNames SplitNames(const std::filesystem::path& input, const TWaveInfo& info,
+                       std::filesystem::path::value_type separator, const std::filesystem::path& folder);
+
 // A file the batch was given or found, and whether it was named by the user.
 struct TCandidate {
     std::filesystem::path path;

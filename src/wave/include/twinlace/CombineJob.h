@@ -47,8 +47,6 @@ struct TRefusal {
     std::string message;
 };
 
-inline constexpr std::size_t MostChannels = 64;
-
 // Probes every input (one walk each), checks them in order, and works out the
 // output's format, metadata and state. An output that names an input is
 // refused; one that exists is the caller's to decide on. Throws TWaveError

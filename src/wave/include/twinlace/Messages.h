@@ -195,6 +195,21 @@ inline std::string SetMarkedTwice(std::string_view marker) {
 inline std::string SetWithoutLayout(const std::vector<std::string>& markers) {
     return "its set's markers " + MarkerList(markers) + " make no known layout";
 }
+// Why a file is not split.
+inline std::string IsMono(const std::filesystem::path& file) {
+    return ShownPath(file) + " is mono";
+}
+inline std::string TooManyChannels(const std::filesystem::path& file, std::size_t channels, std::size_t most) {
+    return ShownPath(file) + " has " + std::to_string(channels) + " channels, more than the " + std::to_string(most) +
+           " a split takes - aborting";
+}
+inline std::string FrameDisagrees(const std::filesystem::path& file, unsigned blockAlign, unsigned channels, int bits,
+                                  unsigned expected) {
+    return ShownPath(file) + " has nBlockAlign " + std::to_string(blockAlign) + ", but its " + std::to_string(channels) +
+           " channels of " + std::to_string(bits) + "-bit samples take " + std::to_string(expected) + " bytes - aborting";
+}
+inline constexpr std::string_view OutputIsInput = "An output file is the file being split - aborting";
+
 inline std::string OutputIsLink(const std::filesystem::path& output) {
     return ShownPath(output) + " is a symbolic link - a batch never writes through one";
 }

@@ -32,6 +32,7 @@ struct TWaveInfo {
     TSampleCoding Coding = TSampleCoding::Other;
     std::uint16_t wValidBitsPerSample = 0;  // bits of each sample that carry sound
     TContainer Container = TContainer::Riff;
+    std::uint32_t dwChannelMask = 0;  // the speakers of an extensible file, in WAVE order; 0 otherwise
 
     bool operator==(const TWaveInfo&) const = default;
 };

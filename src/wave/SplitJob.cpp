@@ -1,0 +1,126 @@
+#include "SplitJob.h"
+
+#include "ChannelCheck.h"
+#include "ChannelPairing.h"
+#include "ChannelSource.h"
+#include "FileIo.h"
+#include "Interleave.h"
+#include "Ixml.h"
+#include "Messages.h"
+#include "OutputMetadata.h"
+#include "WaveError.h"
+#include "WaveMetadata.h"
+
+#include <bit>
+#include <memory>
+
+namespace twinlace {
+namespace {
+
+namespace fs = std::filesystem;
+
+void StopIfAsked(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) throw TCancelled();
+}
+
+// The speaker of each channel of an extensible file: its mask's bits, lowest
+// first; channels past them name none.
+std::vector<std::uint32_t> SpeakerBits(std::uint32_t mask, std::size_t channels) {
+    std::vector<std::uint32_t> bits(channels, 0);
+    for (std::size_t channel = 0; channel < channels && mask != 0; ++channel) {
+        bits[channel] = mask & (~mask + 1);
+        mask &= mask - 1;
+    }
+    return bits;
+}
+
+// Names the files in order; if one cannot be named, those named before it
+// by this split are removed again, so the split leaves all or none.
+void CommitAll(std::vector<std::unique_ptr<TSaveFile>>& files, const std::vector<TSplitOutput>& outputs, TReplace replace) {
+    std::vector<bool> madeNew;
+    try {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            std::error_code ignored;
+            madeNew.push_back(!fs::exists(outputs[i].path, ignored));
+            files[i]->Commit(replace);
+        }
+    } catch (...) {
+        for (std::size_t i = 0; i + 1 < madeNew.size(); ++i) {
+            std::error_code ignored;
+            if (madeNew[i]) fs::remove(outputs[i].path, ignored);
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
+std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& input, const TSplitSettings& settings) {
+    const TWaveScan scan = ScanWave(input);
+    const TWaveInfo& info = scan.info;
+    if (IsWaveFile(info) && info.nChannels == 1) return TNothingToSplit{messages::IsMono(input)};
+    if (auto refusal = CheckInterleaved(input, info)) return TRefusal{std::move(*refusal)};
+
+    const fs::path folder = settings.outputFolder ? *settings.outputFolder
+                            : input.has_parent_path() ? input.parent_path() : fs::path(".");
+    const TSplitNames names = SplitNames(input, info, settings.separator, folder);
+    for (const auto& name : names.files)
+        if (CheckOutputPath(name, {{input, info}})) return TRefusal{std::string(messages::OutputIsInput)};
+
+    TSplitPlan plan;
+    plan.input = input;
+    plan.dataPosition = info.DataPosition;
+    plan.inputFrameBytes = info.nBlockAlign;
+    plan.frames = info.DataSize / info.nBlockAlign;
+    TWaveInfo channelInfo = info;  // one channel's samples, as a mono file of them would say
+    channelInfo.nBlockAlign = static_cast<std::uint16_t>(info.nBlockAlign / info.nChannels);
+    channelInfo.DataSize = plan.frames * channelInfo.nBlockAlign;
+    const auto speakers = SpeakerBits(info.dwChannelMask, info.nChannels);
+    const std::string family = ixml::NewUid();
+    for (std::size_t channel = 0; channel < info.nChannels; ++channel) {
+        TOutputFormat format = OutputFormatOf({channelInfo}, speakers[channel]);
+        const std::string role = names.layout ? names.layout->functions[channel] : std::string();
+        TOutputMetadata metadata = MakeSplitMetadata(scan.metadata, format, channel, info.nChannels, role, family,
+                                                     messages::ShownPath(input.filename()), settings.carryMetadata);
+        if (channel == 0) plan.warnings = std::move(metadata.warnings);
+        std::error_code ignored;
+        if (fs::exists(names.files[channel], ignored)) plan.existing.push_back(names.files[channel]);
+        plan.outputs.push_back({names.files[channel], format, std::move(metadata.chunks)});
+    }
+    plan.replaceExisting = !plan.existing.empty();
+    return plan;
+}
+
+void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
+    StopIfAsked(stop);
+    const std::size_t channels = plan.outputs.size();
+    const std::size_t sampleBytes = plan.inputFrameBytes / channels;
+    TChannelSource source(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes);
+
+    std::vector<std::unique_ptr<TSaveFile>> files;
+    for (const auto& output : plan.outputs) {
+        files.push_back(std::make_unique<TSaveFile>(output.path));
+        const auto header = MakeOutputHeader(output.format, output.metadata);
+        files.back()->Write(header.data(), header.size());
+    }
+
+    const std::size_t framesPerBlock = std::max<std::size_t>(1, TChannelSource::BlockBytes / plan.inputFrameBytes);
+    std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes);
+    std::vector<unsigned char*> starts;
+    for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);
+
+    std::int64_t done = 0;
+    if (progress) progress(done, plan.frames);
+    while (done < plan.frames) {
+        StopIfAsked(stop);
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
+        Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
+        for (std::size_t channel = 0; channel < channels; ++channel) files[channel]->Write(starts[channel], count * sampleBytes);
+        done += static_cast<std::int64_t>(count);
+        if (progress) progress(done, plan.frames);
+    }
+    StopIfAsked(stop);
+    CommitAll(files, plan.outputs, plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
+}
+
+}  // namespace twinlace

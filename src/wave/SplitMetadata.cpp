@@ -1,0 +1,41 @@
+#include "OutputMetadata.h"
+
+#include "Bext.h"
+#include "Ixml.h"
+#include "Messages.h"
+
+namespace twinlace {
+
+TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputFormat& mono, std::size_t channel,
+                                  std::size_t channels, const std::string& role, const std::string& family,
+                                  const std::string& subject, bool carry) {
+    TOutputMetadata output;
+    if (!carry) return output;
+    constexpr std::string_view file = "mono";
+    for (const auto& [kind, why] : input.refused)
+        output.warnings.push_back(
+            messages::MetadataNotCarried(subject, kind, why == TChunkRefusal::TooLarge ? messages::TooLarge : messages::PastEnd, file));
+
+    std::optional<std::string> bext;
+    if (input.bext) {
+        bext = bext::ForCombined(*input.bext, mono, "mono");
+        if (bext) output.chunks.push_back({"bext", *bext});
+        else output.warnings.push_back(messages::MetadataNotCarried(subject, "bext", messages::Malformed, file));
+    }
+    if (input.ixml) {
+        const auto bextView = bext ? std::optional<std::string_view>(*bext) : std::nullopt;
+        auto ixml = ixml::ForSplitChannel(*input.ixml, channel, channels, role, family, bextView);
+        if (!ixml)
+            output.warnings.push_back(messages::MetadataNotCarried(subject, "iXML", messages::Malformed, file));
+        else if (ixml->size() > LargestMetadataChunkBytes)
+            output.warnings.push_back(messages::MetadataNotCarried(subject, "iXML", messages::TooLarge, file));
+        else
+            output.chunks.push_back({"iXML", std::move(*ixml)});
+    }
+    if (input.listInfo) output.chunks.push_back({"LIST", *input.listInfo});
+    for (const auto& chunk : input.copied) output.chunks.push_back(chunk);
+    if (!input.leftOut.empty()) output.warnings.push_back(messages::ChunksNotCarried(subject, input.leftOut, file));
+    return output;
+}
+
+}  // namespace twinlace

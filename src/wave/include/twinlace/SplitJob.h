@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Chunk.h"
+#include "CombineJob.h"
+#include "OutputHeader.h"
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace twinlace {
+
+// What a caller may ask of a split beyond its file.
+struct TSplitSettings {
+    bool carryMetadata = true;  // the file's bext, iXML, LIST INFO, markers and loops, in every mono file
+    std::filesystem::path::value_type separator = '.';  // between the stem and the marker
+    std::optional<std::filesystem::path> outputFolder;  // beside the file without one
+};
+
+// One mono file of a split.
+struct TSplitOutput {
+    std::filesystem::path path;
+    TOutputFormat format;
+    std::vector<TChunk> metadata;  // written in front of the samples
+};
+
+// A split that passed every check.
+struct TSplitPlan {
+    std::filesystem::path input;
+    std::int64_t dataPosition = 0;      // byte offset of the input's samples
+    std::uint32_t inputFrameBytes = 0;  // one sample of every channel
+    std::int64_t frames = 0;
+    std::vector<TSplitOutput> outputs;  // one per channel, in the file's order
+    std::vector<std::string> warnings;  // metadata left out, once for all outputs
+    std::vector<std::filesystem::path> existing;  // outputs whose names are taken
+    // Whether the commit may replace files at the outputs' names; planned as
+    // "only those that were there", as a combine's.
+    bool replaceExisting = false;
+};
+
+// A file that has nothing to split: it is mono.
+struct TNothingToSplit {
+    std::string reason;
+};
+
+// Probes the file (one walk), checks it, and works out each mono file's
+// name, format and metadata. Throws TWaveError when it cannot be opened or read.
+std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const std::filesystem::path& input,
+                                                              const TSplitSettings& settings = {});
+
+// Reads the input once, writing every channel to its own file, bit for bit.
+// The files get their names only when all are complete, so a failure or a
+// stop (TCancelled) leaves none of them and older files whole. Without
+// `plan.replaceExisting`, a file that took one of the names meanwhile is kept
+// and TOutputTaken is thrown, with none of the outputs left.
+void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress = nullptr, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace twinlace
