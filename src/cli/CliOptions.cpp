@@ -14,8 +14,10 @@ namespace {
 // Every option of either mode, with what it sets.
 struct TParsed {
     TBatchRequest batch;  // also holds the common options of a single combine
-    std::vector<std::string> batchOnly;  // batch options given, for a complaint outside --batch
+    std::vector<std::string> batchOnly;  // batch options given, for a complaint outside --batch and --split
     bool batchMode = false;
+    bool splitMode = false;
+    std::optional<char> separator;
     bool channelsMode = false;
     std::optional<TChannelLayout> layout;
     std::optional<std::filesystem::path> output;
@@ -50,6 +52,12 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "version") parsed.version = true;
     else if (name == "no-metadata") batch.metadata = false;
     else if (name == "batch") parsed.batchMode = true;
+    else if (name == "split") parsed.splitMode = true;
+    else if (name == "separator") {
+        if (*value != "." && *value != "_" && *value != "-" && *value != " ")
+            return "--separator takes '.', '_', '-' or ' ', not '" + *value + "'";
+        parsed.separator = (*value)[0];
+    }
     else if (name == "c" || name == "channels") parsed.channelsMode = true;
     else if ((name == "output" || name == "o" || name == "output-dir") && value->empty()) return Shown(name) + " takes a name, not an empty one";
     else if (name == "output") parsed.output = TextToPath(*value);
@@ -73,14 +81,27 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
 }
 
 bool TakesValue(const std::string& name) {
-    return name == "j" || name == "jobs" || name == "o" || name == "output-dir" || name == "output" || name == "layout";
+    return name == "j" || name == "jobs" || name == "o" || name == "output-dir" || name == "output" || name == "layout" ||
+           name == "separator";
 }
 
 // The mode's request from the options and the arguments that are not options.
 TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional) {
     if (std::find(positional.begin(), positional.end(), std::string()) != positional.end())
         return TUsageError{"an empty argument names no file"};
-    if (parsed.batchMode && parsed.channelsMode) return TUsageError{"--batch and --channels do not go together"};
+    if (parsed.batchMode + parsed.channelsMode + parsed.splitMode > 1)
+        return TUsageError{"--batch, --channels and --split do not go together"};
+    if (parsed.separator && !parsed.splitMode) return TUsageError{"option --separator goes with --split"};
+    if (parsed.splitMode) {
+        if (parsed.output) return TUsageError{"option --output does not go with --split (-o names its folder)"};
+        if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
+        if (positional.empty()) return TUsageError{"--split needs at least one PATH"};
+        TSplitRequest split;
+        static_cast<TBatchRequest&>(split) = parsed.batch;
+        for (const auto& path : positional) split.paths.push_back(TextToPath(path));
+        split.separator = static_cast<std::filesystem::path::value_type>(parsed.separator.value_or('.'));
+        return split;
+    }
     if (parsed.batchMode) {
         if (parsed.output) return TUsageError{"option --output does not go with --batch (-o names its folder)"};
         if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
@@ -88,7 +109,7 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional) 
         for (const auto& path : positional) parsed.batch.paths.push_back(TextToPath(path));
         return parsed.batch;
     }
-    if (!parsed.batchOnly.empty()) return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch"};
+    if (!parsed.batchOnly.empty()) return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch or --split"};
     if (parsed.output == std::filesystem::path("-") || (positional.size() == 3 && positional[2] == "-"))
         return TUsageError{"OUTPUT '-' would be standard output, but a WAV file states its sizes before its samples: "
                            "name a file"};
@@ -121,8 +142,9 @@ std::string UsageText() {
     return "Usage: twinlace-cli [options] LEFT RIGHT [OUTPUT]\n"
            "       twinlace-cli [options] --channels FILE... [--output OUTPUT]\n"
            "       twinlace-cli [options] --batch PATH...\n"
+           "       twinlace-cli [options] --split PATH...\n"
            "Interleave mono PCM WAV files into one WAV file: a stereo pair, LEFT first,\n"
-           "or the stems of a surround mix in WAVE order.\n"
+           "or the stems of a surround mix in WAVE order; or split one into mono files.\n"
            "\n"
            "OUTPUT defaults to LEFT with up to two extensions replaced by \".stereo.wav\"\n"
            "(song.L.wav gives song.stereo.wav). The output carries LEFT's (the first\n"
@@ -149,6 +171,14 @@ std::string UsageText() {
            "\"Ton 1 R.WAV\" give \"Ton 1.stereo.wav\"; mix_L.wav ... mix_Rs.wav give\n"
            "mix.5.1.wav).\n"
            "\n"
+           "With --split, each WAV file of two or more channels in the PATHs (files and\n"
+           "folders, as --batch takes them) becomes one mono file per channel, in one\n"
+           "pass: the name without .wav (and without .stereo or a layout's name), the\n"
+           "separator and the channel's marker: song.stereo.wav gives song.L.wav and\n"
+           "song.R.wav, mix.5.1.wav gives mix.L.wav ... mix.Rs.wav, and channels no\n"
+           "layout names are numbered (take.1.wav ...). Each mono file keeps the\n"
+           "samples bit for bit, the file's form and its metadata, its own iXML track.\n"
+           "\n"
            "Options:\n"
            "  -f, --force          replace an existing output\n"
            "  -q, --quiet          print neither progress nor the summary (with --batch,\n"
@@ -160,13 +190,17 @@ std::string UsageText() {
            "                       in hex (0x3F); the FILEs are taken in the order given\n"
            "      --output OUTPUT  the output file\n"
            "      --batch          combine every pair and set found in the PATHs\n"
-           "  -r, --recursive      with --batch: scan sub-folders too\n"
-           "  -o, --output-dir DIR with --batch: write the outputs into DIR\n"
-           "  -j, --jobs N         with --batch: combine N at once (0: one per core)\n"
-           "  -n, --dry-run        with --batch: print the plan and touch nothing\n"
-           "  -v, --verbose        with --batch: also name the links not followed\n"
+           "      --split          split every WAV of two or more channels in the PATHs\n"
+           "      --separator SEP  with --split: '.' (the default), '_', '-' or ' '\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
+           "\n"
+           "With --batch and --split:\n"
+           "  -r, --recursive      scan sub-folders too\n"
+           "  -o, --output-dir DIR write the outputs into DIR\n"
+           "  -j, --jobs N         work on N at once (0: one per core)\n"
+           "  -n, --dry-run        print the plan and touch nothing\n"
+           "  -v, --verbose        also name the links not followed\n"
            "\n"
            "Exit status: 0 written, 1 refused or failed, 2 bad usage, 128+N stopped by\n"
            "signal N (SIGINT, SIGTERM, SIGHUP), with nothing left behind.\n";

@@ -36,13 +36,19 @@ struct TBatchRequest : TCommonOptions {
     bool verbose = false;  // name each link not followed
 };
 
+// --split: every WAV of two or more channels in the paths becomes its mono files.
+struct TSplitRequest : TBatchRequest {
+    std::filesystem::path::value_type separator = '.';  // between the stem and the channel marker
+};
+
 struct THelpRequest {};
 struct TVersionRequest {};
 struct TUsageError {
     std::string message;
 };
 
-using TCliRequest = std::variant<TCombineRequest, TBatchRequest, THelpRequest, TVersionRequest, TUsageError>;
+using TCliRequest =
+    std::variant<TCombineRequest, TBatchRequest, TSplitRequest, THelpRequest, TVersionRequest, TUsageError>;
 
 // Short options combine as usual (-fq, -rfj2, -j 2, -oDIR); long options
 // take their value as the next argument or after '='.

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "Messages.h"
 #include "ProgressLine.h"
+#include "Split.h"
 #include "StopSignals.h"
 #include "WaveDescription.h"
 #include "WaveError.h"
@@ -97,10 +98,13 @@ int main(int argc, char** argv) {
     }
     const cli::TStopSignals signals;
     const auto* batch = std::get_if<cli::TBatchRequest>(&request);
+    const auto* split = std::get_if<cli::TSplitRequest>(&request);
     const auto* combine = std::get_if<cli::TCombineRequest>(&request);
-    cli::TProgressLine line(!(batch ? batch->quiet : combine->quiet) && cli::console::StderrIsTerminal());
+    const bool quiet = batch ? batch->quiet : split ? split->quiet : combine->quiet;
+    cli::TProgressLine line(!quiet && cli::console::StderrIsTerminal());
     try {
         if (batch) return cli::RunBatch(*batch, line, signals);
+        if (split) return cli::RunSplits(*split, line, signals);
         return Combine(*combine, line, signals.Requested());
     } catch (const TCancelled& stopped) {
         line.Say(stopped.what());

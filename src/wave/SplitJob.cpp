@@ -65,7 +65,7 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
                             : input.has_parent_path() ? input.parent_path() : fs::path(".");
     const TSplitNames names = SplitNames(input, info, settings.separator, folder);
     for (const auto& name : names.files)
-        if (CheckOutputPath(name, {{input, info}})) return TRefusal{std::string(messages::OutputIsInput)};
+        if (CheckOutputPath(name, {{input, info}})) return TRefusal{messages::OutputIsInput(input)};
 
     TSplitPlan plan;
     plan.input = input;

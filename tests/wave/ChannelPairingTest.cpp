@@ -227,5 +227,47 @@ TEST(GroupChannelFiles, OneOutputFolderRefusesPairsThatWouldMeetThere) {
     EXPECT_EQ(grouped.sets[2].refusal, std::nullopt);
 }
 
+// A split names each channel by its file's layout, or by number.
+TEST(SplitNames, TheLayoutsMarkersOrNumbersAfterTheStem) {
+    const auto info = [](std::uint16_t channels, bool extensible, std::uint32_t mask) {
+        TWaveInfo wave;
+        wave.wFormatTag = extensible ? 0xFFFE : 1;
+        wave.nChannels = channels;
+        wave.dwChannelMask = mask;
+        return wave;
+    };
+    struct TCase {
+        const char* input;
+        TWaveInfo info;
+        char separator;
+        std::vector<std::string> names;
+        const char* layout;
+    };
+    const TCase cases[] = {
+        {"/d/song.stereo.wav", info(2, false, 0), '.', {"song.L.wav", "song.R.wav"}, "stereo"},
+        {"/d/song.wav", info(2, true, 0x3), '_', {"song_L.wav", "song_R.wav"}, "stereo"},
+        {"/d/mix.5.1.WAV", info(6, true, 0x3F), '.', {"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix.LFE.wav", "mix.Ls.wav", "mix.Rs.wav"}, "5.1"},
+        {"/d/film.7.1.wav", info(8, true, 0x63F), '-',
+         {"film-L.wav", "film-R.wav", "film-C.wav", "film-LFE.wav", "film-Lsr.wav", "film-Rsr.wav", "film-Lss.wav", "film-Rss.wav"}, "7.1"},
+        {"/d/room.QUAD.wav", info(4, true, 0x33), ' ', {"room L.wav", "room R.wav", "room Ls.wav", "room Rs.wav"}, "quad"},
+        {"/d/take.wav", info(4, true, 0), '.', {"take.1.wav", "take.2.wav", "take.3.wav", "take.4.wav"}, ""},
+        {"/d/x.wav", info(2, true, 0), '.', {"x.1.wav", "x.2.wav"}, ""},
+        {"/d/odd.wav", info(3, true, 0x103), '.', {"odd.1.wav", "odd.2.wav", "odd.3.wav"}, ""},  // a mask no layout has
+        {"/d/a.5.1.x.wav", info(2, false, 0), '.', {"a.5.1.x.L.wav", "a.5.1.x.R.wav"}, "stereo"},
+        {"/d/.stereo.wav", info(2, false, 0), '.', {".stereo.L.wav", ".stereo.R.wav"}, "stereo"},
+    };
+    for (const auto& test : cases) {
+        const TSplitNames names = SplitNames(test.input, test.info, test.separator, "/d");
+        std::vector<fs::path> expected;
+        for (const auto& name : test.names) expected.push_back(fs::path("/d") / name);
+        EXPECT_EQ(names.files, expected) << test.input;
+        EXPECT_EQ(names.layout ? names.layout->name : "", test.layout) << test.input;
+    }
+    std::vector<fs::path> twelve = SplitNames("/d/poly.wav", info(12, false, 0), '.', "/out").files;
+    EXPECT_EQ(twelve.front(), fs::path("/out/poly.01.wav"));
+    EXPECT_EQ(twelve[8], fs::path("/out/poly.09.wav"));
+    EXPECT_EQ(twelve.back(), fs::path("/out/poly.12.wav"));
+}
+
 }  // namespace
 }  // namespace twinlace

@@ -208,7 +208,9 @@ inline std::string FrameDisagrees(const std::filesystem::path& file, unsigned bl
     return ShownPath(file) + " has nBlockAlign " + std::to_string(blockAlign) + ", but its " + std::to_string(channels) +
            " channels of " + std::to_string(bits) + "-bit samples take " + std::to_string(expected) + " bytes - aborting";
 }
-inline constexpr std::string_view OutputIsInput = "An output file is the file being split - aborting";
+inline std::string OutputIsInput(const std::filesystem::path& file) {
+    return ShownPath(file) + " is itself one of the files its split would write - aborting";
+}
 
 inline std::string OutputIsLink(const std::filesystem::path& output) {
     return ShownPath(output) + " is a symbolic link - a batch never writes through one";

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "CliOptions.h"
+#include "ProgressLine.h"
+#include "StopSignals.h"
+
+namespace twinlace::cli {
+
+// Splits every WAV of two or more channels in the request's paths into its
+// mono files, up to `request.jobs` at once. Reports a line for each file
+// (split, refused, failed, skipped), then a summary; gives the exit status.
+int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSignals& signals);
+
+}  // namespace twinlace::cli
