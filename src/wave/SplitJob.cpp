@@ -61,8 +61,7 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
     if (IsWaveFile(info) && info.nChannels == 1) return TNothingToSplit{messages::IsMono(input)};
     if (auto refusal = CheckInterleaved(input, info)) return TRefusal{std::move(*refusal)};
 
-    const fs::path folder = settings.outputFolder ? *settings.outputFolder
-                            : input.has_parent_path() ? input.parent_path() : fs::path(".");
+    const fs::path folder = settings.outputFolder ? *settings.outputFolder : input.parent_path();
     const TSplitNames names = SplitNames(input, info, settings.separator, folder);
     for (const auto& name : names.files)
         if (CheckOutputPath(name, {{input, info}})) return TRefusal{messages::OutputIsInput(input)};

@@ -47,6 +47,16 @@ TEST_F(LargeOutput, PastFourGibibytesBecomesRf64WithExactSizes) {
     EXPECT_EQ(FfprobeCodecAndChannels(output), "pcm_s16le 2");
     EXPECT_EQ(ShellOutput("ffprobe -v error -show_entries stream=duration_ts -of default=nw=1:nk=1 " + ShellQuote(output)),
               std::to_string(frames) + "\n");
+
+    // Split again, the RF64 file gives back each channel file: header, size and samples.
+    const TRun split = Run({"-q", "--split", "-o", Path("back"), Path("big.stereo.wav")});
+    ASSERT_EQ(split.exitCode, 0) << split.out;
+    for (const char* marker : {"L", "R"}) {
+        const auto original = dir / ("big." + std::string(marker) + ".wav"), back = dir / "back" / ("big." + std::string(marker) + ".wav");
+        EXPECT_EQ(std::filesystem::file_size(back), std::filesystem::file_size(original)) << marker;
+        EXPECT_EQ(ReadAt(back, 0, 48), ReadAt(original, 0, 48)) << marker;
+        EXPECT_EQ(ReadAt(back, 44 + channelBytes - 4, 4), ReadAt(original, 44 + channelBytes - 4, 4)) << marker;
+    }
 }
 
 }  // namespace

@@ -101,6 +101,28 @@ TEST_F(Signals, StopABatch) {
     EXPECT_EQ(dir.Listing(), before);
 }
 
+// A split stopped or killed leaves none of its files, and an older one whole,
+// on both ways of writing.
+TEST_F(Signals, StopASplit) {
+    const std::uint32_t dataBytes = 0xC0000000u;  // 3 GiB of stereo frames
+    WriteSparse(dir / "big.wav",
+                "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + "data" + Le32(dataBytes),
+                44 + std::uint64_t{dataBytes}, "");
+    WriteBytes(dir / "big.R.wav", "an older output");
+    const std::string before = dir.Listing();
+    for (const auto& [signal, named] : {std::pair{SIGINT, true}, std::pair{SIGKILL, false}, std::pair{SIGTERM, false}}) {
+        const pid_t child = Start({"-f", "--split", Path("big.wav")}, named);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_EQ(kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(signal == SIGKILL ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)
+            << signal;
+        EXPECT_EQ(dir.Listing(), before) << signal;
+        EXPECT_EQ(ReadBytes(dir / "big.R.wav"), "an older output");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MidCombine, Signals,
     ::testing::Values(SignalCase{"IntAtOnce", SIGINT, 150, false, false},
