@@ -18,10 +18,14 @@ _twinlace_cli() {
             mapfile -t COMPREPLY < <(compgen -f -- "$current")
             return
             ;;
+        --separator)
+            mapfile -t COMPREPLY < <(compgen -W ". _ -" -- "$current")
+            return
+            ;;
     esac
     if [[ $current == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --channels --layout --output --batch
-            --recursive --output-dir --jobs --dry-run --verbose --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
+            --recursive --output-dir --jobs --dry-run --verbose --split --separator --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
         return
     fi
     # .wav in any case, and folders to scan or to go into.

@@ -5,9 +5,10 @@
 
 namespace twinlace {
 
-TChannelSource::TChannelSource(const std::filesystem::path& path, std::int64_t dataPosition, std::uint64_t dataBytes)
+TChannelSource::TChannelSource(const std::filesystem::path& path, std::int64_t dataPosition, std::uint64_t dataBytes,
+                               std::size_t blockBytes)
     : path_(path), position_(dataPosition), end_(dataPosition + static_cast<std::int64_t>(dataBytes)), file_(path),
-      buffer_(BlockBytes) {
+      buffer_(blockBytes) {
     // Refused before any output is made, when it can be seen at once.
     std::error_code error;
     const auto size = std::filesystem::file_size(path_, error);
@@ -18,7 +19,7 @@ TChannelSource::TChannelSource(const std::filesystem::path& path, std::int64_t d
 }
 
 const unsigned char* TChannelSource::Next(std::size_t bytes) {
-    if (bytes > BlockBytes || position_ + static_cast<std::int64_t>(bytes) > end_)
+    if (bytes > buffer_.size() || position_ + static_cast<std::int64_t>(bytes) > end_)
         throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
     file_.ReadExactly(buffer_.data(), bytes);
     position_ += static_cast<std::int64_t>(bytes);

@@ -15,9 +15,10 @@ class TChannelSource {
 public:
     // Opens the file; throws TWaveError naming it when it cannot be opened or
     // no longer holds `dataBytes` bytes from `dataPosition`.
-    TChannelSource(const std::filesystem::path& path, std::int64_t dataPosition, std::uint64_t dataBytes);
+    TChannelSource(const std::filesystem::path& path, std::int64_t dataPosition, std::uint64_t dataBytes,
+                   std::size_t blockBytes = BlockBytes);
 
-    // The next `bytes` bytes of samples (at most BlockBytes), valid until the
+    // The next `bytes` bytes of samples (at most a block), valid until the
     // next call. A file that has become shorter meanwhile is a failure naming it.
     const unsigned char* Next(std::size_t bytes);
 

@@ -19,6 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Bytes written to each mono file at a time: large enough that the calls
+// cost little beside the copies, so that memory stays a few MiB per channel.
+constexpr std::size_t SplitBlockBytes = 512 * 1024;
+
 void StopIfAsked(const std::atomic<bool>* stop) {
     if (stop != nullptr && stop->load()) throw TCancelled();
 }
@@ -94,7 +98,9 @@ void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std
     StopIfAsked(stop);
     const std::size_t channels = plan.outputs.size();
     const std::size_t sampleBytes = plan.inputFrameBytes / channels;
-    TChannelSource source(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes);
+    const std::size_t framesPerBlock = std::max<std::size_t>(1, channels * SplitBlockBytes / plan.inputFrameBytes);
+    TChannelSource source(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes,
+                          framesPerBlock * plan.inputFrameBytes);
 
     std::vector<std::unique_ptr<TSaveFile>> files;
     for (const auto& output : plan.outputs) {
@@ -103,7 +109,6 @@ void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std
         files.back()->Write(header.data(), header.size());
     }
 
-    const std::size_t framesPerBlock = std::max<std::size_t>(1, TChannelSource::BlockBytes / plan.inputFrameBytes);
     std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes);
     std::vector<unsigned char*> starts;
     for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);

@@ -24,6 +24,8 @@ expect() {
     fi
 }
 expect "twinlace-cli --ba" "--batch"
+expect "twinlace-cli --sp" "--split"
+expect "twinlace-cli --split --separator _" "_"
 expect "twinlace-cli --no" "--no-metadata"
 expect "twinlace-cli " "a.L.wav B.R.WAV session"
 expect "twinlace-cli -f a" "a.L.wav"
