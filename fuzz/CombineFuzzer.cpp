@@ -4,6 +4,7 @@
 // header must agree with its size and its samples with the inputs, in the
 // plain and in the RF64 shape, and the metadata it carries must read back.
 #include "CombineJob.h"
+#include "SplitJob.h"
 #include "OutputHeader.h"
 #include "WaveInfo.h"
 #include "WaveMetadata.h"
@@ -114,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              .DataSize = dataBytes,
                              .Coding = leftInfo.Coding,
                              .wValidBitsPerSample = std::max(leftInfo.wValidBitsPerSample, rightInfo.wValidBitsPerSample),
-                             .Container = twinlace::TContainer::Riff};
+                             .Container = twinlace::TContainer::Riff,
+                             .dwChannelMask = format.extensible ? 0x3u : 0u};
     Require(twinlace::ReadWaveInfo(output) == expected);
     Require(static_cast<std::int64_t>(stereo.size()) == headerBytes + dataBytes);
     std::uint32_t riffSize;
@@ -135,6 +137,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const char* out = stereo.data() + headerBytes + 2 * sample * frame;
         Require(std::memcmp(out, leftBytes.data() + leftInfo.DataPosition + sample * frame, sample) == 0);
         Require(std::memcmp(out + sample, rightBytes.data() + rightInfo.DataPosition + sample * frame, sample) == 0);
+    }
+
+    // Split again, the stereo file gives back each channel's samples.
+    auto again = twinlace::PlanSplit(output);
+    Require(std::holds_alternative<twinlace::TSplitPlan>(again));
+    auto& splitPlan = std::get<twinlace::TSplitPlan>(again);
+    splitPlan.replaceExisting = true;  // in.L.wav and in.R.wav are the inputs: written over with their own samples
+    twinlace::RunSplit(splitPlan);
+    const std::size_t channelBytes = static_cast<std::size_t>(dataBytes) / 2;
+    for (const auto& [file, bytes, info] : {std::tuple{left, leftBytes, leftInfo}, std::tuple{right, rightBytes, rightInfo}}) {
+        const TWaveInfo back = twinlace::ReadWaveInfo(file);
+        Require(back.DataSize == static_cast<std::int64_t>(channelBytes));
+        Require(Read(file).compare(static_cast<std::size_t>(back.DataPosition), channelBytes, bytes,
+                                   static_cast<std::size_t>(info.DataPosition), channelBytes) == 0);
     }
     return 0;
 }

@@ -103,13 +103,6 @@ std::string SetText(const TChannelSet& set) {
     return first + std::to_string(set.files.size() - 1) + " more";
 }
 
-// A refusal as a batch line states it: the batch goes on, so it does not say it aborts.
-std::string WithoutAborting(std::string message) {
-    constexpr std::string_view aborting = " - aborting";
-    if (message.ends_with(aborting)) message.resize(message.size() - aborting.size());
-    return message;
-}
-
 struct TTally {
     int combined = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
 };

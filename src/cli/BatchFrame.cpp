@@ -43,6 +43,12 @@ void ReportScan(const TFound& found, const TBatchRequest& request, TProgressLine
         for (const auto& link : found.linksNotFollowed) Say(line, "not followed: " + messages::ShownPath(link));
 }
 
+std::string WithoutAborting(std::string message) {
+    constexpr std::string_view aborting = " - aborting";
+    if (message.ends_with(aborting)) message.resize(message.size() - aborting.size());
+    return message;
+}
+
 std::string LinksNotFollowed(std::size_t count) {
     if (count == 0) return "";
     return ", " + std::to_string(count) + (count == 1 ? " link" : " links") + " not followed";

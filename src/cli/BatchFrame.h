@@ -27,6 +27,10 @@ TFound ScanAndClear(const TBatchRequest& request, TProgressLine& line);
 // it did not follow.
 void ReportScan(const TFound& found, const TBatchRequest& request, TProgressLine& line, int& failed);
 
+// A refusal as a batch line states it: the batch goes on, so it does not
+// say it aborts.
+std::string WithoutAborting(std::string message);
+
 // The summary's last words: ", 2 links not followed", or nothing.
 std::string LinksNotFollowed(std::size_t count);
 
