@@ -31,21 +31,37 @@ if(NOT WIN32)
   twinlace_gzip(${PROJECT_BINARY_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
   list(APPEND compressed ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/twinlace)
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/copyright.in ${PROJECT_BINARY_DIR}/packaging/copyright @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/twinlace)
   add_custom_target(compressed_documents ALL DEPENDS ${compressed})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/completions/twinlace-cli.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME twinlace-cli)
 install(FILES ${PROJECT_SOURCE_DIR}/completions/_twinlace-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 
+# AppStream names the program by its home page's host, reversed: twinlace.org
+# gives org.twinlace.Twinlace.
+if(TWINLACE_BUILD_GUI)
+  string(REGEX REPLACE "^[a-z]+://([^/:]+).*$" "\\1" host "${TWINLACE_HOME_PAGE}")
+  string(REPLACE "." ";" labels "${host}")
+  list(REVERSE labels)
+  list(JOIN labels "." reversed)
+  set(TWINLACE_APPSTREAM_ID "${reversed}.Twinlace")
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/metainfo.xml.in
+                 ${PROJECT_BINARY_DIR}/packaging/${TWINLACE_APPSTREAM_ID}.metainfo.xml @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/${TWINLACE_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+
 set(CPACK_PACKAGE_NAME twinlace)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR Twinlace)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interleave a pair of mono WAV files into one stereo WAV file")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Interleave split-mono WAV files into one WAV file, and back")
 # Lines under 80 columns, as Debian's description wants them.
-set(CPACK_PACKAGE_DESCRIPTION "Twinlace combines split-mono WAV files (song.L.wav and song.R.wav) into
-one interleaved stereo WAV file, bit-exact and at the speed of the disk. It
-keeps the recording's metadata true for the new file: the Broadcast Wave
-timecode and origin, iXML track names and roles, INFO tags, markers and loops.
+set(CPACK_PACKAGE_DESCRIPTION "Twinlace combines split-mono WAV files (song.L.wav and song.R.wav, or the
+stems of a 5.1 mix) into one interleaved WAV file, bit-exact and at the speed
+of the disk, and splits such a file into its mono files again. It keeps the
+recording's metadata true for each new file: the Broadcast Wave timecode and
+origin, iXML track names and roles, INFO tags, markers and loops.
 .
 It has a small window that combines a dropped pair, and twinlace-cli for
 scripts and batches of folders.")
