@@ -257,9 +257,16 @@ void TForm1::RightOpenButtonClick() {
     ChooseChannelFile(RightChannelFilenameEdit);
 }
 
-// One dialog serves both buttons, so each opens where the last choice was made.
+// One dialog serves both buttons, so each opens where the last choice was
+// made. A name the program proposed for other channels would write this
+// pair's audio under another recording's name: it is proposed again from the
+// left channel. A name chosen in the save dialog stays.
 void TForm1::ChooseChannelFile(QLineEdit& edit) {
-    if (desktop_.Execute(this, OpenDialog1)) edit.setText(OpenDialog1.fileName);
+    if (desktop_.Execute(this, OpenDialog1)) {
+        edit.setText(OpenDialog1.fileName);
+        if (!outputChosen_ && !LeftChannelFilenameEdit.text().isEmpty())
+            OutputFilenameEdit.setText(StereoNameFor(LeftChannelFilenameEdit.text()));
+    }
     EnableIfBothChannelsSet();
 }
 

@@ -107,6 +107,9 @@ private:
 
     TDesktop& desktop_;
     bool combining_ = false;
+    // The output name is one the user chose in the save dialog, not one the
+    // program proposed for the channels it was given.
+    bool outputChosen_ = false;
     bool closeRequested_ = false;
     std::atomic<bool> stopCombine_{false};
     std::function<void()> whenCombined_;

@@ -33,6 +33,7 @@ QString TForm1::ChooseOutputName() {
     SaveDialog1.fileName = output;
     if (!desktop_.Execute(this, SaveDialog1)) return {};
     OutputFilenameEdit.setText(SaveDialog1.fileName);
+    outputChosen_ = true;
     return SaveDialog1.fileName;
 }
 
@@ -98,6 +99,7 @@ void TForm1::FinishCombine(const TCombineOutcome& outcome) {
         Guarded([&] { std::rethrow_exception(outcome.failure); });
     } else {
         for (auto* edit : {&LeftChannelFilenameEdit, &RightChannelFilenameEdit, &OutputFilenameEdit}) edit->clear();
+        outputChosen_ = false;
         SetStatus(Green, QStringLiteral("done - waiting..."));
         // What the stereo file does not carry, or channels out of step, is said once it is written.
         QStringList warnings;

@@ -90,11 +90,15 @@ void TForm1::TakeNames(const QString& left, const QString& right, const QString&
     LeftChannelFilenameEdit.setText(left);
     RightChannelFilenameEdit.setText(right);
     OutputFilenameEdit.setText(output);
+    outputChosen_ = false;
 }
 
 void TForm1::RefreshAfterDrop() {
     const bool ready = HasBothChannels();
-    if (!ready) OutputFilenameEdit.clear();
+    if (!ready) {
+        OutputFilenameEdit.clear();
+        outputChosen_ = false;
+    }
     UpDown1.setEnabled(ready);
     CombineButton.setEnabled(ready);
 }

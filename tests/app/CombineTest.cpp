@@ -141,6 +141,36 @@ TEST_F(CombineTest, NoOutputNameProposesOneFromTheLeftChannel) {
     EXPECT_EQ(form.ProgressLabel.text(), "error");
 }
 
+// A name the program proposed for a refused pair does not stay for files
+// chosen with the open buttons: the output follows the left channel. A name
+// chosen in the save dialog stays.
+TEST_F(CombineTest, TheProposedOutputNameFollowsTheButtons) {
+    WriteBytes(dir / "rate48.L.wav", MonoPcm("L0L1"));
+    WriteBytes(dir / "rate48.R.wav", MonoPcm("R0R1", 16, 44100));
+    DropFiles({"rate48.L.wav", "rate48.R.wav"});
+    ASSERT_EQ(Names(), QStringList({Name("rate48.L.wav"), Name("rate48.R.wav"), Name("rate48.stereo.wav")}));
+
+    desktop.Answer(Name("song.L.wav"));
+    QTest::mouseClick(&form.LeftOpenButton, Qt::LeftButton);
+    EXPECT_EQ(form.OutputFilenameEdit.text(), Name("song.stereo.wav"));
+    desktop.Answer(Name("song.R.wav"));
+    QTest::mouseClick(&form.RightOpenButton, Qt::LeftButton);
+    Press();
+    EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+    EXPECT_FALSE(std::filesystem::exists(dir / "rate48.stereo.wav"));
+
+    // The save dialog's choice stays through a refusal and a new right channel.
+    SetNames("song.L.wav", "rate48.R.wav", "song.stereo.wav");
+    desktop.Answer(Name("mine.wav"));
+    Press();
+    EXPECT_EQ(desktop.messages.back(), QString::fromUtf8(messages::DifferentRates.data(), qsizetype(messages::DifferentRates.size())));
+    desktop.Answer(Name("song.R.wav"));
+    QTest::mouseClick(&form.RightOpenButton, Qt::LeftButton);
+    EXPECT_EQ(Names(), QStringList({Name("song.L.wav"), Name("song.R.wav"), Name("mine.wav")}));
+    Press();
+    EXPECT_EQ(Bytes("mine.wav").substr(44), "L0R0L1R1");
+}
+
 TEST_F(CombineTest, NoOutputNameAndAChannelMissingDisablesTheButton) {
     SetNames("song.L.wav", "", "");
     Press();

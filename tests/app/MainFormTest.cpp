@@ -152,7 +152,7 @@ TEST_F(MainFormTest, OpenButtonsEnableOnceBothNamesAreSet) {
 
     desktop.Answer("/music/a.wav");  // the same file for both channels
     QTest::mouseClick(&form.RightOpenButton, Qt::LeftButton);
-    EXPECT_EQ(Names(), QStringList({"/music/a.wav", "/music/a.wav", ""}));
+    EXPECT_EQ(Names(), QStringList({"/music/a.wav", "/music/a.wav", "/music/a.stereo.wav"}));
     EXPECT_TRUE(ControlsEnabled());
 
     desktop.Answer(std::nullopt);  // a cancel disables nothing
