@@ -238,6 +238,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (combining_) {
         closeRequested_ = true;
         stopCombine_ = true;
+        ShowProgressNow(QStringLiteral("stopping..."));
         event->ignore();
         return;
     }

@@ -68,7 +68,10 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
         try {
             TStatusProgress status([this](const std::string& text) {
                 QMetaObject::invokeMethod(
-                    this, [this, status = QString::fromStdString(text)] { ShowProgressNow(status); },
+                    this,
+                    [this, status = QString::fromStdString(text)] {
+                        if (!closeRequested_) ShowProgressNow(status);  // "stopping..." stays
+                    },
                     Qt::QueuedConnection);
             });
             RunCombine(

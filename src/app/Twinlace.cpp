@@ -3,6 +3,7 @@
 #include "HintTiming.h"
 #include "MainForm.h"
 #include "QtDesktop.h"
+#include "QuitSignals.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -62,8 +63,14 @@ int main(int argc, char** argv) {
     twinlace::TQtDesktop desktop;
     twinlace::TForm1 Form1(desktop);
     QObject::connect(&Form1, &twinlace::TForm1::Closed, &application, &QApplication::quit);
+    // A logout or `kill` closes the window as its close button does: a combine
+    // under way stops at its next block and removes what it made first.
+    twinlace::TQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &twinlace::TQuitSignals::Arrived, &Form1, [&Form1] { Form1.close(); });
     Form1.show();
     // "Open with Twinlace": files named on the command line arrive as a drop.
     Form1.OpenFiles(QApplication::arguments().mid(1));
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Ended by a signal: the status says which, as the shell's would.
+    return quitSignals.Received() != 0 ? 128 + quitSignals.Received() : status;
 }

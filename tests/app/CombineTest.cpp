@@ -103,6 +103,9 @@ TEST_F(CombineTest, ClosingDuringACombineStopsItFirst) {
 
     form.close();
     EXPECT_TRUE(form.isVisible()) << "it waits for the writer";
+    EXPECT_EQ(form.ProgressLabel.text(), "stopping...") << "at once";
+    QCoreApplication::processEvents();  // progress queued meanwhile does not hide it
+    EXPECT_EQ(form.ProgressLabel.text(), "stopping...");
     WaitForCombine();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(form.isVisible());

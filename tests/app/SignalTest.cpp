@@ -1,0 +1,89 @@
+// A logout or `kill` during a combine in the real window program: the combine
+// stops and removes what it made, on both ways of writing, and the window ends.
+#include "FileSizeLimit.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace twinlace::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the window on files, with a home and XDG folders of its own in `home`.
+pid_t StartWindow(const std::vector<std::string>& files, bool namedTemporary, const fs::path& home) {
+    std::vector<std::string> words{TWINLACE_WINDOW};
+    words.insert(words.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables{"QT_QPA_PLATFORM=offscreen", "HOME=" + home.string()};
+    for (const auto& [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                                           {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}}) {
+        fs::create_directories(home / folder);
+        fs::permissions(home / folder, fs::perms::owner_all);
+        variables.push_back(std::string(variable) + "=" + (home / folder).string());
+    }
+    if (namedTemporary) variables.emplace_back("TWINLACE_NAMED_TEMPORARY=1");
+    std::vector<char*> envp;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        if (std::none_of(variables.begin(), variables.end(), [&](const std::string& ours) {
+                return std::string_view(*variable).starts_with(ours.substr(0, ours.find('=') + 1));
+            }))
+            envp.push_back(*variable);
+    for (auto& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    pid_t child = -1;
+    EXPECT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    return child;
+}
+
+// Whether the process holds a file in `folder` open that is not one of `inputs`:
+// the output it writes, named or not, so the combine is under way.
+bool WritesInto(pid_t process, const fs::path& folder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
+        const std::string target = fs::read_symlink(entry.path(), error).string();
+        if (target.starts_with(folder.string() + "/") && !target.ends_with(".L.wav") && !target.ends_with(".R.wav"))
+            return true;
+    }
+    return false;
+}
+
+TEST(WindowSignals, LeaveTheFolderAsItWas) {
+    TTempDir dir, home;
+    for (const char* name : {"big.L.wav", "big.R.wav"}) {
+        const std::uint32_t bytes = 0x80000000u;  // 2 GiB each: seconds of work, made at once
+        WriteSparse(dir / name, MonoPcmHeader(bytes), 44 + std::uint64_t{bytes}, "");
+    }
+    const std::string before = dir.Listing();
+    for (const auto& [signal, named] : {std::pair{SIGTERM, false}, std::pair{SIGTERM, true}, std::pair{SIGHUP, true},
+                                        std::pair{SIGINT, false}}) {
+        const pid_t child = StartWindow({(dir / "big.L.wav").string(), (dir / "big.R.wav").string()}, named, home.Path());
+        for (int wait = 0; wait < 500 && !WritesInto(child, dir.Path()); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(WritesInto(child, dir.Path())) << "the combine never started";
+        ASSERT_EQ(kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << signal << (named ? " named" : "");
+        EXPECT_EQ(dir.Listing(), before) << signal << (named ? " named" : "");
+    }
+}
+
+}  // namespace
+}  // namespace twinlace::test
