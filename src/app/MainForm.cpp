@@ -5,6 +5,8 @@
 #include "PathText.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QFont>
 #include <QKeyEvent>
 #include <QGuiApplication>
@@ -175,6 +177,7 @@ void TForm1::LayOut() {
     CombineButton.setText(QStringLiteral("Combine!"));
     CombineButton.setEnabled(false);
     CombineButton.installEventFilter(this);
+    for (auto* edit : {&LeftChannelFilenameEdit, &RightChannelFilenameEdit, &OutputFilenameEdit}) edit->installEventFilter(this);
 
     // Screen readers: the labels name their edits, the glyph buttons say what they do.
     Label1.setBuddy(&LeftChannelFilenameEdit);
@@ -220,6 +223,16 @@ void TForm1::ConnectHandlers() {
     connect(&SpeedButton1, &QToolButton::clicked, this, guard(&TForm1::SpeedButton1Click));
     connect(&Label3, &TClickableLabel::Clicked, this, guard(&TForm1::Label3Click));
     connect(&CombineButton, &QPushButton::clicked, this, guard(&TForm1::CombineButtonClick));
+
+    // Keys for the commands that take no focus; none changes a text or the layout.
+    const auto shortcut = [&](QKeySequence keys, void (TForm1::*handler)()) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, guard(handler));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_1), &TForm1::LeftOpenButtonClick);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_2), &TForm1::RightOpenButtonClick);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Up), &TForm1::SwapFromKey);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &TForm1::SwapFromKey);
+    shortcut(QKeySequence(Qt::Key_F1), &TForm1::SpeedButton1Click);
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) {
@@ -281,6 +294,19 @@ void TForm1::EnableIfBothChannelsSet() {
     CombineButton.setEnabled(true);
 }
 
+void TForm1::SwapFromKey() {
+    if (UpDown1.isEnabled()) UpDown1Click();
+}
+
+void TForm1::ChooseOutputElsewhere() {
+    QString proposed = OutputFilenameEdit.text();
+    if (proposed.isEmpty() && !LeftChannelFilenameEdit.text().isEmpty()) proposed = StereoNameFor(LeftChannelFilenameEdit.text());
+    SaveDialog1.fileName = proposed;
+    if (!desktop_.Execute(this, SaveDialog1)) return;
+    OutputFilenameEdit.setText(SaveDialog1.fileName);
+    outputChosen_ = true;
+}
+
 void TForm1::UpDown1Click() {
     const QString left = LeftChannelFilenameEdit.text();
     LeftChannelFilenameEdit.setText(RightChannelFilenameEdit.text());
@@ -331,15 +357,35 @@ void TForm1::KeepLinkClearOfStatus() {
     Label3.move(std::min(std::max(LinkLeft, clear), std::max(LinkLeft, room)), Label3.y());
 }
 
+// Return, Space or F4 on a channel edit opens its open dialog; Return on the
+// output edit, or a double click on it, the save dialog.
+bool TForm1::KeyOnEdit(QObject* edit, int key) {
+    const bool opens = key == Qt::Key_Return || key == Qt::Key_Enter;
+    void (TForm1::*command)() = nullptr;
+    if (edit == &LeftChannelFilenameEdit && (opens || key == Qt::Key_Space || key == Qt::Key_F4))
+        command = &TForm1::LeftOpenButtonClick;
+    else if (edit == &RightChannelFilenameEdit && (opens || key == Qt::Key_Space || key == Qt::Key_F4))
+        command = &TForm1::RightOpenButtonClick;
+    else if (edit == &OutputFilenameEdit && opens)
+        command = &TForm1::ChooseOutputElsewhere;
+    if (command == nullptr) return false;
+    if (!combining_) Guarded([&] { (this->*command)(); });
+    return true;
+}
+
 // Return and Enter press a focused Combine!, as Space does.
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &CombineButton && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CombineButton.isEnabled()) {
+        if (watched == &CombineButton && (key == Qt::Key_Return || key == Qt::Key_Enter) && CombineButton.isEnabled()) {
             CombineButton.click();
             return true;
         }
+        if (watched != &CombineButton && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+            KeyOnEdit(watched, key))
+            return true;
     }
+    if (watched == &OutputFilenameEdit && event->type() == QEvent::MouseButtonDblClick) return KeyOnEdit(watched, Qt::Key_Return);
     return QWidget::eventFilter(watched, event);
 }
 

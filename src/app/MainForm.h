@@ -85,6 +85,12 @@ private:
     // Runs a handler; a failure that escapes it goes to the general error report.
     void Guarded(const std::function<void()>& handler);
     void ChooseChannelFile(QLineEdit& edit);
+    // The save dialog at the proposed output name, to name it otherwise or put it elsewhere.
+    void ChooseOutputElsewhere();
+    // The arrows' swap, from a key: only when the arrows could be clicked.
+    void SwapFromKey();
+    // What a key on a focused edit asks for, if anything.
+    bool KeyOnEdit(QObject* edit, int key);
     void EnableIfBothChannelsSet();
     bool HasBothChannels() const;
     void SetStatus(const QColor& colour, const QString& text);

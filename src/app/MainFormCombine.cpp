@@ -28,8 +28,9 @@ QString TForm1::ChooseOutputName() {
         output = StereoNameFor(LeftChannelFilenameEdit.text());
         OutputFilenameEdit.setText(output);
     }
+    // A name chosen in the save dialog was asked about there already.
     std::error_code ignored;
-    if (!std::filesystem::exists(PathFromText(output), ignored)) return output;
+    if (outputChosen_ || !std::filesystem::exists(PathFromText(output), ignored)) return output;
     SaveDialog1.fileName = output;
     if (!desktop_.Execute(this, SaveDialog1)) return {};
     OutputFilenameEdit.setText(SaveDialog1.fileName);

@@ -174,6 +174,20 @@ TEST_F(CombineTest, TheProposedOutputNameFollowsTheButtons) {
     EXPECT_EQ(Bytes("mine.wav").substr(44), "L0R0L1R1");
 }
 
+// Return on the output edit chooses another name or folder in the save
+// dialog, which asks about a file there itself: the combine asks no more.
+TEST_F(CombineTest, TheOutputCanBePutElsewhereBeforeTheCombine) {
+    std::filesystem::create_directory(dir / "masters");
+    WriteBytes(dir / "masters" / "song.wav", "older");
+    SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+    desktop.Answer(Name("masters/song.wav"));
+    QTest::keyClick(&form.OutputFilenameEdit, Qt::Key_Return);
+    Press();
+    EXPECT_EQ(desktop.dialogsShown.size(), 1u);
+    EXPECT_EQ(Bytes("masters/song.wav").substr(44), "L0R0L1R1");
+    EXPECT_FALSE(std::filesystem::exists(dir / "song.stereo.wav"));
+}
+
 TEST_F(CombineTest, NoOutputNameAndAChannelMissingDisablesTheButton) {
     SetNames("song.L.wav", "", "");
     Press();

@@ -140,6 +140,51 @@ TEST_F(MainFormTest, TabPassesOverEverythingButTheEditsAndTheCombineButton) {
                                               &form.OutputFilenameEdit, &form.LeftChannelFilenameEdit}));
 }
 
+// Every command has a key, and none of them changes a text on its own.
+TEST_F(MainFormTest, KeysReachEveryCommand) {
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const auto lastDialog = [&] { return desktop.dialogsShown.back().kind; };
+
+    desktop.Answer("/music/a.L.wav");
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_Return);
+    desktop.Answer("/music/a.R.wav");
+    QTest::keyClick(&form.RightChannelFilenameEdit, Qt::Key_Space);
+    EXPECT_EQ(Names(), QStringList({"/music/a.L.wav", "/music/a.R.wav", "/music/a.stereo.wav"}));
+    desktop.Answer(std::nullopt);
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_F4);
+    EXPECT_EQ(desktop.dialogsShown.size(), 3u);
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_X);  // a key that asks for nothing opens nothing
+    EXPECT_EQ(desktop.dialogsShown.size(), 3u);
+
+    desktop.Answer("/music/b.L.wav");
+    QTest::keyClick(&form.OutputFilenameEdit, Qt::Key_1, Qt::ControlModifier);
+    desktop.Answer("/music/b.R.wav");
+    QTest::keyClick(&form.OutputFilenameEdit, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(lastDialog(), TFileDialog::TKind::Open);
+    EXPECT_EQ(Names(), QStringList({"/music/b.L.wav", "/music/b.R.wav", "/music/b.stereo.wav"}));
+
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(Names(), QStringList({"/music/b.R.wav", "/music/b.L.wav", "/music/b.stereo.wav"}));
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(Names(), QStringList({"/music/b.L.wav", "/music/b.R.wav", "/music/b.stereo.wav"}));
+
+    desktop.Answer("/elsewhere/mix.wav");
+    QTest::keyClick(&form.OutputFilenameEdit, Qt::Key_Return);
+    EXPECT_EQ(lastDialog(), TFileDialog::TKind::Save);
+    EXPECT_EQ(desktop.dialogsShown.back().fileName, "/music/b.stereo.wav") << "opens at the proposed name";
+    desktop.Answer(std::nullopt);
+    QTest::mouseDClick(&form.OutputFilenameEdit, Qt::LeftButton);
+    EXPECT_EQ(desktop.dialogsShown.back().fileName, "/elsewhere/mix.wav");
+    desktop.Answer("/music/c.L.wav");
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_Enter);
+    EXPECT_EQ(Names(), QStringList({"/music/c.L.wav", "/music/b.R.wav", "/elsewhere/mix.wav"})) << "a chosen name stays";
+
+    QTest::keyClick(&form.LeftChannelFilenameEdit, Qt::Key_F1);
+    EXPECT_EQ(desktop.messages.size(), 1);
+    EXPECT_TRUE(desktop.messages[0].startsWith("What does Twinlace do?"));
+}
+
 TEST_F(MainFormTest, OpenButtonsEnableOnceBothNamesAreSet) {
     desktop.Answer(std::nullopt);
     QTest::mouseClick(&form.LeftOpenButton, Qt::LeftButton);
