@@ -105,6 +105,10 @@ private:
         std::vector<std::string> warnings;
     };
     void FinishCombine(const TCombineOutcome& outcome);
+    // The commands a combine refuses show disabled for its length, then each
+    // takes back the state it had.
+    void HoldCommands();
+    void ReleaseCommands();
     // The output name to write, asking the user when that file exists; empty
     // when the combine cannot go on.
     QString ChooseOutputName();
@@ -119,6 +123,8 @@ private:
     bool closeRequested_ = false;
     std::atomic<bool> stopCombine_{false};
     std::function<void()> whenCombined_;
+    std::vector<std::pair<QWidget*, bool>> heldCommands_;  // each command and whether it was enabled
+    QWidget* focusBeforeHold_ = nullptr;  // given back with the commands
     std::thread worker_;
 };
 

@@ -63,6 +63,7 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     // its progress and its end come back to this thread as queued calls.
     combining_ = true;
     stopCombine_ = false;
+    HoldCommands();
     whenCombined_ = std::move(whenDone);
     worker_ = std::thread([this, plan = std::get<TCombinePlan>(planned)] {
         TCombineOutcome outcome;
@@ -87,9 +88,26 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     return true;
 }
 
+void TForm1::HoldCommands() {
+    focusBeforeHold_ = focusWidget();
+    heldCommands_.clear();
+    for (QWidget* command : std::initializer_list<QWidget*>{&LeftOpenButton, &RightOpenButton, &UpDown1, &SpeedButton1,
+                                                            &Label3, &CombineButton}) {
+        heldCommands_.emplace_back(command, command->isEnabled());
+        command->setEnabled(false);
+    }
+}
+
+void TForm1::ReleaseCommands() {
+    for (const auto& [command, enabled] : heldCommands_) command->setEnabled(enabled);
+    heldCommands_.clear();
+    if (focusBeforeHold_ != nullptr && focusBeforeHold_->isEnabled()) focusBeforeHold_->setFocus();
+}
+
 void TForm1::FinishCombine(const TCombineOutcome& outcome) {
     worker_.join();
     combining_ = false;
+    ReleaseCommands();
     const auto whenDone = std::exchange(whenCombined_, {});
     // Closed meanwhile: the writer stopped and left nothing behind.
     if (closeRequested_) {

@@ -114,6 +114,25 @@ TEST_F(CombineTest, ClosingDuringACombineStopsItFirst) {
     EXPECT_TRUE(desktop.errors.isEmpty());
 }
 
+// What a combine refuses looks refused while it runs; then each command is as it was.
+TEST_F(CombineTest, CommandsShowDisabledWhileCombining) {
+    for (const char* name : {"big.L.wav", "big.R.wav"}) {
+        const std::uint32_t bytes = 1u << 28;
+        WriteSparse(dir / name, MonoPcmHeader(bytes), 44 + std::uint64_t{bytes}, "");
+    }
+    SetNames("big.L.wav", "big.R.wav", "big.stereo.wav");
+    QWidget* const commands[] = {&form.LeftOpenButton, &form.RightOpenButton, &form.UpDown1, &form.SpeedButton1,
+                                 &form.Label3, &form.CombineButton};
+    QTest::mouseClick(&form.CombineButton, Qt::LeftButton);
+    ASSERT_TRUE(form.IsCombining());
+    for (QWidget* command : commands) EXPECT_FALSE(command->isEnabled()) << command->accessibleName().toStdString();
+    WaitForCombine();
+    for (QWidget* command : {&form.LeftOpenButton, &form.RightOpenButton, &form.SpeedButton1})
+        EXPECT_TRUE(command->isEnabled()) << command->accessibleName().toStdString();
+    EXPECT_TRUE(form.Label3.isEnabled());
+    EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
+}
+
 TEST_F(CombineTest, ProgressOfALongerFileIsPaintedAsItGoes) {
     WriteBytes(dir / "long.L.wav", MonoPcm(std::string(2 * 400'000, 'l')));
     WriteBytes(dir / "long.R.wav", MonoPcm(std::string(2 * 400'000, 'r')));
