@@ -78,12 +78,26 @@ void PlaceEdit(QLineEdit& edit, int left, int top, int width, const QColor& colo
     edit.setReadOnly(true);
     edit.setCursor(Qt::ArrowCursor);
     SetTextColour(edit, QPalette::Text, colour);
+    // A read-only edit shows no cursor, so the focused one is ringed in the highlight colour.
+    edit.setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid rgb(0, 120, 215); }"));
+}
+
+// The glyph's pixels, each drawn as a square of `scale`: sharp on screens that
+// scale the window, where a smoothed glyph would blur beside sharp text.
+QPixmap Scaled(const QPixmap& glyph, int scale) {
+    QPixmap scaled = glyph.scaled(glyph.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    scaled.setDevicePixelRatio(scale);
+    return scaled;
 }
 
 QIcon Glyph(const QString& name) {
     QIcon icon;
-    icon.addPixmap(QPixmap(QStringLiteral(":/glyphs/%1.xpm").arg(name)), QIcon::Normal);
-    icon.addPixmap(QPixmap(QStringLiteral(":/glyphs/%1-disabled.xpm").arg(name)), QIcon::Disabled);
+    const QPixmap normal(QStringLiteral(":/glyphs/%1.xpm").arg(name));
+    const QPixmap disabled(QStringLiteral(":/glyphs/%1-disabled.xpm").arg(name));
+    for (const int scale : {1, 2, 3}) {
+        icon.addPixmap(Scaled(normal, scale), QIcon::Normal);
+        icon.addPixmap(Scaled(disabled, scale), QIcon::Disabled);
+    }
     return icon;
 }
 
