@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include "FileSystem.h"
+#include "Leftovers.h"
 #include "Messages.h"
 #include "WaveError.h"
 
@@ -35,13 +36,10 @@ fs::path FolderOf(const fs::path& file) {
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Hidden, short whatever the target's name (so it fits every name limit), and
-// beside the target so that the final rename stays on one file system.
+// Beside the target, so that the final rename stays on one file system.
 fs::path ShortTemporaryName(const fs::path& folder) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    char name[20];
-    std::snprintf(name, sizeof name, ".twl%08llx.tmp", static_cast<unsigned long long>(random() & 0xFFFFFFFFu));
-    return folder / name;
+    return folder / StandInName(static_cast<std::uint32_t>(random()));
 }
 
 // A short name of ours in `folder` that `take` could make a file under; `take`

@@ -4,11 +4,18 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace twinlace {
 
 namespace fs = std::filesystem;
+
+std::string StandInName(std::uint32_t number) {
+    char name[17];
+    std::snprintf(name, sizeof name, ".twl%08x.tmp", static_cast<unsigned>(number));
+    return name;
+}
 
 bool IsStandInName(const fs::path& path) {
     const std::string name = path.filename().string();
