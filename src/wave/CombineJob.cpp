@@ -5,6 +5,7 @@
 #include "InterleavingReader.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
+#include "StoredMd5.h"
 #include "WaveError.h"
 #include "WaveFormat.h"
 #include "WaveMetadata.h"
@@ -13,10 +14,6 @@ namespace twinlace {
 namespace {
 
 namespace wf = wave_format;
-
-void StopIfAsked(const std::atomic<bool>* stop) {
-    if (stop != nullptr && stop->load()) throw TCancelled();
-}
 
 std::optional<std::string> MarkerOf(const std::filesystem::path& path) {
     auto mark = ReadChannelMark(path);
@@ -48,6 +45,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     std::vector<TChannelMetadata> metadata;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         TWaveScan scan = ScanWave(inputs[i]);
+        if (settings.storeMd5) std::erase(scan.metadata.leftOut, "MD5");  // a new one takes its place
         plan.channels.push_back({inputs[i], scan.info});
         const std::string name = inputs.size() == 2 ? (i == 0 ? "Left" : "Right") : messages::ShownPath(inputs[i].filename());
         metadata.push_back({std::move(scan.metadata), MarkerOf(inputs[i]), name});
@@ -62,13 +60,15 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     TOutputMetadata carried = MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata);
     plan.metadata = std::move(carried.chunks);
     plan.warnings = std::move(carried.warnings);
+    plan.storeMd5 = settings.storeMd5;
+    if (plan.storeMd5) TStoredMd5::Reserve(plan.metadata);
     std::error_code ignored;
     plan.outputState = std::filesystem::exists(output, ignored) ? TOutputState::Exists : TOutputState::New;
     plan.replaceExisting = plan.outputState == TOutputState::Exists;
     return plan;
 }
 
-void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
+TWritten RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
     StopIfAsked(stop);
     const TOutputFormat& format = plan.format;
     std::vector<TChannelData> channels;
@@ -78,17 +78,24 @@ void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, const
     TSaveFile output(plan.output);
     const auto header = MakeOutputHeader(format, plan.metadata);
     output.Write(header.data(), header.size());
+    std::optional<TStoredMd5> md5;
+    if (plan.storeMd5) md5.emplace(header.size());
 
     std::int64_t done = 0;
     if (progress) progress(done, format.frames);
     while (const auto block = reader.Next()) {
         StopIfAsked(stop);
-        output.Write(block->bytes, block->frames * format.FrameBytes());
+        const std::size_t bytes = block->frames * format.FrameBytes();
+        output.Write(block->bytes, bytes);
+        if (md5) md5->Add(block->bytes, bytes);
         done += static_cast<std::int64_t>(block->frames);
         if (progress) progress(done, format.frames);
     }
     StopIfAsked(stop);
+    TWritten written{header.size() + format.DataBytes(), std::nullopt};
+    if (md5) written.md5 = md5->Store(output);
     output.Commit(plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
+    return written;
 }
 
 }  // namespace twinlace

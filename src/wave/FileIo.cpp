@@ -142,6 +142,17 @@ void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
     }
 }
 
+void TSaveFile::WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count) {
+    while (count > 0) {
+        const auto written = platform::WriteSomeAt(descriptor_, offset, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
+        bytes += written;
+        offset += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
 void TSaveFile::CloseOrThrow() {
     const int descriptor = std::exchange(descriptor_, -1);
     if (platform::CloseFile(descriptor) != 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));

@@ -48,6 +48,8 @@ public:
     ~TSaveFile();
 
     void Write(const unsigned char* bytes, std::size_t count);
+    // Writes over bytes written before, at `offset`; Write goes on where it was.
+    void WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count);
     // Gives the file its name. With TReplace::Never a file at that name,
     // however recently made, is kept and TOutputTaken is thrown.
     void Commit(TReplace replace);

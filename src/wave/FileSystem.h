@@ -25,6 +25,9 @@ int OpenNewFile(const std::filesystem::path& path);
 bool RemoveUnlessHeld(const std::filesystem::path& path);
 // Writes some of `count` bytes; how many, or -1.
 long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count);
+// Writes some of `count` bytes at byte `offset`, leaving where the next
+// WriteSome writes as it was; how many, or -1.
+long long WriteSomeAt(int descriptor, std::int64_t offset, const unsigned char* bytes, std::size_t count);
 int SyncFile(int descriptor);
 int CloseFile(int descriptor);
 // Gives the file the permission bits an older file had, where files have them.

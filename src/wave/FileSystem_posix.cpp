@@ -48,6 +48,10 @@ long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t coun
     return ::write(descriptor, bytes, count);
 }
 
+long long WriteSomeAt(int descriptor, std::int64_t offset, const unsigned char* bytes, std::size_t count) {
+    return ::pwrite(descriptor, bytes, count, static_cast<off_t>(offset));
+}
+
 int SyncFile(int descriptor) {
     return ::fsync(descriptor);
 }

@@ -37,6 +37,14 @@ long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t coun
     return _write(descriptor, bytes, static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30)));
 }
 
+long long WriteSomeAt(int descriptor, std::int64_t offset, const unsigned char* bytes, std::size_t count) {
+    const __int64 position = _telli64(descriptor);
+    if (position < 0 || _lseeki64(descriptor, offset, SEEK_SET) < 0) return -1;
+    const long long written = WriteSome(descriptor, bytes, count);
+    if (_lseeki64(descriptor, position, SEEK_SET) < 0) return -1;
+    return written;
+}
+
 int SyncFile(int descriptor) {
     return _commit(descriptor);
 }

@@ -8,6 +8,7 @@
 #include "Ixml.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
+#include "StoredMd5.h"
 #include "WaveError.h"
 #include "WaveMetadata.h"
 
@@ -22,10 +23,6 @@ namespace fs = std::filesystem;
 // Bytes written to each mono file at a time: large enough that the calls
 // cost little beside the copies, so that memory stays a few MiB per channel.
 constexpr std::size_t SplitBlockBytes = 512 * 1024;
-
-void StopIfAsked(const std::atomic<bool>* stop) {
-    if (stop != nullptr && stop->load()) throw TCancelled();
-}
 
 // The speaker of each channel of an extensible file: its mask's bits, lowest
 // first; channels past them name none.
@@ -60,7 +57,8 @@ void CommitAll(std::vector<std::unique_ptr<TSaveFile>>& files, const std::vector
 }  // namespace
 
 std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& input, const TSplitSettings& settings) {
-    const TWaveScan scan = ScanWave(input);
+    TWaveScan scan = ScanWave(input);
+    if (settings.storeMd5) std::erase(scan.metadata.leftOut, "MD5");  // a new one takes its place
     const TWaveInfo& info = scan.info;
     if (IsWaveFile(info) && info.nChannels == 1) return TNothingToSplit{messages::IsMono(input)};
     if (auto refusal = CheckInterleaved(input, info)) return TRefusal{std::move(*refusal)};
@@ -88,13 +86,15 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
         if (channel == 0) plan.warnings = std::move(metadata.warnings);
         std::error_code ignored;
         if (fs::exists(names.files[channel], ignored)) plan.existing.push_back(names.files[channel]);
+        if (settings.storeMd5) TStoredMd5::Reserve(metadata.chunks);
         plan.outputs.push_back({names.files[channel], format, std::move(metadata.chunks)});
     }
     plan.replaceExisting = !plan.existing.empty();
+    plan.storeMd5 = settings.storeMd5;
     return plan;
 }
 
-void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
+std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
     StopIfAsked(stop);
     const std::size_t channels = plan.outputs.size();
     const std::size_t sampleBytes = plan.inputFrameBytes / channels;
@@ -103,10 +103,14 @@ void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std
                           framesPerBlock * plan.inputFrameBytes);
 
     std::vector<std::unique_ptr<TSaveFile>> files;
+    std::vector<TWritten> written;
+    std::vector<std::unique_ptr<TStoredMd5>> md5s;
     for (const auto& output : plan.outputs) {
         files.push_back(std::make_unique<TSaveFile>(output.path));
         const auto header = MakeOutputHeader(output.format, output.metadata);
         files.back()->Write(header.data(), header.size());
+        written.push_back({header.size() + output.format.DataBytes(), std::nullopt});
+        if (plan.storeMd5) md5s.push_back(std::make_unique<TStoredMd5>(header.size()));
     }
 
     std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes);
@@ -119,12 +123,17 @@ void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std
         StopIfAsked(stop);
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
         Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
-        for (std::size_t channel = 0; channel < channels; ++channel) files[channel]->Write(starts[channel], count * sampleBytes);
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            files[channel]->Write(starts[channel], count * sampleBytes);
+            if (plan.storeMd5) md5s[channel]->Add(starts[channel], count * sampleBytes);
+        }
         done += static_cast<std::int64_t>(count);
         if (progress) progress(done, plan.frames);
     }
     StopIfAsked(stop);
+    for (std::size_t channel = 0; channel < md5s.size(); ++channel) written[channel].md5 = md5s[channel]->Store(*files[channel]);
     CommitAll(files, plan.outputs, plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
+    return written;
 }
 
 }  // namespace twinlace

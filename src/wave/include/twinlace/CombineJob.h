@@ -2,6 +2,7 @@
 
 #include "ChannelCheck.h"
 #include "ChannelLayout.h"
+#include "Md5.h"
 #include "OutputHeader.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@ struct TCombineSettings {
     // For more than two channels: their speakers, iXML FUNCTIONs and the
     // coding history's mode; without one the file names no speakers.
     std::optional<TChannelLayout> layout;
+    bool storeMd5 = false;  // an `MD5 ` chunk of the samples, hashed as they are written
 };
 
 // Whether the output's name is free or taken by another file.
@@ -40,6 +42,13 @@ struct TCombinePlan {
     // anything (--force) sets it. Without it, a file that appears there while
     // combining is kept and the combine throws TOutputTaken.
     bool replaceExisting = false;
+    bool storeMd5 = false;  // the metadata ends in an `MD5 ` chunk to fill in
+};
+
+// What a run wrote.
+struct TWritten {
+    std::uint64_t bytes = 0;        // the whole file
+    std::optional<TMd5Digest> md5;  // of its samples, when stored
 };
 
 // Why a combine cannot be done as asked, in the user's words.
@@ -63,7 +72,7 @@ using TFramesProgress = std::function<void(std::int64_t framesDone, std::int64_t
 // replacing an existing one if `plan.replaceExisting`; on any failure (a TWaveError naming the file and
 // the reason) an existing output stays as it was. When `stop` turns true it
 // ends at the next block and throws TCancelled, leaving nothing behind.
-void RunCombine(const TCombinePlan& plan, const TFramesProgress& progress = nullptr,
+TWritten RunCombine(const TCombinePlan& plan, const TFramesProgress& progress = nullptr,
                 const std::atomic<bool>* stop = nullptr);
 
 }  // namespace twinlace

@@ -101,6 +101,12 @@ inline std::string CannotRead(const std::filesystem::path& path, std::string_vie
 inline std::string CannotWrite(const std::filesystem::path& path, std::string_view reason) {
     return "Cannot write file " + ShownPath(path) + ": " + std::string(reason);
 }
+inline std::string NotAWaveFile(const std::filesystem::path& path) {
+    return ShownPath(path) + " is not a WAV file";
+}
+inline std::string Md5ChunkSize(const std::filesystem::path& path, std::uint64_t bytes) {
+    return ShownPath(path) + " has an MD5 chunk of " + std::to_string(bytes) + " bytes, not 16";
+}
 inline std::string NotARegularFile(const std::filesystem::path& path) {
     return "Cannot replace " + ShownPath(path) + ": it is not a regular file";
 }

@@ -18,6 +18,7 @@ struct TSplitSettings {
     bool carryMetadata = true;  // the file's bext, iXML, LIST INFO, markers and loops, in every mono file
     std::filesystem::path::value_type separator = '.';  // between the stem and the marker
     std::optional<std::filesystem::path> outputFolder;  // beside the file without one
+    bool storeMd5 = false;  // an `MD5 ` chunk of each file's samples
 };
 
 // One mono file of a split.
@@ -39,6 +40,7 @@ struct TSplitPlan {
     // Whether the commit may replace files at the outputs' names; planned as
     // "only those that were there", as a combine's.
     bool replaceExisting = false;
+    bool storeMd5 = false;  // each output's metadata ends in an `MD5 ` chunk to fill in
 };
 
 // A file that has nothing to split: it is mono.
@@ -55,7 +57,8 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const std::filesys
 // The files get their names only when all are complete, so a failure or a
 // stop (TCancelled) leaves none of them and older files whole. Without
 // `plan.replaceExisting`, a file that took one of the names meanwhile is kept
-// and TOutputTaken is thrown, with none of the outputs left.
-void RunSplit(const TSplitPlan& plan, const TFramesProgress& progress = nullptr, const std::atomic<bool>* stop = nullptr);
+// and TOutputTaken is thrown, with none of the outputs left. Gives what each
+// output got, in the plan's order.
+std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& progress = nullptr, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace twinlace

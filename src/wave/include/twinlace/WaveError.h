@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -31,5 +32,10 @@ class TCancelled : public TWaveError {
 public:
     TCancelled() : TWaveError("interrupted") {}
 };
+
+// Throws TCancelled once `stop` (if any) has turned true.
+inline void StopIfAsked(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) throw TCancelled();
+}
 
 }  // namespace twinlace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace twinlace {
+
+using TMd5Digest = std::array<unsigned char, 16>;
+
+// MD5 of bytes given in any number of pieces, by the system's implementation
+// (libcrypto, or BCrypt on Windows). Archives store it to prove samples unchanged.
+class TMd5 {
+public:
+    TMd5();
+    ~TMd5();
+    TMd5(const TMd5&) = delete;
+    TMd5& operator=(const TMd5&) = delete;
+
+    void Add(const unsigned char* bytes, std::size_t count);
+    // The digest of everything added; the object is spent.
+    TMd5Digest Finish();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+
+// 32 lower-case hexadecimal digits, as md5sum prints them.
+std::string HexDigits(const TMd5Digest& digest);
+
+// What a file's `MD5 ` chunk says of its samples.
+enum class TMd5Verdict { Matches, Differs, Missing };
+struct TMd5Check {
+    TMd5Verdict verdict = TMd5Verdict::Missing;
+    TMd5Digest stored{};  // as the chunk holds it
+    TMd5Digest actual{};  // of the data chunk's bytes now
+};
+
+// Reads the file's `MD5 ` chunk and hashes its data chunk, front to back, until
+// `stop`. Throws TWaveError when the file cannot be read, is no WAVE file, or
+// ends inside its data; TCancelled when stopped.
+TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bool>* stop = nullptr);
+
+}  // namespace twinlace
