@@ -8,7 +8,7 @@
 #include "WaveError.h"
 #include "WriteCheck.h"
 
-#include <iostream>
+#include <chrono>
 
 namespace twinlace::cli {
 namespace {
@@ -23,6 +23,8 @@ struct TJob {
     std::optional<TOutcome> outcome;  // known before combining, or once combined
     std::string message;
     std::vector<std::string> warnings;
+    std::optional<TWritten> written;
+    double seconds = 0;
 };
 
 // What would happen to the set, as far as it is known before combining.
@@ -41,7 +43,9 @@ void Plan(TJob& job, const TBatchRequest& request) {
         return;
     }
     try {
-        auto planned = PlanCombine(set.files, set.output, SettingsFor(set, request.metadata));
+        TCombineSettings settings = SettingsFor(set, request.metadata);
+        settings.storeMd5 = request.md5;
+        auto planned = PlanCombine(set.files, set.output, settings);
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
             job.outcome = TOutcome::Refused;
             job.message = std::move(refusal->message);
@@ -65,35 +69,31 @@ void Plan(TJob& job, const TBatchRequest& request) {
     }
 }
 
-struct TResult {
-    TOutcome outcome;
-    std::string message;
-    std::vector<std::string> warnings;
-};
-
-TResult Combine(const TChannelSet& set, const TBatchRequest& request, const std::atomic<bool>& stop,
-                TBatchProgress& progress, const TSetTurn& atTurn) {
-    if (atTurn) atTurn(set);
-    // The files may have changed since the batch was planned: they are checked again as they are now.
-    TJob job{set, std::nullopt, std::nullopt, {}, {}};
+// Combines the set as its files are now: they may have changed since the batch was planned.
+void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress,
+             const TSetTurn& atTurn) {
+    const auto start = std::chrono::steady_clock::now();
+    if (atTurn) atTurn(job.set);
+    job.plan.reset();
+    job.outcome.reset();
     Plan(job, request);
-    if (job.outcome) {
-        progress.ItemDone();
-        return {*job.outcome, std::move(job.message), {}};
-    }
-    TResult result{TOutcome::Combined, {}, {}};
+    if (job.outcome) return progress.ItemDone();
     try {
-        RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes()), &stop);
-        result.warnings = job.plan->warnings;
+        job.written = RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes()), &stop);
+        job.outcome = TOutcome::Combined;
+        job.warnings = job.plan->warnings;
     } catch (const TCancelled&) {
-        result.outcome = TOutcome::Stopped;
+        job.outcome = TOutcome::Stopped;
+        return;
     } catch (const TOutputTaken& taken) {
-        result = {TOutcome::Skipped, taken.what(), {}};
+        job.outcome = TOutcome::Skipped;
+        job.message = taken.what();
     } catch (const std::exception& failure) {
-        result = {TOutcome::Failed, failure.what(), {}};
+        job.outcome = TOutcome::Failed;
+        job.message = failure.what();
     }
-    if (result.outcome != TOutcome::Stopped) progress.ItemDone();
-    return result;
+    job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    progress.ItemDone();
 }
 
 // "a.L.wav + a.R.wav" for a pair, "mix.L.wav + 5 more" for a larger set.
@@ -107,28 +107,54 @@ struct TTally {
     int combined = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
 };
 
-void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTally& tally) {
-    const auto say = [&](bool keptWhenQuiet, const std::string& text) {
-        if (!quiet || keptWhenQuiet) Say(line, text);
+// The facts of a set planned or combined, for the JSON report.
+void AddCombineFacts(TJsonObject& object, const TJob& job) {
+    const TOutputFormat& format = job.plan->format;
+    object.Text("layout", job.set.layout.name)
+        .Whole("frames", format.frames)
+        .Whole("rate", format.sampleRate)
+        .Text("format", FormatText(format))
+        .Whole("channels", format.channels);
+    if (job.written) {
+        object.Whole("bytes", static_cast<std::int64_t>(job.written->bytes)).Seconds("seconds", job.seconds);
+        if (job.written->md5) object.Text("md5", HexDigits(*job.written->md5));
+    }
+}
+
+void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
+    if (!job.outcome || *job.outcome == TOutcome::Stopped) return;  // the batch was stopped first
+    const std::string set = SetText(job.set);
+    const std::string output = messages::ShownPath(job.set.output);
+    TJsonObject object;
+    const auto start = [&](std::string_view status) {
+        object.Text("status", status).Paths("inputs", job.set.files).Path("output", job.set.output);
     };
-    if (!job.outcome) return;  // never started: the batch was stopped
     switch (*job.outcome) {
-    case TOutcome::Combined:
+    case TOutcome::Combined: {
         ++tally.combined;
-        say(false, (dryRun ? "would combine: " : "combined: ") + SetText(job.set) + " -> " + messages::ShownPath(job.set.output));
-        for (const auto& warning : job.warnings) say(false, "warning: " + SetText(job.set) + ": " + warning);
+        start(dryRun ? "would combine" : "combined");
+        AddCombineFacts(object, job);
+        object.Texts("warnings", job.warnings);
+        std::vector<std::string> lines{(dryRun ? "would combine: " : "combined: ") + set + " -> " + output};
+        for (const auto& warning : job.warnings) lines.push_back("warning: " + set + ": " + warning);
+        report.Entry(lines, false, object);
         break;
+    }
     case TOutcome::Refused:
         ++tally.refused;
-        say(true, "refused: " + SetText(job.set) + ": " + WithoutAborting(job.message));
+        start("refused");
+        report.Entry({"refused: " + set + ": " + WithoutAborting(job.message)}, true,
+                     object.Text("message", WithoutAborting(job.message)));
         break;
     case TOutcome::Failed:
         ++tally.failed;
-        say(true, "failed: " + SetText(job.set) + ": " + job.message);
+        start("failed");
+        report.Entry({"failed: " + set + ": " + job.message}, true, object.Text("message", job.message));
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
-        say(false, "skipped: " + SetText(job.set) + ": " + job.message);
+        start("skipped");
+        report.Entry({"skipped: " + set + ": " + job.message}, false, object.Text("message", job.message));
         break;
     case TOutcome::Stopped:
         break;
@@ -138,11 +164,16 @@ void Report(const TJob& job, bool dryRun, bool quiet, TProgressLine& line, TTall
 }  // namespace
 
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TSetTurn& atTurn) {
-    if (!MakeOutputFolder(request, line)) return 1;
-    const TFound found = ScanAndClear(request, line);
-    const TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
+    const auto start = std::chrono::steady_clock::now();
+    TBatchReport report(request.json, request.quiet, line);
+    if (!MakeOutputFolder(request, report)) return 1;
+    const TFound found = ScanAndClear(request, report);
+    TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
+    // A set goes to the shard of its output, an unpaired file to that of its own path.
+    std::erase_if(grouped.sets, [&](const TChannelSet& set) { return !OwnShare(request, set.output); });
+    std::erase_if(grouped.unpaired, [&](const TUnpairedFile& file) { return !OwnShare(request, file.path); });
     std::vector<TJob> jobs;
-    for (const auto& set : grouped.sets) jobs.push_back({set, std::nullopt, std::nullopt, {}, {}});
+    for (const auto& set : grouped.sets) jobs.push_back({set, std::nullopt, std::nullopt, {}, {}, std::nullopt, 0});
     std::size_t toCombine = 0;
     std::uint64_t frames = 0;
     for (auto& job : jobs) {
@@ -158,31 +189,41 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
     TTally tally;
     RunInOrder(jobs.size(), request.jobs, signals.Requested(),
                {.needsWork = [&](std::size_t i) { return !jobs[i].outcome; },
-                .work =
-                    [&](std::size_t i) {
-                        TResult result = Combine(jobs[i].set, request, signals.Requested(), progress, atTurn);
-                        jobs[i].outcome = result.outcome;
-                        jobs[i].message = std::move(result.message);
-                        jobs[i].warnings = std::move(result.warnings);
-                    },
-                .report = [&](std::size_t i) { Report(jobs[i], request.dryRun, request.quiet, line, tally); },
+                .work = [&](std::size_t i) { Combine(jobs[i], request, signals.Requested(), progress, atTurn); },
+                .report = [&](std::size_t i) { Report(jobs[i], request.dryRun, report, tally); },
                 .waiting = [&] { line.Show(progress.Text()); }});
 
     line.Clear();
-    ReportScan(found, request, line, tally.failed);
+    ReportScan(found, request, report, tally.failed);
     for (const auto& file : grouped.unpaired) {
         ++tally.unpaired;
-        if (!request.quiet) Say(line, "unpaired: " + messages::ShownPath(file.path) + ": " + file.reason);
+        report.Entry({"unpaired: " + messages::ShownPath(file.path) + ": " + file.reason}, false,
+                     TJsonObject().Text("status", "unpaired").Paths("inputs", {file.path}).Text("message", file.reason));
     }
-    if (signals.Requested()) {
-        line.Say("interrupted");
-        return signals.ExitStatus();
+    const bool interrupted = signals.Requested();
+    const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
+    if (interrupted) line.Say("interrupted");
+    const bool nothing = jobs.empty() && grouped.unpaired.empty() && found.failures.empty();
+    std::string text = ShardPrefix(request);
+    if (request.shard && nothing) {
+        text += "nothing to do";
+    } else {
+        text += std::to_string(tally.combined) + (request.dryRun ? " to combine, " : " combined, ") +
+                std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
+                std::to_string(tally.skipped) + " skipped, " + std::to_string(tally.unpaired) + " unpaired" +
+                LinksNotFollowed(found.linksNotFollowed.size());
     }
-    if (!request.quiet)
-        std::cout << tally.combined << (request.dryRun ? " to combine, " : " combined, ") << tally.refused
-                  << " refused, " << tally.failed << " failed, " << tally.skipped << " skipped, " << tally.unpaired
-                  << " unpaired" << LinksNotFollowed(found.linksNotFollowed.size()) << '\n';
-    return tally.refused + tally.failed > 0 ? 1 : 0;
+    TJsonObject summary;
+    summary.Flag("summary", true)
+        .Whole("combined", tally.combined)
+        .Whole("refused", tally.refused)
+        .Whole("failed", tally.failed)
+        .Whole("skipped", tally.skipped)
+        .Whole("unpaired", tally.unpaired);
+    AddSummaryFacts(summary, request, found, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    interrupted, status);
+    if (!interrupted || request.json) report.Summary(text, summary);
+    return status;
 }
 
 }  // namespace twinlace::cli

@@ -2,45 +2,54 @@
 
 #include "Leftovers.h"
 #include "Messages.h"
-#include "ReportText.h"
+#include "Shard.h"
 
-#include <iostream>
+#include <algorithm>
 
 namespace twinlace::cli {
 
 namespace fs = std::filesystem;
 
-void Say(TProgressLine& line, const std::string& text) {
-    line.Clear();
-    std::cout << OneLine(text) << '\n' << std::flush;
-}
-
-bool MakeOutputFolder(const TBatchRequest& request, TProgressLine& line) {
+bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report) {
     if (!request.outputFolder || request.dryRun) return true;
     std::error_code error;
     fs::create_directories(*request.outputFolder, error);
     if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
     if (!error) return true;
-    Say(line, "failed: " + messages::CannotCreateFolder(*request.outputFolder, error.message()));
+    const std::string message = messages::CannotCreateFolder(*request.outputFolder, error.message());
+    report.Entry({"failed: " + message}, true,
+                 TJsonObject().Text("status", "failed").Paths("inputs", {*request.outputFolder}).Text("message", message));
     return false;
 }
 
-TFound ScanAndClear(const TBatchRequest& request, TProgressLine& line) {
+bool OwnShare(const TBatchRequest& request, const fs::path& key) {
+    return !request.shard || InShard(key, *request.shard);
+}
+
+TFound ScanAndClear(const TBatchRequest& request, TBatchReport& report) {
     TFound found = FindFiles(request);
+    std::erase_if(found.failures, [&](const TScanFailure& failure) { return !OwnShare(request, failure.path); });
+    std::erase_if(found.linksNotFollowed, [&](const fs::path& link) { return !OwnShare(request, link); });
+    // Any shard may clear a stand-in; the one whose removal succeeds names it.
     for (const auto& standIn : found.standIns) {
         if (request.dryRun || !RemoveAbandonedStandIn(standIn)) continue;
-        if (!request.quiet) Say(line, "removed: " + messages::ShownPath(standIn) + ": left behind by a stopped run");
+        constexpr std::string_view why = "left behind by a stopped run";
+        report.Entry({"removed: " + messages::ShownPath(standIn) + ": " + std::string(why)}, false,
+                     TJsonObject().Text("status", "removed").Path("path", standIn).Text("message", why));
     }
     return found;
 }
 
-void ReportScan(const TFound& found, const TBatchRequest& request, TProgressLine& line, int& failed) {
+void ReportScan(const TFound& found, const TBatchRequest& request, TBatchReport& report, int& failed) {
     for (const auto& failure : found.failures) {
         ++failed;
-        Say(line, "failed: " + failure);
+        report.Entry({"failed: " + failure.message}, true,
+                     TJsonObject().Text("status", "failed").Paths("inputs", {failure.path}).Text("message", failure.message));
     }
     if (request.verbose)
-        for (const auto& link : found.linksNotFollowed) Say(line, "not followed: " + messages::ShownPath(link));
+        for (const auto& link : found.linksNotFollowed)
+            report.Entry({"not followed: " + messages::ShownPath(link)}, false,
+                         TJsonObject().Text("status", "not followed").Path("path", link));
 }
 
 std::string WithoutAborting(std::string message) {
@@ -49,9 +58,24 @@ std::string WithoutAborting(std::string message) {
     return message;
 }
 
+std::string ShardPrefix(const TBatchRequest& request) {
+    return request.shard ? "shard " + ShardText(*request.shard) + ": " : "";
+}
+
 std::string LinksNotFollowed(std::size_t count) {
     if (count == 0) return "";
     return ", " + std::to_string(count) + (count == 1 ? " link" : " links") + " not followed";
+}
+
+std::string FormatText(const TOutputFormat& format) {
+    return std::to_string(format.validBits) + "-bit" + (format.coding == TSampleCoding::Float ? " float" : "");
+}
+
+void AddSummaryFacts(TJsonObject& summary, const TBatchRequest& request, const TFound& found, double seconds,
+                     bool interrupted, int exitStatus) {
+    summary.Whole("links_not_followed", static_cast<std::int64_t>(found.linksNotFollowed.size()));
+    if (request.shard) summary.Whole("shard", request.shard->index).Whole("shards", request.shard->count);
+    summary.Flag("dry_run", request.dryRun).Flag("interrupted", interrupted).Seconds("seconds", seconds).Whole("exit", exitStatus);
 }
 
 }  // namespace twinlace::cli

@@ -32,7 +32,7 @@ void ScanFolder(const fs::path& folder, bool recursive, TFound& found) {
             else found.candidates.push_back({entry.path(), false});
         }
     }
-    if (error) found.failures.push_back(messages::CannotReadFolder(folder, error.message()));
+    if (error) found.failures.push_back({folder, messages::CannotReadFolder(folder, error.message())});
 }
 
 // Keeps the first of each file reached twice (named and found, or through two
@@ -61,7 +61,7 @@ TFound FindFiles(const TBatchRequest& request) {
         } else if (fs::exists(path, error)) {
             found.candidates.push_back({path, true});
         } else {
-            found.failures.push_back(messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT)));
+            found.failures.push_back({path, messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT))});
         }
     }
     if (request.outputFolder) {

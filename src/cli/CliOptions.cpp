@@ -5,7 +5,6 @@
 #include "FileNames.h"
 
 #include <algorithm>
-#include <charconv>
 #include <thread>
 
 namespace twinlace::cli {
@@ -17,6 +16,9 @@ struct TParsed {
     std::vector<std::string> batchOnly;  // batch options given, for a complaint outside --batch and --split
     bool batchMode = false;
     bool splitMode = false;
+    bool verifyMode = false;
+    std::optional<std::string> shard;
+    std::optional<unsigned> shardCount;
     std::optional<char> separator;
     bool channelsMode = false;
     std::optional<TChannelLayout> layout;
@@ -36,10 +38,9 @@ std::string LayoutNames() {
 }
 
 std::optional<unsigned> ParseJobs(const std::string& text) {
-    unsigned jobs = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
-    if (error != std::errc() || end != text.data() + text.size() || jobs > 1024) return std::nullopt;
-    return jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : jobs;
+    const auto jobs = ParseWhole(text);
+    if (!jobs || *jobs > 1024) return std::nullopt;
+    return *jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : *jobs;
 }
 
 // Applies option `name` ("f", "jobs", ...) with its value, if it takes one;
@@ -53,6 +54,9 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "no-metadata") batch.metadata = false;
     else if (name == "batch") parsed.batchMode = true;
     else if (name == "split") parsed.splitMode = true;
+    else if (name == "verify") parsed.verifyMode = true;
+    else if (name == "md5") batch.md5 = true;
+    else if (name == "json") batch.json = true;
     else if (name == "separator") {
         if (*value != "." && *value != "_" && *value != "-" && *value != " ")
             return "--separator takes '.', '_', '-' or ' ', not '" + *value + "'";
@@ -69,6 +73,13 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "n" || name == "dry-run") batch.dryRun = true, parsed.batchOnly.push_back(name);
     else if (name == "v" || name == "verbose") batch.verbose = true, parsed.batchOnly.push_back(name);
     else if (name == "o" || name == "output-dir") batch.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
+    else if (name == "shard") parsed.shard = *value, parsed.batchOnly.push_back(name);
+    else if (name == "shard-count") {
+        const auto count = ParseWhole(*value);
+        if (!count || *count == 0) return "--shard-count takes a whole number of 1 or more, not '" + *value + "'";
+        parsed.shardCount = *count;
+        parsed.batchOnly.push_back(name);
+    }
     else if (name == "j" || name == "jobs") {
         const auto jobs = ParseJobs(*value);
         if (!jobs) return "--jobs takes a whole number (0 for one per core), not '" + *value + "'";
@@ -82,16 +93,43 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
 
 bool TakesValue(const std::string& name) {
     return name == "j" || name == "jobs" || name == "o" || name == "output-dir" || name == "output" || name == "layout" ||
-           name == "separator";
+           name == "separator" || name == "shard" || name == "shard-count";
+}
+
+// The batch's shard: as given, from the scheduler's environment, or none.
+std::optional<std::string> ResolveShard(TParsed& parsed, const TEnvironment& environment) {
+    if (!parsed.shard && !parsed.shardCount) return std::nullopt;
+    if (parsed.shard && *parsed.shard != "auto") {
+        if (parsed.shardCount) return "--shard-count goes with --shard auto";
+        parsed.batch.shard = ParseShard(*parsed.shard);
+        if (!parsed.batch.shard) return "--shard takes K/N (K from 0 to N-1) or auto, not '" + *parsed.shard + "'";
+        return std::nullopt;
+    }
+    auto shard = ShardFromEnvironment(environment, parsed.shardCount);
+    if (auto* why = std::get_if<std::string>(&shard)) return *why;
+    parsed.batch.shard = std::get<TShard>(shard);
+    return std::nullopt;
 }
 
 // The mode's request from the options and the arguments that are not options.
-TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional) {
+TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, const TEnvironment& environment) {
     if (std::find(positional.begin(), positional.end(), std::string()) != positional.end())
         return TUsageError{"an empty argument names no file"};
-    if (parsed.batchMode + parsed.channelsMode + parsed.splitMode > 1)
-        return TUsageError{"--batch, --channels and --split do not go together"};
+    if (parsed.batchMode + parsed.channelsMode + parsed.splitMode + parsed.verifyMode > 1)
+        return TUsageError{"--batch, --channels, --split and --verify do not go together"};
     if (parsed.separator && !parsed.splitMode) return TUsageError{"option --separator goes with --split"};
+    if (parsed.verifyMode) {
+        if (parsed.output || parsed.layout || !parsed.batchOnly.empty() || parsed.batch.md5 || parsed.batch.force)
+            return TUsageError{"--verify takes only FILEs, --json and --quiet"};
+        if (positional.empty()) return TUsageError{"--verify needs at least one FILE"};
+        TVerifyRequest verify{{}, parsed.batch.json, parsed.batch.quiet};
+        for (const auto& path : positional) verify.files.push_back(TextToPath(path));
+        return verify;
+    }
+    if (parsed.batch.json && !parsed.batchMode && !parsed.splitMode)
+        return TUsageError{"option --json goes with --batch, --split or --verify"};
+    if (parsed.splitMode || parsed.batchMode)
+        if (auto error = ResolveShard(parsed, environment)) return TUsageError{*error};
     if (parsed.splitMode) {
         if (parsed.output) return TUsageError{"option --output does not go with --split (-o names its folder)"};
         if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
@@ -143,6 +181,7 @@ std::string UsageText() {
            "       twinlace-cli [options] --channels FILE... [--output OUTPUT]\n"
            "       twinlace-cli [options] --batch PATH...\n"
            "       twinlace-cli [options] --split PATH...\n"
+           "       twinlace-cli --verify [--json] FILE...\n"
            "Interleave mono PCM WAV files into one WAV file: a stereo pair, LEFT first,\n"
            "or the stems of a surround mix in WAVE order; or split one into mono files.\n"
            "\n"
@@ -184,6 +223,8 @@ std::string UsageText() {
            "  -q, --quiet          print neither progress nor the summary (with --batch,\n"
            "                       only the refused and failed pairs and sets)\n"
            "      --no-metadata    write only the format and the samples\n"
+           "      --md5            store an MD5 chunk of the samples, hashed as they are\n"
+           "                       written\n"
            "  -c, --channels       combine the FILEs, one channel each, by their markers\n"
            "      --layout NAME    with --channels: the layout, one of stereo, 2.1, 3.0,\n"
            "                       4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a channel mask\n"
@@ -192,6 +233,7 @@ std::string UsageText() {
            "      --batch          combine every pair and set found in the PATHs\n"
            "      --split          split every WAV of two or more channels in the PATHs\n"
            "      --separator SEP  with --split: '.' (the default), '_', '-' or ' '\n"
+           "      --verify         check each FILE's MD5 chunk against its samples\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
@@ -201,12 +243,20 @@ std::string UsageText() {
            "  -j, --jobs N         work on N at once (0: one per core)\n"
            "  -n, --dry-run        print the plan and touch nothing\n"
            "  -v, --verbose        also name the links not followed\n"
+           "      --json           report in JSON Lines: one object per pair, set or\n"
+           "                       file, then a summary (see twinlace-cli(1))\n"
+           "      --shard K/N      take only share K (0 to N-1) of N of the plan, split\n"
+           "                       by each output's path; the N shards make the whole\n"
+           "      --shard auto     K and N from a Slurm array task (SLURM_ARRAY_TASK_ID,\n"
+           "                       SLURM_ARRAY_TASK_COUNT) or a Kubernetes indexed Job\n"
+           "                       (JOB_COMPLETION_INDEX, N from --shard-count N)\n"
            "\n"
-           "Exit status: 0 written, 1 refused or failed, 2 bad usage, 128+N stopped by\n"
-           "signal N (SIGINT, SIGTERM, SIGHUP), with nothing left behind.\n";
+           "Exit status: 0 written (or verified), 1 refused or failed (or an MD5 that does\n"
+           "not match), 2 bad usage, 128+N stopped by signal N (SIGINT, SIGTERM, SIGHUP),\n"
+           "with nothing left behind.\n";
 }
 
-TCliRequest ParseArguments(const std::vector<std::string>& arguments) {
+TCliRequest ParseArguments(const std::vector<std::string>& arguments, const TEnvironment& environment) {
     TParsed parsed;
     std::vector<std::string> positional;
     bool optionsEnded = false;
@@ -251,7 +301,7 @@ TCliRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (parsed.help) return THelpRequest{};
     if (parsed.version) return TVersionRequest{};
 
-    return Finish(parsed, positional);
+    return Finish(parsed, positional, environment);
 }
 
 }  // namespace twinlace::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChannelLayout.h"
+#include "Shard.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,7 @@ struct TCommonOptions {
     bool force = false;    // replace an existing output
     bool quiet = false;    // no progress and no summary
     bool metadata = true;  // carry the left file's bext, iXML and LIST INFO
+    bool md5 = false;      // store an MD5 chunk of the samples
 };
 
 // One combine: a pair (LEFT RIGHT, in that order), or the files of --channels.
@@ -34,11 +36,20 @@ struct TBatchRequest : TCommonOptions {
     unsigned jobs = 1;  // pairs combined at once
     bool dryRun = false;
     bool verbose = false;  // name each link not followed
+    bool json = false;     // report in JSON Lines
+    std::optional<TShard> shard;  // this run's share of the plan; all of it without one
 };
 
 // --split: every WAV of two or more channels in the paths becomes its mono files.
 struct TSplitRequest : TBatchRequest {
     std::filesystem::path::value_type separator = '.';  // between the stem and the channel marker
+};
+
+// --verify: check each file's MD5 chunk against its samples.
+struct TVerifyRequest {
+    std::vector<std::filesystem::path> files;
+    bool json = false;
+    bool quiet = false;
 };
 
 struct THelpRequest {};
@@ -48,11 +59,13 @@ struct TUsageError {
 };
 
 using TCliRequest =
-    std::variant<TCombineRequest, TBatchRequest, TSplitRequest, THelpRequest, TVersionRequest, TUsageError>;
+    std::variant<TCombineRequest, TBatchRequest, TSplitRequest, TVerifyRequest, THelpRequest, TVersionRequest, TUsageError>;
 
 // Short options combine as usual (-fq, -rfj2, -j 2, -oDIR); long options
-// take their value as the next argument or after '='.
-TCliRequest ParseArguments(const std::vector<std::string>& arguments);
+// take their value as the next argument or after '='. `--shard auto` reads
+// the scheduler's variables from `environment`.
+TCliRequest ParseArguments(const std::vector<std::string>& arguments,
+                           const TEnvironment& environment = SystemEnvironment());
 
 std::string UsageText();
 

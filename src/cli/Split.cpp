@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
+#include <chrono>
 
 namespace twinlace::cli {
 namespace {
@@ -23,6 +23,8 @@ struct TSplitJob {
     std::optional<TSplitPlan> plan;
     std::optional<TOutcome> outcome;  // known before splitting, or once split
     std::string message;
+    std::vector<TWritten> written;  // once split, per output
+    double seconds = 0;
 };
 
 bool HasWavName(const fs::path& path) {
@@ -35,7 +37,7 @@ bool HasWavName(const fs::path& path) {
 void Plan(TSplitJob& job, const TSplitRequest& request) {
     job.plan.reset();
     job.outcome.reset();
-    TSplitSettings settings{request.metadata, request.separator, request.outputFolder};
+    TSplitSettings settings{request.metadata, request.separator, request.outputFolder, request.md5};
     try {
         auto planned = PlanSplit(job.input, settings);
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
@@ -60,10 +62,11 @@ void Plan(TSplitJob& job, const TSplitRequest& request) {
 
 // Splits the file as it is now: it may have changed since the batch was planned.
 void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress) {
+    const auto start = std::chrono::steady_clock::now();
     Plan(job, request);
     if (job.outcome) return progress.ItemDone();
     try {
-        RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes), &stop);
+        job.written = RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes), &stop);
         job.outcome = TOutcome::Split;
     } catch (const TCancelled&) {
         job.outcome = TOutcome::Stopped;
@@ -75,6 +78,7 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
         job.outcome = TOutcome::Failed;
         job.message = failure.what();
     }
+    job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.ItemDone();
 }
 
@@ -92,28 +96,54 @@ struct TTally {
     int split = 0, refused = 0, failed = 0, skipped = 0;
 };
 
-void Report(const TSplitJob& job, const TSplitRequest& request, TProgressLine& line, TTally& tally) {
-    const auto say = [&](bool keptWhenQuiet, const std::string& text) {
-        if (!request.quiet || keptWhenQuiet) Say(line, text);
-    };
-    if (!job.outcome) return;  // never started: the batch was stopped
+// Each output's path, and once written its size and digest.
+std::string OutputsJson(const TSplitJob& job) {
+    std::vector<TJsonObject> outputs;
+    for (std::size_t i = 0; i < job.plan->outputs.size(); ++i) {
+        TJsonObject& output = outputs.emplace_back();
+        output.Path("path", job.plan->outputs[i].path);
+        if (i >= job.written.size()) continue;
+        output.Whole("bytes", static_cast<std::int64_t>(job.written[i].bytes));
+        if (job.written[i].md5) output.Text("md5", HexDigits(*job.written[i].md5));
+    }
+    return JsonArray(outputs);
+}
+
+void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& report, TTally& tally) {
+    if (!job.outcome || *job.outcome == TOutcome::Stopped) return;  // the batch was stopped first
+    TJsonObject object;
+    const auto start = [&](std::string_view status) { object.Text("status", status).Paths("inputs", {job.input}); };
     switch (*job.outcome) {
-    case TOutcome::Split:
+    case TOutcome::Split: {
         ++tally.split;
-        say(false, (request.dryRun ? "would split: " : "split: ") + SplitText(job));
-        for (const auto& warning : job.plan->warnings) say(false, "warning: " + messages::ShownPath(job.input) + ": " + warning);
+        start(request.dryRun ? "would split" : "split");
+        const TOutputFormat& format = job.plan->outputs.front().format;
+        object.Raw("outputs", OutputsJson(job))
+            .Whole("frames", job.plan->frames)
+            .Whole("rate", format.sampleRate)
+            .Text("format", FormatText(format))
+            .Whole("channels", static_cast<std::int64_t>(job.plan->outputs.size()));
+        if (!job.written.empty()) object.Seconds("seconds", job.seconds);
+        object.Texts("warnings", job.plan->warnings);
+        std::vector<std::string> lines{(request.dryRun ? "would split: " : "split: ") + SplitText(job)};
+        for (const auto& warning : job.plan->warnings) lines.push_back("warning: " + messages::ShownPath(job.input) + ": " + warning);
+        report.Entry(lines, false, object);
         break;
+    }
     case TOutcome::Refused:
         ++tally.refused;
-        say(true, "refused: " + WithoutAborting(job.message));
+        start("refused");
+        report.Entry({"refused: " + WithoutAborting(job.message)}, true, object.Text("message", WithoutAborting(job.message)));
         break;
     case TOutcome::Failed:
         ++tally.failed;
-        say(true, "failed: " + messages::ShownPath(job.input) + ": " + job.message);
+        start("failed");
+        report.Entry({"failed: " + messages::ShownPath(job.input) + ": " + job.message}, true, object.Text("message", job.message));
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
-        say(false, "skipped: " + job.message);
+        start("skipped");
+        report.Entry({"skipped: " + job.message}, false, object.Text("message", job.message));
         break;
     case TOutcome::Stopped:
         break;
@@ -123,14 +153,18 @@ void Report(const TSplitJob& job, const TSplitRequest& request, TProgressLine& l
 }  // namespace
 
 int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSignals& signals) {
-    if (!MakeOutputFolder(request, line)) return 1;
-    const TFound found = ScanAndClear(request, line);
+    const auto start = std::chrono::steady_clock::now();
+    TBatchReport report(request.json, request.quiet, line);
+    if (!MakeOutputFolder(request, report)) return 1;
+    const TFound found = ScanAndClear(request, report);
     std::vector<TSplitJob> jobs;
     for (const auto& candidate : found.candidates) {
+        // A file goes to the shard of its own path, which names all its outputs.
+        if (!OwnShare(request, candidate.path)) continue;
         if (HasWavName(candidate.path)) {
-            jobs.push_back({candidate.path, std::nullopt, std::nullopt, {}});
+            jobs.push_back({candidate.path, std::nullopt, std::nullopt, {}, {}, 0});
         } else if (candidate.named) {
-            jobs.push_back({candidate.path, std::nullopt, TOutcome::Skipped, messages::ShownPath(candidate.path) + " is not a WAV file"});
+            jobs.push_back({candidate.path, std::nullopt, TOutcome::Skipped, messages::NotAWaveFile(candidate.path), {}, 0});
         }
     }
     std::sort(jobs.begin(), jobs.end(), [](const TSplitJob& a, const TSplitJob& b) { return a.input < b.input; });
@@ -149,20 +183,32 @@ int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSign
     RunInOrder(jobs.size(), request.jobs, signals.Requested(),
                {.needsWork = [&](std::size_t i) { return !jobs[i].outcome; },
                 .work = [&](std::size_t i) { Split(jobs[i], request, signals.Requested(), progress); },
-                .report = [&](std::size_t i) { Report(jobs[i], request, line, tally); },
+                .report = [&](std::size_t i) { Report(jobs[i], request, report, tally); },
                 .waiting = [&] { line.Show(progress.Text()); }});
 
     line.Clear();
-    ReportScan(found, request, line, tally.failed);
-    if (signals.Requested()) {
-        line.Say("interrupted");
-        return signals.ExitStatus();
+    ReportScan(found, request, report, tally.failed);
+    const bool interrupted = signals.Requested();
+    const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
+    if (interrupted) line.Say("interrupted");
+    std::string text = ShardPrefix(request);
+    if (request.shard && jobs.empty() && found.failures.empty()) {
+        text += "nothing to do";
+    } else {
+        text += std::to_string(tally.split) + (request.dryRun ? " to split, " : " split, ") + std::to_string(tally.refused) +
+                " refused, " + std::to_string(tally.failed) + " failed, " + std::to_string(tally.skipped) + " skipped" +
+                LinksNotFollowed(found.linksNotFollowed.size());
     }
-    if (!request.quiet)
-        std::cout << tally.split << (request.dryRun ? " to split, " : " split, ") << tally.refused << " refused, "
-                  << tally.failed << " failed, " << tally.skipped << " skipped"
-                  << LinksNotFollowed(found.linksNotFollowed.size()) << '\n';
-    return tally.refused + tally.failed > 0 ? 1 : 0;
+    TJsonObject summary;
+    summary.Flag("summary", true)
+        .Whole("split", tally.split)
+        .Whole("refused", tally.refused)
+        .Whole("failed", tally.failed)
+        .Whole("skipped", tally.skipped);
+    AddSummaryFacts(summary, request, found, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                    interrupted, status);
+    if (!interrupted || request.json) report.Summary(text, summary);
+    return status;
 }
 
 }  // namespace twinlace::cli

@@ -9,6 +9,7 @@
 #include "ProgressLine.h"
 #include "Split.h"
 #include "StopSignals.h"
+#include "Verify.h"
 #include "WaveDescription.h"
 #include "WaveError.h"
 #include "WaveInfo.h"
@@ -40,12 +41,14 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const cli::TCombineRequest& reques
     if (!request.byChannels) {
         TCombineSettings settings;
         settings.carryMetadata = request.metadata;
+        settings.storeMd5 = request.md5;
         return TCombineOrder{request.inputs, request.output, settings};
     }
     auto ordered = OrderChannelFiles(request.inputs, request.layout);
     if (auto* refusal = std::get_if<TRefusal>(&ordered)) return std::move(*refusal);
     auto& set = std::get<TChannelSet>(ordered);
-    const auto settings = SettingsFor(set, request.metadata);
+    auto settings = SettingsFor(set, request.metadata);
+    settings.storeMd5 = request.md5;
     return TCombineOrder{std::move(set.files), request.output.empty() ? set.output : request.output, settings};
 }
 
@@ -67,7 +70,7 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
         return Refused;
     }
     plan.replaceExisting = request.force;
-    RunCombine(plan, line.Frames(), &stop);
+    const TWritten written = RunCombine(plan, line.Frames(), &stop);
     line.Clear();
     for (const auto& warning : plan.warnings) line.Say(warning);
     if (!request.quiet) {
@@ -75,6 +78,7 @@ int Combine(const cli::TCombineRequest& request, cli::TProgressLine& line, const
         if (order.settings.layout && plan.format.channels > 2) layout = ", " + order.settings.layout->name;
         std::cout << "Wrote " << messages::ShownPath(order.output) << " (" << plan.format.frames << " frames, "
                   << plan.format.sampleRate << " Hz, " << DescribeSamples(ReadWaveInfo(order.output)) << layout << ")\n";
+        if (written.md5) std::cout << "MD5 of the samples: " << HexDigits(*written.md5) << '\n';
     }
     return Written;
 }
@@ -99,12 +103,14 @@ int main(int argc, char** argv) {
     const cli::TStopSignals signals;
     const auto* batch = std::get_if<cli::TBatchRequest>(&request);
     const auto* split = std::get_if<cli::TSplitRequest>(&request);
+    const auto* verify = std::get_if<cli::TVerifyRequest>(&request);
     const auto* combine = std::get_if<cli::TCombineRequest>(&request);
-    const bool quiet = batch ? batch->quiet : split ? split->quiet : combine->quiet;
+    const bool quiet = batch ? batch->quiet : split ? split->quiet : verify ? verify->quiet : combine->quiet;
     cli::TProgressLine line(!quiet && cli::console::StderrIsTerminal());
     try {
         if (batch) return cli::RunBatch(*batch, line, signals);
         if (split) return cli::RunSplits(*split, line, signals);
+        if (verify) return cli::RunVerify(*verify, line, signals);
         return Combine(*combine, line, signals.Requested());
     } catch (const TCancelled& stopped) {
         line.Say(stopped.what());

@@ -11,7 +11,7 @@ TEST(ParseArguments, MisuseIsNamed) {
         {{}, "LEFT and RIGHT are required"},
         {{"-r", "a.wav", "b.wav"}, "option -r goes with --batch or --split"},
         {{"--split"}, "--split needs at least one PATH"},
-        {{"--split", "--batch", "."}, "--batch, --channels and --split do not go together"},
+        {{"--split", "--batch", "."}, "--batch, --channels, --split and --verify do not go together"},
         {{"--separator", "_", "a.wav", "b.wav"}, "option --separator goes with --split"},
         {{"--split", "--separator", "+", "."}, "--separator takes '.', '_', '-' or ' ', not '+'"},
         {{"--batch"}, "--batch needs at least one PATH"},

@@ -23,7 +23,7 @@ std::string ManPageText() {
     return page;
 }
 
-const std::regex LongOption(R"((--[a-z][a-z-]*))");
+const std::regex LongOption(R"((--[a-z][a-z0-9-]*))");
 const std::regex ShortOption(R"((?:^|[ ,])(-[a-z])(?=[ ,]|$))");
 
 TEST_F(CliFixture, ManualPageAndHelpAgree) {
