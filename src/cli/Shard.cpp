@@ -8,13 +8,20 @@
 namespace twinlace::cli {
 namespace {
 
-// FNV-1a, 64 bits: simple, fixed for ever, and spreads paths that differ in one character.
+// FNV-1a over the bytes, fixed for ever, then MurmurHash3's 64-bit finaliser:
+// FNV's low bits depend only on the bytes' low bits, so without it names
+// that differ in "take1" and "take5" would always share a shard of four.
 std::uint64_t StableHash(std::string_view bytes) {
     std::uint64_t hash = 0xcbf29ce484222325;
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3;
     }
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccd;
+    hash ^= hash >> 33;
+    hash *= 0xc4ceb9fe1a85ec53;
+    hash ^= hash >> 33;
     return hash;
 }
 
