@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace twinlace::cli {
 namespace {
 
@@ -23,6 +25,11 @@ TEST(ParseArguments, MisuseIsNamed) {
         {{"-v", "a.wav", "b.wav"}, "option -v goes with --batch or --split"},
         {{"--batch", "--output", "x.wav", "."}, "option --output does not go with --batch (-o names its folder)"},
         {{"a.wav", "b.wav", "c.wav", "--output", "d.wav"}, "OUTPUT is given twice, as an argument and with --output"},
+        {{"--shard", "1/2", "a.wav", "b.wav"}, "option --shard goes with --batch or --split"},
+        {{"--batch", "--shard", "2/2", "."}, "--shard takes K/N (K from 0 to N-1) or auto, not '2/2'"},
+        {{"--batch", "--shard", "1/2", "--shard-count", "2", "."}, "--shard-count goes with --shard auto"},
+        {{"--json", "a.wav", "b.wav"}, "option --json goes with --batch, --split or --verify"},
+        {{"--verify", "-f", "a.wav"}, "--verify takes only FILEs, --json and --quiet"},
         {{"-c", "--layout", "0x0", "a.wav", "b.wav"},
          "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a mask in hex such as 0x3F, not '0x0'"},
     };
@@ -31,6 +38,48 @@ TEST(ParseArguments, MisuseIsNamed) {
         ASSERT_TRUE(std::holds_alternative<TUsageError>(request)) << message;
         EXPECT_EQ(std::get<TUsageError>(request).message, message);
     }
+}
+
+// --shard auto reads the scheduler's variables, and only then.
+TEST(ParseArguments, ShardsFromTheSchedulersEnvironment) {
+    using TVariables = std::map<std::string, std::string>;
+    const struct {
+        TVariables variables;
+        std::vector<std::string> options;
+        std::variant<TShard, std::string> expected;
+    } cases[] = {
+        {{{"SLURM_ARRAY_TASK_ID", "2"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"}}, {"--shard", "auto"}, TShard{2, 4}},
+        {{{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "1"},
+          {"SLURM_ARRAY_TASK_MAX", "4"}}, {"--shard=auto"}, TShard{3, 4}},
+        {{{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
+          {"SLURM_ARRAY_TASK_MAX", "6"}}, {"--shard", "auto"}, "the Slurm array's task IDs have gaps: submit it as --array=0-3"},
+        {{{"JOB_COMPLETION_INDEX", "7"}}, {"--shard", "auto", "--shard-count", "8"}, TShard{7, 8}},
+        {{{"JOB_COMPLETION_INDEX", "7"}}, {"--shard-count", "8"}, TShard{7, 8}},
+        {{{"JOB_COMPLETION_INDEX", "8"}}, {"--shard-count", "8"}, "JOB_COMPLETION_INDEX is not below --shard-count"},
+        {{{"JOB_COMPLETION_INDEX", "0"}}, {"--shard", "auto"},
+         "JOB_COMPLETION_INDEX gives this task's index; --shard-count must give the Job's completions"},
+        {{}, {"--shard", "auto"}, "--shard auto found neither SLURM_ARRAY_TASK_ID nor JOB_COMPLETION_INDEX"},
+        {{{"SLURM_ARRAY_TASK_ID", "2"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, {"--shard", "0/3"}, TShard{0, 3}},
+    };
+    for (const auto& [variables, options, expected] : cases) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--batch", "."});
+        const auto environment = [&](const char* name) -> std::optional<std::string> {
+            const auto found = variables.find(name);
+            return found == variables.end() ? std::nullopt : std::optional<std::string>(found->second);
+        };
+        const TCliRequest request = ParseArguments(arguments, environment);
+        if (const auto* shard = std::get_if<TShard>(&expected)) {
+            ASSERT_TRUE(std::holds_alternative<TBatchRequest>(request)) << std::get<TUsageError>(request).message;
+            EXPECT_EQ(std::get<TBatchRequest>(request).shard, *shard) << arguments[1];
+        } else {
+            ASSERT_TRUE(std::holds_alternative<TUsageError>(request));
+            EXPECT_EQ(std::get<TUsageError>(request).message, std::get<std::string>(expected));
+        }
+    }
+    // Inside an array job that is not about this batch, a batch does its whole plan.
+    const auto slurm = [](const char* name) -> std::optional<std::string> { return std::string(name).starts_with("SLURM") ? "1" : ""; };
+    EXPECT_FALSE(std::get<TBatchRequest>(ParseArguments({"--batch", "."}, slurm)).shard);
 }
 
 TEST(ParseArguments, ShortOptionsCombineAndValuesFollow) {

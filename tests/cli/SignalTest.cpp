@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -99,6 +100,39 @@ TEST_F(Signals, StopABatch) {
     EXPECT_EQ(ReadBytes(streams / "err"), "interrupted\n");
     EXPECT_EQ(ReadBytes(streams / "out"), "");
     EXPECT_EQ(dir.Listing(), before);
+}
+
+// Restarting a shard is free: killed while its last pair is written, it
+// leaves the pairs it finished whole and nothing else; run again, it skips
+// those and finishes the rest.
+TEST_F(Signals, AKilledShardIsFinishedByARerun) {
+    for (const char* stem : {"a", "b", "c"}) {
+        SoxTone(dir / (std::string(stem) + ".L.wav"), 16, 300, 0.1);
+        SoxTone(dir / (std::string(stem) + ".R.wav"), 16, 400, 0.1);
+    }
+    MakeSparseMono("z.L.wav", 0x40000000u);  // 1 GiB each: long enough to be killed in
+    MakeSparseMono("z.R.wav", 0x40000000u);
+    const std::string before = dir.Listing();
+    const std::vector<std::string> shard{"--batch", "--shard", "0/1", "--json", "-j", "1", dir.Path().string()};
+    const pid_t child = Start(shard, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the shard ended before it was killed";
+    const std::string finished = dir.Listing();
+    for (const char* stem : {"a", "b", "c"}) EXPECT_EQ(ReadBytes(dir / (std::string(stem) + ".stereo.wav")).size(), 44u + 4 * 4800);
+    EXPECT_EQ(std::count(finished.begin(), finished.end(), '\n') - std::count(before.begin(), before.end(), '\n'), 3)
+        << finished;
+    EXPECT_FALSE(std::filesystem::exists(dir / "z.stereo.wav"));
+
+    const pid_t again = Start(shard, false);
+    ASSERT_EQ(waitpid(again, &status, 0), again);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string report = ReadBytes(streams / "out");
+    EXPECT_NE(report.find("\"combined\":1,\"refused\":0,\"failed\":0,\"skipped\":3,"), std::string::npos) << report;
+    EXPECT_EQ(std::filesystem::file_size(dir / "z.stereo.wav"), 44u + 2 * std::uint64_t{0x40000000u});
 }
 
 // A split stopped or killed leaves none of its files, and an older one whole,

@@ -48,3 +48,19 @@ for sharing in read-delete read; do
   [ "$(ls -A)" = "$before" ] || fail "$sharing: something was left behind: $(ls -A)"
   rm -f held.wav
 done
+
+# --md5 under wine: BCrypt's digest is md5sum's of the samples, and --verify
+# catches one flipped byte.
+wine "$cli" -q --md5 "$left" "$right" md5.wav
+digest=$(sox md5.wav -t raw - | md5sum | cut -c1-32)
+verified=$(wine "$cli" --verify md5.wav)
+[ "${verified%%$'\r'*}" = "verified: md5.wav: $digest" ] || fail "--verify: $verified"
+last=$(( $(stat -c %s md5.wav) - 1 ))
+byte=$(tail -c 1 md5.wav | od -An -tu1 | tr -d ' ')
+printf "\\$(printf %03o $(( byte ^ 1 )))" | dd of=md5.wav bs=1 seek="$last" conv=notrunc status=none
+set +e
+mismatch=$(wine "$cli" --verify md5.wav)
+status=$?
+set -e
+[ "$status" = 1 ] && [[ "$mismatch" == "mismatch: md5.wav: "* ]] || fail "--verify missed a flipped byte: $status $mismatch"
+echo "md5: $digest stored and checked, a flipped byte caught"

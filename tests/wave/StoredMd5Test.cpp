@@ -1,0 +1,94 @@
+// The MD5 chunk: the system's MD5 (libcrypto, or BCrypt under wine), stored
+// while writing, and checked against the samples again.
+#include "CombineJob.h"
+#include "Md5.h"
+#include "SplitJob.h"
+#include "TempDir.h"
+#include "WavBytes.h"
+#include "WaveError.h"
+#include "WaveInfo.h"
+
+#include <gtest/gtest.h>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+TMd5Digest Md5Of(std::string_view bytes) {
+    TMd5 md5;
+    md5.Add(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return md5.Finish();
+}
+
+// RFC 1321's own test suite, and the same bytes given in pieces.
+TEST(Md5, KnownAnswers) {
+    EXPECT_EQ(HexDigits(Md5Of("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(HexDigits(Md5Of("abc")), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(HexDigits(Md5Of("12345678901234567890123456789012345678901234567890123456789012345678901234567890")),
+              "57edf4a22be3c955ac49da2e2107b67a");
+    TMd5 pieces;
+    for (const char c : std::string_view("abc")) pieces.Add(reinterpret_cast<const unsigned char*>(&c), 1);
+    EXPECT_EQ(HexDigits(pieces.Finish()), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+std::string DataOf(const fs::path& file) {
+    const std::string bytes = ReadBytes(file);
+    const TWaveInfo info = ReadWaveInfo(file);
+    return bytes.substr(static_cast<std::size_t>(info.DataPosition), static_cast<std::size_t>(info.DataSize));
+}
+
+// A combine and a split with the chunk: each file's digest is that of its own
+// data chunk, as the run reports it, and one flipped byte is caught.
+TEST(StoredMd5, WrittenWithTheSamplesAndCheckedAgainstThem) {
+    TTempDir dir;
+    WriteBytes(dir / "a.L.wav", MonoPcm("L0L1L2"));
+    WriteBytes(dir / "a.R.wav", MonoPcm("R0R1R2"));
+    TCombineSettings settings;
+    settings.storeMd5 = true;
+    const TWritten combined = RunCombine(std::get<TCombinePlan>(PlanCombine({dir / "a.L.wav", dir / "a.R.wav"}, dir / "a.wav", settings)));
+    ASSERT_TRUE(combined.md5);
+    EXPECT_EQ(*combined.md5, Md5Of("L0R0L1R1L2R2"));
+    EXPECT_EQ(combined.bytes, fs::file_size(dir / "a.wav"));
+    const TMd5Check check = CheckStoredMd5(dir / "a.wav");
+    EXPECT_EQ(check.verdict, TMd5Verdict::Matches);
+    EXPECT_EQ(check.stored, *combined.md5);
+
+    fs::create_directory(dir / "split");
+    TSplitSettings split;
+    split.outputFolder = dir / "split";
+    split.storeMd5 = true;
+    const auto written = RunSplit(std::get<TSplitPlan>(PlanSplit(dir / "a.wav", split)));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[1].md5, Md5Of("R0R1R2"));
+    for (const char* name : {"a.L.wav", "a.R.wav"}) {
+        EXPECT_EQ(CheckStoredMd5(dir / "split" / name).verdict, TMd5Verdict::Matches) << name;
+        EXPECT_EQ(DataOf(dir / "split" / name), std::string(name)[2] == 'L' ? "L0L1L2" : "R0R1R2");
+    }
+
+    std::string bytes = ReadBytes(dir / "a.wav");
+    bytes[bytes.size() - 1] ^= 1;
+    WriteBytes(dir / "a.wav", bytes);
+    const TMd5Check flipped = CheckStoredMd5(dir / "a.wav");
+    EXPECT_EQ(flipped.verdict, TMd5Verdict::Differs);
+    EXPECT_EQ(flipped.actual, Md5Of("L0R0L1R1L2R3"));
+    EXPECT_EQ(flipped.actual, Md5Of(DataOf(dir / "a.wav")));
+}
+
+TEST(StoredMd5, FilesItCannotVouchFor) {
+    TTempDir dir;
+    WriteBytes(dir / "plain.wav", MonoPcm("0011"));
+    EXPECT_EQ(CheckStoredMd5(dir / "plain.wav").verdict, TMd5Verdict::Missing);
+
+    const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
+    WriteBytes(dir / "short.wav", RiffWave(fmt + Chunk("MD5 ", "0123456789abcdef") + Chunk("data", 100, "0011")));
+    EXPECT_THROW(CheckStoredMd5(dir / "short.wav"), TWaveError);  // ends inside its data
+    WriteBytes(dir / "odd.wav", RiffWave(fmt + Chunk("MD5 ", "0123") + Chunk("data", "0011")));
+    EXPECT_THROW(CheckStoredMd5(dir / "odd.wav"), TWaveError);
+    WriteBytes(dir / "text.wav", "not a wave file at all");
+    EXPECT_THROW(CheckStoredMd5(dir / "text.wav"), TWaveError);
+}
+
+}  // namespace
+}  // namespace twinlace
