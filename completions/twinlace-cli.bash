@@ -22,10 +22,18 @@ _twinlace_cli() {
             mapfile -t COMPREPLY < <(compgen -W ". _ -" -- "$current")
             return
             ;;
+        --shard)
+            mapfile -t COMPREPLY < <(compgen -W "auto 0/2 1/2" -- "$current")
+            return
+            ;;
+        --shard-count)
+            return
+            ;;
     esac
     if [[ $current == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --channels --layout --output --batch
-            --recursive --output-dir --jobs --dry-run --verbose --split --separator --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
+            --recursive --output-dir --jobs --dry-run --verbose --split --separator --md5 --verify --json --shard
+            --shard-count --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
         return
     fi
     # .wav in any case, and folders to scan or to go into.
