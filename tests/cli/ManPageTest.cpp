@@ -31,7 +31,9 @@ TEST_F(CliFixture, ManualPageAndHelpAgree) {
     ASSERT_EQ(help.exitCode, 0);
     const std::string page = ManPageText();
     const std::string options = page.substr(page.find(".SH OPTIONS"), page.find(".SH EXIT STATUS") - page.find(".SH OPTIONS"));
-    EXPECT_EQ(Matches(help.out, LongOption), Matches(page, LongOption));
+    // The examples may run other programs with options of their own (sbatch --array).
+    const std::string described = page.substr(0, page.find(".SH EXAMPLES"));
+    EXPECT_EQ(Matches(help.out, LongOption), Matches(described, LongOption));
     std::string shortOptions;  // the page's option headings, as the help lists them: "-f, --force"
     for (const auto& line : Matches(options, std::regex(R"(\.BR (-[a-z]) ",)"))) shortOptions += line + ", ";
     EXPECT_EQ(Matches(help.out, std::regex(R"(^  (-[a-z]),)", std::regex::multiline)),
