@@ -12,26 +12,25 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
     int verified = 0, mismatched = 0, failed = 0;
     for (const auto& file : request.files) {
         const std::string shown = messages::ShownPath(file);
-        TJsonObject object;
-        object.Paths("inputs", {file});
+        const auto object = [&](std::string_view status) { return TJsonObject().Text("status", status).Paths("inputs", {file}); };
         try {
             line.Show("verifying " + shown);
             const TMd5Check check = CheckStoredMd5(file, &signals.Requested());
             if (check.verdict == TMd5Verdict::Matches) {
                 ++verified;
                 report.Entry({"verified: " + shown + ": " + HexDigits(check.actual)}, false,
-                             object.Text("status", "verified").Text("md5", HexDigits(check.actual)));
+                             object("verified").Text("md5", HexDigits(check.actual)));
             } else if (check.verdict == TMd5Verdict::Differs) {
                 ++mismatched;
                 const std::string message = "the samples' MD5 is " + HexDigits(check.actual) + ", the MD5 chunk says " +
                                             HexDigits(check.stored);
                 report.Entry({"mismatch: " + shown + ": " + message}, true,
-                             object.Text("status", "mismatch").Text("md5", HexDigits(check.actual))
+                             object("mismatch").Text("md5", HexDigits(check.actual))
                                  .Text("stored", HexDigits(check.stored)).Text("message", message));
             } else {
                 ++failed;
                 const std::string message = shown + " has no MD5 chunk";
-                report.Entry({"failed: " + message}, true, object.Text("status", "failed").Text("message", message));
+                report.Entry({"failed: " + message}, true, object("failed").Text("message", message));
             }
         } catch (const TCancelled&) {
             line.Say("interrupted");
@@ -39,7 +38,7 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
         } catch (const std::exception& failure) {
             ++failed;
             report.Entry({"failed: " + std::string(failure.what())}, true,
-                         object.Text("status", "failed").Text("message", failure.what()));
+                         object("failed").Text("message", failure.what()));
         }
     }
     const int status = mismatched + failed > 0 ? 1 : 0;
