@@ -193,5 +193,29 @@ TEST_F(ArchiveTest, ShardsAreDisjointAndMakeThePlan) {
     EXPECT_EQ(idle, 1);
 }
 
+// A split's shares go by each file's own path, which names all its outputs.
+TEST_F(ArchiveTest, SplitShardsAreDisjointAndMakeThePlan) {
+    for (int take = 1; take <= 12; ++take)
+        WriteBytes(dir / ("take" + std::to_string(take) + ".stereo.wav"),
+                   RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "L0R0L1R1")));
+    const auto inputs = [&](const std::string& share) {
+        std::vector<std::string> arguments{"-n", "--json", "--split", Path("")};
+        if (!share.empty()) arguments.insert(arguments.begin(), {"--shard", share});
+        const TRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        std::multiset<std::string> found;
+        for (const json& object : JsonLines(run.out))
+            if (object.value("status", "") == "would split") found.insert(object["inputs"][0].get<std::string>());
+        return found;
+    };
+    const auto whole = inputs("");
+    ASSERT_EQ(whole.size(), 12u);
+    std::multiset<std::string> joined = inputs("0/2");
+    const auto other = inputs("1/2");
+    EXPECT_FALSE(joined.empty() || other.empty());
+    joined.insert(other.begin(), other.end());
+    EXPECT_EQ(joined, whole);
+}
+
 }  // namespace
 }  // namespace twinlace
