@@ -137,7 +137,8 @@ TEST_F(ArchiveTest, SplitStoresEachFilesMd5) {
 
 // The shards of a plan are disjoint and make the whole, whatever -j and the
 // order the files are named in; a set is never divided; a shard with
-// nothing to do says so and succeeds.
+// nothing to do says so and succeeds. Paths are relative, so that which
+// shard each falls to is the same in every run.
 TEST_F(ArchiveTest, ShardsAreDisjointAndMakeThePlan) {
     std::vector<std::string> files;
     for (int take = 1; take <= 30; ++take) {
@@ -151,7 +152,7 @@ TEST_F(ArchiveTest, ShardsAreDisjointAndMakeThePlan) {
 
     // What each run would do, by output (or unpaired input), with its inputs.
     const auto plan = [&](const std::vector<std::string>& arguments) {
-        const TRun run = Run(arguments);
+        const TRun run = Run(arguments, dir.Path());
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         std::map<std::string, json> planned;
         for (const json& object : JsonLines(run.out)) {
@@ -161,14 +162,14 @@ TEST_F(ArchiveTest, ShardsAreDisjointAndMakeThePlan) {
         }
         return planned;
     };
-    const auto whole = plan({"-n", "--json", "--batch", Path("takes")});
+    const auto whole = plan({"-n", "--json", "--batch", "takes"});
     ASSERT_EQ(whole.size(), 32u);  // 30 pairs, the set, the unpaired file
 
     for (const unsigned shards : {2u, 3u, 7u}) {
         std::map<std::string, json> joined;
         for (unsigned shard = 0; shard < shards; ++shard) {
             const std::string share = std::to_string(shard) + "/" + std::to_string(shards);
-            const auto part = plan({"-n", "--json", "--shard", share, "--batch", Path("takes")});
+            const auto part = plan({"-n", "--json", "--shard", share, "--batch", "takes"});
             EXPECT_GE(part.size(), whole.size() / shards / 3) << share << ": the hash spreads names a digit apart";
             for (const auto& [key, inputs] : part) EXPECT_TRUE(joined.emplace(key, inputs).second) << key << " in two shards";
         }
@@ -176,16 +177,16 @@ TEST_F(ArchiveTest, ShardsAreDisjointAndMakeThePlan) {
     }
 
     std::vector<std::string> named{"-n", "--json", "-j", "4", "--shard", "1/3", "--batch"};
-    for (auto file = files.rbegin(); file != files.rend(); ++file) named.push_back(Path(*file));
+    for (auto file = files.rbegin(); file != files.rend(); ++file) named.push_back(*file);
     auto byName = plan(named);
-    std::map<std::string, json> scanned = plan({"-n", "--json", "--shard", "1/3", "--batch", Path("takes")});
+    std::map<std::string, json> scanned = plan({"-n", "--json", "--shard", "1/3", "--batch", "takes"});
     std::erase_if(scanned, [](const auto& entry) { return !fs::path(entry.first).filename().string().starts_with("take"); });
     EXPECT_EQ(byName, scanned) << "the pairs of shard 1/3, found or named in reverse with -j 4";
 
     // One pair, two shards: one would combine it, the other has nothing to do.
     int idle = 0;
     for (const std::string share : {"0/2", "1/2"}) {
-        const TRun run = Run({"-n", "--shard", share, "--batch", Path("takes/take1.L.wav"), Path("takes/take1.R.wav")});
+        const TRun run = Run({"-n", "--shard", share, "--batch", "takes/take1.L.wav", "takes/take1.R.wav"}, dir.Path());
         EXPECT_EQ(run.exitCode, 0);
         if (run.out == "shard " + share + ": nothing to do\n") ++idle;
         else EXPECT_TRUE(run.out.ends_with("shard " + share + ": 1 to combine, 0 refused, 0 failed, 0 skipped, 0 unpaired\n")) << run.out;
@@ -193,15 +194,16 @@ TEST_F(ArchiveTest, ShardsAreDisjointAndMakeThePlan) {
     EXPECT_EQ(idle, 1);
 }
 
-// A split's shares go by each file's own path, which names all its outputs.
+// A split's shares go by each file's own path, which names all its outputs
+// (relative, so the same in every run).
 TEST_F(ArchiveTest, SplitShardsAreDisjointAndMakeThePlan) {
     for (int take = 1; take <= 12; ++take)
         WriteBytes(dir / ("take" + std::to_string(take) + ".stereo.wav"),
                    RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "L0R0L1R1")));
     const auto inputs = [&](const std::string& share) {
-        std::vector<std::string> arguments{"-n", "--json", "--split", Path("")};
+        std::vector<std::string> arguments{"-n", "--json", "--split", "."};
         if (!share.empty()) arguments.insert(arguments.begin(), {"--shard", share});
-        const TRun run = Run(arguments);
+        const TRun run = Run(arguments, dir.Path());
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         std::multiset<std::string> found;
         for (const json& object : JsonLines(run.out))

@@ -25,8 +25,9 @@ protected:
     TTempDir dir;
     TTempDir streams;  // kept apart so the listing of `dir` shows only what the program made
 
-    TRun Run(const std::vector<std::string>& arguments) {
-        std::string command = ShellQuote(TWINLACE_CLI);
+    // In `folder` when given, where relative paths then start.
+    TRun Run(const std::vector<std::string>& arguments, const std::filesystem::path& folder = {}) {
+        std::string command = (folder.empty() ? "" : "cd " + ShellQuote(folder) + " && ") + ShellQuote(TWINLACE_CLI);
         for (const auto& argument : arguments) {
             command += ' ';
             command += ShellQuote(argument);
