@@ -5,17 +5,15 @@
 #include "CombineJob.h"
 #include "Messages.h"
 #include "OrderedRun.h"
-#include "WaveError.h"
 #include "WriteCheck.h"
 
 #include <chrono>
+#include <tuple>
 
 namespace twinlace::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class TOutcome { Combined, Refused, Failed, Skipped, Stopped };
 
 struct TJob {
     TChannelSet set;
@@ -78,20 +76,11 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
     job.outcome.reset();
     Plan(job, request);
     if (job.outcome) return progress.ItemDone();
-    try {
+    std::tie(job.outcome, job.message) = RunItem([&] {
         job.written = RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes()), &stop);
-        job.outcome = TOutcome::Combined;
         job.warnings = job.plan->warnings;
-    } catch (const TCancelled&) {
-        job.outcome = TOutcome::Stopped;
-        return;
-    } catch (const TOutputTaken& taken) {
-        job.outcome = TOutcome::Skipped;
-        job.message = taken.what();
-    } catch (const std::exception& failure) {
-        job.outcome = TOutcome::Failed;
-        job.message = failure.what();
-    }
+    });
+    if (job.outcome == TOutcome::Stopped) return;
     job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.ItemDone();
 }
@@ -102,10 +91,6 @@ std::string SetText(const TChannelSet& set) {
     if (set.files.size() == 2) return first + messages::ShownPath(set.files[1]);
     return first + std::to_string(set.files.size() - 1) + " more";
 }
-
-struct TTally {
-    int combined = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
-};
 
 // The facts of a set planned or combined, for the JSON report.
 void AddCombineFacts(TJsonObject& object, const TJob& job) {
@@ -130,8 +115,8 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
         object.Text("status", status).Paths("inputs", job.set.files).Path("output", job.set.output);
     };
     switch (*job.outcome) {
-    case TOutcome::Combined: {
-        ++tally.combined;
+    case TOutcome::Done: {
+        ++tally.done;
         start(dryRun ? "would combine" : "combined");
         AddCombineFacts(object, job);
         object.Texts("warnings", job.warnings);
@@ -181,7 +166,7 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
         if (job.outcome) continue;
         ++toCombine;
         frames += static_cast<std::uint64_t>(job.plan->format.frames);
-        if (request.dryRun) job.outcome = TOutcome::Combined;
+        if (request.dryRun) job.outcome = TOutcome::Done;
     }
 
     // Lines come in the order of the sets, each as soon as its set is done.
@@ -200,30 +185,8 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
         report.Entry({"unpaired: " + messages::ShownPath(file.path) + ": " + file.reason}, false,
                      TJsonObject().Text("status", "unpaired").Paths("inputs", {file.path}).Text("message", file.reason));
     }
-    const bool interrupted = signals.Requested();
-    const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
-    if (interrupted) line.Say("interrupted");
     const bool nothing = jobs.empty() && grouped.unpaired.empty() && found.failures.empty();
-    std::string text = ShardPrefix(request);
-    if (request.shard && nothing) {
-        text += "nothing to do";
-    } else {
-        text += std::to_string(tally.combined) + (request.dryRun ? " to combine, " : " combined, ") +
-                std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
-                std::to_string(tally.skipped) + " skipped, " + std::to_string(tally.unpaired) + " unpaired" +
-                LinksNotFollowed(found.linksNotFollowed.size());
-    }
-    TJsonObject summary;
-    summary.Flag("summary", true)
-        .Whole("combined", tally.combined)
-        .Whole("refused", tally.refused)
-        .Whole("failed", tally.failed)
-        .Whole("skipped", tally.skipped)
-        .Whole("unpaired", tally.unpaired);
-    AddSummaryFacts(summary, request, found, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                    interrupted, status);
-    if (!interrupted || request.json) report.Summary(text, summary);
-    return status;
+    return Summarise(request, report, signals, found, tally, {"combined", "to combine", true}, nothing, start);
 }
 
 }  // namespace twinlace::cli

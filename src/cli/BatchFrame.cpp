@@ -3,6 +3,7 @@
 #include "Leftovers.h"
 #include "Messages.h"
 #include "Shard.h"
+#include "WaveError.h"
 
 #include <algorithm>
 
@@ -58,24 +59,56 @@ std::string WithoutAborting(std::string message) {
     return message;
 }
 
-std::string ShardPrefix(const TBatchRequest& request) {
-    return request.shard ? "shard " + ShardText(*request.shard) + ": " : "";
-}
-
-std::string LinksNotFollowed(std::size_t count) {
-    if (count == 0) return "";
-    return ", " + std::to_string(count) + (count == 1 ? " link" : " links") + " not followed";
-}
-
 std::string FormatText(const TOutputFormat& format) {
     return std::to_string(format.validBits) + "-bit" + (format.coding == TSampleCoding::Float ? " float" : "");
 }
 
-void AddSummaryFacts(TJsonObject& summary, const TBatchRequest& request, const TFound& found, double seconds,
-                     bool interrupted, int exitStatus) {
+std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work) {
+    try {
+        work();
+        return {TOutcome::Done, {}};
+    } catch (const TCancelled&) {
+        return {TOutcome::Stopped, {}};
+    } catch (const TOutputTaken& taken) {
+        return {TOutcome::Skipped, taken.what()};
+    } catch (const std::exception& failure) {
+        return {TOutcome::Failed, failure.what()};
+    }
+}
+
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TFound& found,
+              const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
+    const bool interrupted = signals.Requested();
+    const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
+    if (interrupted) report.Line().Say("interrupted");
+    if (interrupted && !request.json) return status;
+
+    std::string text = request.shard ? "shard " + ShardText(*request.shard) + ": " : "";
+    if (request.shard && nothingToDo) {
+        text += "nothing to do";
+    } else {
+        text += std::to_string(tally.done) + " " + std::string(request.dryRun ? kind.planned : kind.done) + ", " +
+                std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
+                std::to_string(tally.skipped) + " skipped";
+        if (kind.pairs) text += ", " + std::to_string(tally.unpaired) + " unpaired";
+        if (const std::size_t links = found.linksNotFollowed.size(); links > 0)
+            text += ", " + std::to_string(links) + (links == 1 ? " link" : " links") + " not followed";
+    }
+    TJsonObject summary;
+    summary.Flag("summary", true)
+        .Whole(kind.done, tally.done)
+        .Whole("refused", tally.refused)
+        .Whole("failed", tally.failed)
+        .Whole("skipped", tally.skipped);
+    if (kind.pairs) summary.Whole("unpaired", tally.unpaired);
     summary.Whole("links_not_followed", static_cast<std::int64_t>(found.linksNotFollowed.size()));
     if (request.shard) summary.Whole("shard", request.shard->index).Whole("shards", request.shard->count);
-    summary.Flag("dry_run", request.dryRun).Flag("interrupted", interrupted).Seconds("seconds", seconds).Whole("exit", exitStatus);
+    summary.Flag("dry_run", request.dryRun)
+        .Flag("interrupted", interrupted)
+        .Seconds("seconds", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+        .Whole("exit", status);
+    report.Summary(text, summary);
+    return status;
 }
 
 }  // namespace twinlace::cli

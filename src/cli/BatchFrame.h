@@ -4,9 +4,14 @@
 #include "BatchScan.h"
 #include "CliOptions.h"
 #include "OutputHeader.h"
+#include "StopSignals.h"
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // What a batch of combines and a batch of splits share around their own
 // work: the output folder, the scan and its leftovers, the shard, and the
@@ -34,17 +39,36 @@ void ReportScan(const TFound& found, const TBatchRequest& request, TBatchReport&
 // say it aborts.
 std::string WithoutAborting(std::string message);
 
-// The summary line's first words: "shard 1/4: ", or nothing.
-std::string ShardPrefix(const TBatchRequest& request);
-
-// The summary line's last words: ", 2 links not followed", or nothing.
-std::string LinksNotFollowed(std::size_t count);
-
 // A format as the JSON report states it: "24-bit", "32-bit float".
 std::string FormatText(const TOutputFormat& format);
 
-// The summary object's members that every batch has, after the counts.
-void AddSummaryFacts(TJsonObject& summary, const TBatchRequest& request, const TFound& found, double seconds,
-                     bool interrupted, int exitStatus);
+// How an item of a batch ended, or will as far as planning tells: done
+// (combined or split), refused, failed or skipped; or stopped by a signal.
+enum class TOutcome { Done, Refused, Failed, Skipped, Stopped };
+
+// Runs an item's planned work (a combine or a split) and tells how it ended,
+// and why when not done: stopped by a signal, skipped when another program
+// took an output's name meanwhile, or failed.
+std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work);
+
+// What a batch counts for its summary.
+struct TTally {
+    int done = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
+};
+
+// What a batch's items are: the word for one done ("combined", "split") and
+// one planned ("to combine"), and whether files are paired (then unpaired
+// ones are counted).
+struct TBatchKind {
+    std::string_view done;
+    std::string_view planned;
+    bool pairs = false;
+};
+
+// The summary as a line ("shard 1/4: 3 combined, 0 refused, ..." or
+// "shard 2/4: nothing to do"; none under -q or after a signal) or as a JSON
+// object; gives the batch's exit status.
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TFound& found,
+              const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start);
 
 }  // namespace twinlace::cli

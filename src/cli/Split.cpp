@@ -5,18 +5,16 @@
 #include "Messages.h"
 #include "OrderedRun.h"
 #include "SplitJob.h"
-#include "WaveError.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <tuple>
 
 namespace twinlace::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class TOutcome { Split, Refused, Failed, Skipped, Stopped };
 
 struct TSplitJob {
     fs::path input;
@@ -65,19 +63,11 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
     const auto start = std::chrono::steady_clock::now();
     Plan(job, request);
     if (job.outcome) return progress.ItemDone();
-    try {
-        job.written = RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes), &stop);
-        job.outcome = TOutcome::Split;
-    } catch (const TCancelled&) {
-        job.outcome = TOutcome::Stopped;
-        return;
-    } catch (const TOutputTaken& taken) {
-        job.outcome = TOutcome::Skipped;
-        job.message = messages::ShownPath(job.input) + ": " + taken.what();
-    } catch (const std::exception& failure) {
-        job.outcome = TOutcome::Failed;
-        job.message = failure.what();
-    }
+    std::tie(job.outcome, job.message) =
+        RunItem([&] { job.written = RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes), &stop); });
+    if (job.outcome == TOutcome::Stopped) return;
+    // Its line names the file split, before the output that was taken.
+    if (job.outcome == TOutcome::Skipped) job.message = messages::ShownPath(job.input) + ": " + job.message;
     job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.ItemDone();
 }
@@ -91,10 +81,6 @@ std::string SplitText(const TSplitJob& job) {
     }
     return text;
 }
-
-struct TTally {
-    int split = 0, refused = 0, failed = 0, skipped = 0;
-};
 
 // Each output's path, and once written its size and digest.
 std::string OutputsJson(const TSplitJob& job) {
@@ -114,8 +100,8 @@ void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& re
     TJsonObject object;
     const auto start = [&](std::string_view status) { object.Text("status", status).Paths("inputs", {job.input}); };
     switch (*job.outcome) {
-    case TOutcome::Split: {
-        ++tally.split;
+    case TOutcome::Done: {
+        ++tally.done;
         start(request.dryRun ? "would split" : "split");
         const TOutputFormat& format = job.plan->outputs.front().format;
         object.Raw("outputs", OutputsJson(job))
@@ -175,7 +161,7 @@ int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSign
         if (job.outcome) continue;
         ++toSplit;
         frames += static_cast<std::uint64_t>(job.plan->frames);
-        if (request.dryRun) job.outcome = TOutcome::Split;
+        if (request.dryRun) job.outcome = TOutcome::Done;
     }
 
     TBatchProgress progress(toSplit, frames, "files");
@@ -188,27 +174,8 @@ int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSign
 
     line.Clear();
     ReportScan(found, request, report, tally.failed);
-    const bool interrupted = signals.Requested();
-    const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
-    if (interrupted) line.Say("interrupted");
-    std::string text = ShardPrefix(request);
-    if (request.shard && jobs.empty() && found.failures.empty()) {
-        text += "nothing to do";
-    } else {
-        text += std::to_string(tally.split) + (request.dryRun ? " to split, " : " split, ") + std::to_string(tally.refused) +
-                " refused, " + std::to_string(tally.failed) + " failed, " + std::to_string(tally.skipped) + " skipped" +
-                LinksNotFollowed(found.linksNotFollowed.size());
-    }
-    TJsonObject summary;
-    summary.Flag("summary", true)
-        .Whole("split", tally.split)
-        .Whole("refused", tally.refused)
-        .Whole("failed", tally.failed)
-        .Whole("skipped", tally.skipped);
-    AddSummaryFacts(summary, request, found, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                    interrupted, status);
-    if (!interrupted || request.json) report.Summary(text, summary);
-    return status;
+    const bool nothing = jobs.empty() && found.failures.empty();
+    return Summarise(request, report, signals, found, tally, {"split", "to split", false}, nothing, start);
 }
 
 }  // namespace twinlace::cli

@@ -132,25 +132,31 @@ TSaveFile::~TSaveFile() {
     if (!committed_ && !temporary_.empty()) fs::remove(temporary_, ignored);
 }
 
-void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
-    while (count > 0) {
-        const auto written = platform::WriteSome(descriptor_, bytes, count);
+namespace {
+
+// Writes all `count` bytes through `writeSome(bytes, count, done)`, which
+// writes some of them and tells how many (-1 on failure), again after a signal.
+template <typename TWriteSome>
+void WriteAll(const fs::path& shown, const unsigned char* bytes, std::size_t count, TWriteSome writeSome) {
+    for (std::size_t done = 0; done < count;) {
+        const auto written = writeSome(bytes + done, count - done, done);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
+        if (written <= 0) throw TWaveError(messages::CannotWrite(shown, LastError()));
+        done += static_cast<std::size_t>(written);
     }
 }
 
+}  // namespace
+
+void TSaveFile::Write(const unsigned char* bytes, std::size_t count) {
+    WriteAll(shown_, bytes, count,
+             [this](const unsigned char* from, std::size_t some, std::size_t) { return platform::WriteSome(descriptor_, from, some); });
+}
+
 void TSaveFile::WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count) {
-    while (count > 0) {
-        const auto written = platform::WriteSomeAt(descriptor_, offset, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) throw TWaveError(messages::CannotWrite(shown_, LastError()));
-        bytes += written;
-        offset += written;
-        count -= static_cast<std::size_t>(written);
-    }
+    WriteAll(shown_, bytes, count, [&](const unsigned char* from, std::size_t some, std::size_t done) {
+        return platform::WriteSomeAt(descriptor_, offset + static_cast<std::int64_t>(done), from, some);
+    });
 }
 
 void TSaveFile::CloseOrThrow() {
