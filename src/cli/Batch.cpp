@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <tuple>
+#include <variant>
 
 namespace twinlace::cli {
 namespace {
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 
 struct TJob {
     TChannelSet set;
+    std::shared_ptr<const TFolderIdentities> folders;  // as the scan found them
     std::optional<TCombinePlan> plan;
     std::optional<TOutcome> outcome;  // known before combining, or once combined
     std::string message;
@@ -67,17 +69,26 @@ void Plan(TJob& job, const TBatchRequest& request) {
     }
 }
 
-// Combines the set as its files are now: they may have changed since the batch was planned.
+// Plans the set as its files are now (they may have changed since the scan),
+// in folders that must still be those the scan found, and combines it.
 void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress,
-             const TSetTurn& atTurn) {
+             const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
-    if (atTurn) atTurn(job.set);
-    job.plan.reset();
-    job.outcome.reset();
+    if (seams.turn) seams.turn(job.set.files.front());
+    std::vector<fs::path> paths = job.set.files;
+    paths.push_back(job.set.output);
+    std::vector<std::shared_ptr<THeldFolder>> held;
+    if (auto changed = HoldFolders(paths, *job.folders, held)) {
+        job.outcome = TOutcome::Failed;
+        job.message = std::move(*changed);
+        return progress.ItemDone();
+    }
     Plan(job, request);
+    if (!job.outcome) progress.FramesPlanned(static_cast<std::uint64_t>(job.plan->format.frames));
+    if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
-        job.written = RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes()), &stop);
+        job.written = RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes(), seams.writing), &stop);
         job.warnings = job.plan->warnings;
     });
     if (job.outcome == TOutcome::Stopped) return;
@@ -104,6 +115,12 @@ void AddCombineFacts(TJsonObject& object, const TJob& job) {
         object.Whole("bytes", static_cast<std::int64_t>(job.written->bytes)).Seconds("seconds", job.seconds);
         if (job.written->md5) object.Text("md5", HexDigits(*job.written->md5));
     }
+}
+
+void ReportUnpaired(const TUnpairedFile& file, TBatchReport& report, TTally& tally) {
+    ++tally.unpaired;
+    report.Entry({"unpaired: " + messages::ShownPath(file.path) + ": " + file.reason}, false,
+                 TJsonObject().Text("status", "unpaired").Paths("inputs", {file.path}).Text("message", file.reason));
 }
 
 void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
@@ -146,47 +163,46 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
     }
 }
 
+// One line of the report, in the order the scan meets it.
+using TEntry = std::variant<TScanNote, TJob, TUnpairedFile>;
+
 }  // namespace
 
-int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TSetTurn& atTurn) {
+int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
     TBatchReport report(request.json, request.quiet, line);
     if (!MakeOutputFolder(request, report)) return 1;
-    const TFound found = ScanAndClear(request, report);
-    TChannelSets grouped = GroupChannelFiles(found.candidates, request.outputFolder);
+    TScan scan(request, signals.Requested());
+    TBatchProgress progress("pairs");
+    bool nothing = true;
     // A set goes to the shard of its output, an unpaired file to that of its own path.
-    std::erase_if(grouped.sets, [&](const TChannelSet& set) { return !OwnShare(request, set.output); });
-    std::erase_if(grouped.unpaired, [&](const TUnpairedFile& file) { return !OwnShare(request, file.path); });
-    std::vector<TJob> jobs;
-    for (const auto& set : grouped.sets) jobs.push_back({set, std::nullopt, std::nullopt, {}, {}, std::nullopt, 0});
-    std::size_t toCombine = 0;
-    std::uint64_t frames = 0;
-    for (auto& job : jobs) {
-        Plan(job, request);
-        if (job.outcome) continue;
-        ++toCombine;
-        frames += static_cast<std::uint64_t>(job.plan->format.frames);
-        if (request.dryRun) job.outcome = TOutcome::Done;
-    }
+    TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
+        TChannelSets grouped = GroupChannelFiles(group.candidates, request.outputFolder);
+        for (auto& set : grouped.sets) {
+            if (!OwnShare(request, set.output)) continue;
+            progress.ItemFound();
+            entries.emplace_back(TJob{std::move(set), group.folders, std::nullopt, std::nullopt, {}, {}, std::nullopt, 0});
+        }
+        for (auto& file : grouped.unpaired)
+            if (OwnShare(request, file.path)) entries.emplace_back(std::move(file));
+    });
 
-    // Lines come in the order of the sets, each as soon as its set is done.
-    TBatchProgress progress(toCombine, frames, "pairs");
+    // Lines come in the order of the scan, each as soon as its set is done.
     TTally tally;
-    RunInOrder(jobs.size(), request.jobs, signals.Requested(),
-               {.needsWork = [&](std::size_t i) { return !jobs[i].outcome; },
-                .work = [&](std::size_t i) { Combine(jobs[i], request, signals.Requested(), progress, atTurn); },
-                .report = [&](std::size_t i) { Report(jobs[i], request.dryRun, report, tally); },
-                .waiting = [&] { line.Show(progress.Text()); }});
+    RunInOrder<TEntry>(request.jobs, signals.Requested(),
+                       {.next = [&](TEntry& entry) { return feed.Next(entry); },
+                        .needsWork = [](const TEntry& entry) { return std::holds_alternative<TJob>(entry); },
+                        .work = [&](TEntry& entry) { Combine(std::get<TJob>(entry), request, signals.Requested(), progress, seams); },
+                        .report = [&](TEntry& entry) {
+                            nothing = false;
+                            if (auto* note = std::get_if<TScanNote>(&entry)) ReportNote(*note, request, report, tally);
+                            else if (auto* job = std::get_if<TJob>(&entry)) Report(*job, request.dryRun, report, tally);
+                            else ReportUnpaired(std::get<TUnpairedFile>(entry), report, tally);
+                        },
+                        .waiting = [&] { line.Show(progress.Text()); }});
 
     line.Clear();
-    ReportScan(found, request, report, tally.failed);
-    for (const auto& file : grouped.unpaired) {
-        ++tally.unpaired;
-        report.Entry({"unpaired: " + messages::ShownPath(file.path) + ": " + file.reason}, false,
-                     TJsonObject().Text("status", "unpaired").Paths("inputs", {file.path}).Text("message", file.reason));
-    }
-    const bool nothing = jobs.empty() && grouped.unpaired.empty() && found.failures.empty();
-    return Summarise(request, report, signals, found, tally, {"combined", "to combine", true}, nothing, start);
+    return Summarise(request, report, signals, tally, {"combined", "to combine", true}, nothing, start);
 }
 
 }  // namespace twinlace::cli

@@ -3,6 +3,7 @@
 #include "CliOptions.h"
 #include "ProgressLine.h"
 #include "StopSignals.h"
+#include "BatchFrame.h"
 
 #include "ChannelPairing.h"
 
@@ -10,14 +11,12 @@
 
 namespace twinlace::cli {
 
-// Finds the pairs and sets in the request's paths and combines them, up to
-// `request.jobs` at once, with the probe, checks and writer of a single
-// combine. Reports a line for each pair or set and each unpaired file, then a
-// summary; gives the exit status. `atTurn` is called as each set's turn comes,
-// before its files are checked again: the seam through which tests change
-// files between planning and combining.
-using TSetTurn = std::function<void(const TChannelSet&)>;
+// Finds the pairs and sets in the request's paths, a folder at a time, and
+// combines them, up to `request.jobs` at once, with the probe, checks and
+// writer of a single combine. Reports a line for each pair or set and each
+// unpaired file, then a summary; gives the exit status. `seams` let tests act
+// at given moments.
 int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals,
-             const TSetTurn& atTurn = {});
+             const TBatchSeams& seams = {});
 
 }  // namespace twinlace::cli

@@ -27,30 +27,45 @@ bool OwnShare(const TBatchRequest& request, const fs::path& key) {
     return !request.shard || InShard(key, *request.shard);
 }
 
-TFound ScanAndClear(const TBatchRequest& request, TBatchReport& report) {
-    TFound found = FindFiles(request);
-    std::erase_if(found.failures, [&](const TScanFailure& failure) { return !OwnShare(request, failure.path); });
-    std::erase_if(found.linksNotFollowed, [&](const fs::path& link) { return !OwnShare(request, link); });
-    // Any shard may clear a stand-in; the one whose removal succeeds names it.
-    for (const auto& standIn : found.standIns) {
-        if (request.dryRun || !RemoveAbandonedStandIn(standIn)) continue;
-        constexpr std::string_view why = "left behind by a stopped run";
-        report.Entry({"removed: " + messages::ShownPath(standIn) + ": " + std::string(why)}, false,
-                     TJsonObject().Text("status", "removed").Path("path", standIn).Text("message", why));
+std::optional<std::string> HoldFolders(const std::vector<fs::path>& paths, const TFolderIdentities& found,
+                                       std::vector<std::shared_ptr<THeldFolder>>& held) {
+    for (const auto& path : paths) {
+        const fs::path folder = path.parent_path();
+        const auto scanned = found.find(folder);
+        if (scanned == found.end()) continue;  // a dry run's output folder, still to be made
+        std::error_code error;
+        auto holder = THeldFolder::Hold(folder, true, error);
+        if (!holder || holder->Identity() != scanned->second || !holder->StillThere())
+            return messages::FolderChanged(folder.empty() ? fs::path(".") : folder);
+        held.push_back(std::move(holder));
     }
-    return found;
+    return std::nullopt;
 }
 
-void ReportScan(const TFound& found, const TBatchRequest& request, TBatchReport& report, int& failed) {
-    for (const auto& failure : found.failures) {
-        ++failed;
-        report.Entry({"failed: " + failure.message}, true,
-                     TJsonObject().Text("status", "failed").Paths("inputs", {failure.path}).Text("message", failure.message));
+void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchReport& report, TTally& tally) {
+    switch (note.kind) {
+    case TScanNote::TKind::Failed:
+        ++tally.failed;
+        report.Entry({"failed: " + note.message}, true,
+                     TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message));
+        break;
+    case TScanNote::TKind::NotFollowed:
+        ++tally.notFollowed;
+        if (request.verbose)
+            report.Entry({"not followed: " + messages::ShownPath(note.path)}, false,
+                         TJsonObject().Text("status", "not followed").Path("path", note.path));
+        break;
+    case TScanNote::TKind::StandIn: {
+        // Any shard may clear a stand-in; the one whose removal succeeds names it.
+        const bool gone = request.dryRun ? IsAbandonedStandIn(note.path) : RemoveAbandonedStandIn(note.path);
+        if (!gone) break;
+        constexpr std::string_view why = "left behind by a stopped run";
+        const std::string status = request.dryRun ? "would remove" : "removed";
+        report.Entry({status + ": " + messages::ShownPath(note.path) + ": " + std::string(why)}, false,
+                     TJsonObject().Text("status", status).Path("path", note.path).Text("message", why));
+        break;
     }
-    if (request.verbose)
-        for (const auto& link : found.linksNotFollowed)
-            report.Entry({"not followed: " + messages::ShownPath(link)}, false,
-                         TJsonObject().Text("status", "not followed").Path("path", link));
+    }
 }
 
 std::string WithoutAborting(std::string message) {
@@ -76,8 +91,7 @@ std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work) {
     }
 }
 
-int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TFound& found,
-              const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
     const bool interrupted = signals.Requested();
     const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
     if (interrupted) report.Line().Say("interrupted");
@@ -91,7 +105,7 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSig
                 std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
                 std::to_string(tally.skipped) + " skipped";
         if (kind.pairs) text += ", " + std::to_string(tally.unpaired) + " unpaired";
-        if (const std::size_t links = found.linksNotFollowed.size(); links > 0)
+        if (const int links = tally.notFollowed; links > 0)
             text += ", " + std::to_string(links) + (links == 1 ? " link" : " links") + " not followed";
     }
     TJsonObject summary;
@@ -101,7 +115,7 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSig
         .Whole("failed", tally.failed)
         .Whole("skipped", tally.skipped);
     if (kind.pairs) summary.Whole("unpaired", tally.unpaired);
-    summary.Whole("links_not_followed", static_cast<std::int64_t>(found.linksNotFollowed.size()));
+    summary.Whole("links_not_followed", tally.notFollowed);
     if (request.shard) summary.Whole("shard", request.shard->index).Whole("shards", request.shard->count);
     summary.Flag("dry_run", request.dryRun)
         .Flag("interrupted", interrupted)

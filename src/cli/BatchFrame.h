@@ -8,6 +8,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,18 +26,69 @@ namespace twinlace::cli {
 // false, after a failed entry, when it cannot.
 bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report);
 
-// The request's files, after clearing the stand-ins that killed runs left
-// in its folders (each named). With a shard, the failures and links not
-// followed are only those that fall to it, so that every shard of a plan
-// reports each once.
-TFound ScanAndClear(const TBatchRequest& request, TBatchReport& report);
-
 // Whether the item known by `key` is this run's: always without a shard.
 bool OwnShare(const TBatchRequest& request, const std::filesystem::path& key);
 
-// The scan's failed entries, each counted in `failed`, and with -v the links
-// it did not follow.
-void ReportScan(const TFound& found, const TBatchRequest& request, TBatchReport& report, int& failed);
+// Seams through which tests act at given moments of a batch, never by
+// sleeping: as each group of files is found, as each item's turn comes
+// (before its files are checked again), and as its work writes a block.
+struct TBatchSeams {
+    std::function<void(const std::vector<TCandidate>& found)> scanned;
+    std::function<void(const std::filesystem::path& firstInput)> turn;
+    std::function<void()> writing;
+};
+
+// Feeds a batch its entries a group of files at a time: the scan's notes that
+// fall to this run's share, then what `expand` makes of the group.
+template <typename TEntry>
+class TEntryFeed {
+public:
+    using TExpand = std::function<void(TFileGroup&, std::deque<TEntry>&)>;
+    TEntryFeed(TScan& scan, const TBatchRequest& request, const TBatchSeams& seams, TExpand expand)
+        : scan_(scan), request_(request), seams_(seams), expand_(std::move(expand)) {}
+
+    bool Next(TEntry& entry) {
+        while (pending_.empty() && !finished_) {
+            std::vector<TScanNote> notes;
+            auto group = scan_.Next(notes);
+            for (auto& note : notes)
+                if (OwnShare(request_, note.path)) pending_.emplace_back(std::move(note));
+            if (!group) {
+                finished_ = true;
+                break;
+            }
+            if (seams_.scanned) seams_.scanned(group->candidates);
+            expand_(*group, pending_);
+        }
+        if (pending_.empty()) return false;
+        entry = std::move(pending_.front());
+        pending_.pop_front();
+        return true;
+    }
+
+private:
+    TScan& scan_;
+    const TBatchRequest& request_;
+    const TBatchSeams& seams_;
+    TExpand expand_;
+    std::deque<TEntry> pending_;
+    bool finished_ = false;
+};
+
+// Holds the folders of an item's `paths` for its work, each checked to be
+// the folder the scan found there; the message of the first that changed.
+std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& paths, const TFolderIdentities& found,
+                                       std::vector<std::shared_ptr<THeldFolder>>& held);
+
+// What a batch counts for its summary.
+struct TTally {
+    int done = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0, notFollowed = 0;
+};
+
+// A note of the scan as its report entry: a failure (counted), a link not
+// followed (counted, named with -v), or a stand-in that a stopped run left,
+// removed now (or named as one a run would remove, in a dry run).
+void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchReport& report, TTally& tally);
 
 // A refusal as a batch line states it: the batch goes on, so it does not
 // say it aborts.
@@ -51,11 +106,6 @@ enum class TOutcome { Done, Refused, Failed, Skipped, Stopped };
 // took an output's name meanwhile, or failed.
 std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work);
 
-// What a batch counts for its summary.
-struct TTally {
-    int done = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0;
-};
-
 // What a batch's items are: the word for one done ("combined", "split") and
 // one planned ("to combine"), and whether files are paired (then unpaired
 // ones are counted).
@@ -68,7 +118,6 @@ struct TBatchKind {
 // The summary as a line ("shard 1/4: 3 combined, 0 refused, ..." or
 // "shard 2/4: nothing to do"; none under -q or after a signal) or as a JSON
 // object; gives the batch's exit status.
-int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TFound& found,
-              const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start);
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start);
 
 }  // namespace twinlace::cli

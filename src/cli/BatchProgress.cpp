@@ -1,31 +1,27 @@
 #include "BatchProgress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace twinlace::cli {
 
-TBatchProgress::TBatchProgress(std::size_t items, std::uint64_t frames, std::string unit)
-    : items_(items), unit_(std::move(unit)), frames_(frames) {}
-
-TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame) {
-    return [this, bytesPerFrame, counted = std::int64_t{0}](std::int64_t frames, std::int64_t) mutable {
-        const auto written = static_cast<std::uint64_t>(frames - counted);
-        framesDone_ += written;
-        bytesDone_ += written * bytesPerFrame;
+TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame, const std::function<void()>& written) {
+    return [this, bytesPerFrame, written, counted = std::int64_t{0}](std::int64_t frames, std::int64_t) mutable {
+        const auto more = static_cast<std::uint64_t>(frames - counted);
+        framesDone_ += more;
+        bytesDone_ += more * bytesPerFrame;
         counted = frames;
+        if (written) written();
     };
-}
-
-void TBatchProgress::ItemDone() {
-    ++itemsDone_;
 }
 
 std::string TBatchProgress::Text() const {
     const std::uint64_t frames = framesDone_, bytes = bytesDone_;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double share = frames_ == 0 ? 1.0 : static_cast<double>(frames) / static_cast<double>(frames_);
+    const std::uint64_t all = frames_;
+    const double share = all == 0 ? 1.0 : std::min(1.0, static_cast<double>(frames) / static_cast<double>(all));
     char text[96];
-    int length = std::snprintf(text, sizeof text, "[%zu/%zu %s] %.0f%%", itemsDone_.load(), items_, unit_.c_str(), 100 * share);
+    int length = std::snprintf(text, sizeof text, "[%zu/%zu %s] %.0f%%", itemsDone_.load(), items_.load(), unit_.c_str(), 100 * share);
     if (frames > 0 && seconds > 0) {
         const auto left = static_cast<long long>(seconds * (1 - share) / share);
         std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), ", %.0f MB/s, %lld:%02lld left",

@@ -11,25 +11,29 @@
 
 namespace twinlace::cli {
 
-// The one progress line of a whole batch: pairs (or files) done, share of all frames,
-// speed and time left. Counted from any number of combining threads.
+// The one progress line of a whole batch: items done of those found so far,
+// share of the frames planned so far, speed and time left. Counted from any
+// number of threads while the scan goes on.
 class TBatchProgress {
 public:
     // `unit` names what is counted: "pairs", "files".
-    TBatchProgress(std::size_t items, std::uint64_t frames, std::string unit);
+    explicit TBatchProgress(std::string unit) : unit_(std::move(unit)) {}
 
-    // A counter for one combine, to call with the frames it has written so far.
-    TFramesProgress Counter(std::uint64_t bytesPerFrame);
-    void ItemDone();
+    void ItemFound() { ++items_; }
+    void FramesPlanned(std::uint64_t frames) { frames_ += frames; }
+    // A counter for one combine, to call with the frames it has written so
+    // far; `written` is called after each count.
+    TFramesProgress Counter(std::uint64_t bytesPerFrame, const std::function<void()>& written = {});
+    void ItemDone() { ++itemsDone_; }
 
     // "[3/20 pairs] 42%, 310 MB/s, 0:12 left"
     std::string Text() const;
 
 private:
-    const std::size_t items_;
     const std::string unit_;
-    const std::uint64_t frames_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> items_{0};
+    std::atomic<std::uint64_t> frames_{0};
     std::atomic<std::size_t> itemsDone_{0};
     std::atomic<std::uint64_t> framesDone_{0};
     std::atomic<std::uint64_t> bytesDone_{0};

@@ -6,74 +6,122 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 
 namespace twinlace::cli {
-namespace {
 
 namespace fs = std::filesystem;
 
-// Collects the regular files of `folder` (and of its sub-folders, when
-// `recursive`, never through a link), naming each folder that cannot be read.
-void ScanFolder(const fs::path& folder, bool recursive, TFound& found) {
-    std::error_code error;
-    fs::directory_iterator entries(folder, error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const fs::directory_entry& entry = *entries;
-        std::error_code ignored;
-        if (entry.is_symlink(ignored)) {
-            if (entry.is_regular_file(ignored)) found.candidates.push_back({entry.path(), false});
-            else if (!entry.exists(ignored) || (recursive && entry.is_directory(ignored)))
-                found.linksNotFollowed.push_back(entry.path());
-        } else if (entry.is_directory(ignored)) {
-            if (recursive) ScanFolder(entry.path(), recursive, found);
-        } else if (entry.is_regular_file(ignored)) {
-            if (IsStandInName(entry.path())) found.standIns.push_back(entry.path());
-            else found.candidates.push_back({entry.path(), false});
-        }
-    }
-    if (error) found.failures.push_back({folder, messages::CannotReadFolder(folder, error.message())});
-}
-
-// Keeps the first of each file reached twice (named and found, or through two
-// spellings of a folder), named if it was named either way.
-std::vector<TCandidate> EachOnce(const std::vector<TCandidate>& candidates) {
-    std::map<fs::path, std::size_t> seen;  // each file's place in `kept`
-    std::vector<TCandidate> kept;
-    for (const auto& candidate : candidates) {
-        std::error_code error;
-        const fs::path identity = fs::canonical(candidate.path, error);
-        const auto [at, added] = seen.try_emplace(error ? candidate.path : identity, kept.size());
-        if (added) kept.push_back(candidate);
-        else kept[at->second].named |= candidate.named;
-    }
-    return kept;
-}
-
-}  // namespace
-
-TFound FindFiles(const TBatchRequest& request) {
-    TFound found;
+TScan::TScan(const TBatchRequest& request, const std::atomic<bool>& stop) : request_(request), stop_(stop) {
     for (const auto& path : request.paths) {
         std::error_code error;
+        TFileIdentity folder;
         if (fs::is_directory(path, error)) {
-            ScanFolder(path, request.recursive, found);
-        } else if (fs::exists(path, error)) {
-            found.candidates.push_back({path, true});
+            roots_.push_back(path);
+        } else if (fs::exists(path, error) && FolderIdentityAt(path.parent_path(), folder)) {
+            named_.try_emplace({folder, path.filename()}, path);
         } else {
-            found.failures.push_back({path, messages::CannotOpen(path, error ? error.message() : std::strerror(ENOENT))});
+            first_.push_back({TScanNote::TKind::Failed, path,
+                              messages::CannotOpen(path, error ? error.message() : std::strerror(errno ? errno : ENOENT))});
         }
     }
-    if (request.outputFolder) {
-        std::error_code error;
-        fs::directory_iterator entries(*request.outputFolder, error);
-        for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-            if (IsStandInName(entries->path())) found.standIns.push_back(entries->path());
+    if (!request.outputFolder) return;
+    std::error_code error;
+    outputFolder_ = THeldFolder::Hold(*request.outputFolder, true, error);
+    if (!outputFolder_) return;  // a dry run's folder still to be made
+    fs::directory_iterator entries(SystemPath(outputFolder_->Spelled() / "."), error);
+    std::vector<fs::path> standIns;
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
+        if (IsStandInName(entries->path())) standIns.push_back(outputFolder_->Spelled() / entries->path().filename());
+    std::sort(standIns.begin(), standIns.end());
+    for (auto& standIn : standIns) first_.push_back({TScanNote::TKind::StandIn, std::move(standIn), {}});
+}
+
+std::optional<TFileGroup> TScan::Next(std::vector<TScanNote>& notes) {
+    notes.insert(notes.end(), first_.begin(), first_.end());
+    first_.clear();
+    // Into an output folder every output meets every other, so all are planned as one group.
+    const bool oneGroup = request_.outputFolder.has_value();
+    TFileGroup group;
+    while (!stop_) {
+        const auto folder = NextFolder(notes);
+        if (!folder) break;
+        List(folder, group, notes);
+        if (!oneGroup && !group.candidates.empty()) return group;
     }
-    found.candidates = EachOnce(found.candidates);
-    std::sort(found.standIns.begin(), found.standIns.end());
-    found.standIns.erase(std::unique(found.standIns.begin(), found.standIns.end()), found.standIns.end());
-    return found;
+    if (stop_) return std::nullopt;
+    if (!namedDone_) AddNamed(group);
+    namedDone_ = true;
+    if (group.candidates.empty()) return std::nullopt;
+    return group;
+}
+
+std::shared_ptr<THeldFolder> TScan::NextFolder(std::vector<TScanNote>& notes) {
+    const auto hold = [&](const fs::path& spelled, bool named) -> std::shared_ptr<THeldFolder> {
+        std::error_code error;
+        auto folder = THeldFolder::Hold(spelled, named, error);
+        // A sub-folder that became a link since it was listed is not followed.
+        if (!folder && (error == std::errc::too_many_symbolic_link_levels || error == std::errc::not_a_directory))
+            notes.push_back({TScanNote::TKind::NotFollowed, spelled, {}});
+        else if (!folder)
+            notes.push_back({TScanNote::TKind::Failed, spelled, messages::CannotReadFolder(spelled, error.message())});
+        if (!folder || !visited_.insert(folder->Identity()).second) return nullptr;
+        return folder;
+    };
+    while (!frames_.empty()) {
+        TFrame& top = frames_.back();
+        if (top.next == top.subfolders.size()) {
+            frames_.pop_back();
+            continue;
+        }
+        if (auto folder = hold(top.folder->Spelled() / top.subfolders[top.next++], false)) return folder;
+    }
+    while (nextRoot_ < roots_.size())
+        if (auto folder = hold(roots_[nextRoot_++], true)) return folder;
+    return nullptr;
+}
+
+void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, std::vector<TScanNote>& notes) {
+    const fs::path& spelled = folder->Spelled();
+    (*group.folders)[spelled] = folder->Identity();
+    std::vector<fs::path> subfolders;
+    std::vector<TCandidate> found;
+    std::error_code error;
+    // Read through the folder's own opening: a swap of its name meanwhile is not followed.
+    fs::directory_iterator entries(SystemPath(spelled / "."), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::directory_entry& entry = *entries;
+        const fs::path name = entry.path().filename();
+        std::error_code ignored;
+        if (entry.is_symlink(ignored)) {
+            if (entry.is_regular_file(ignored)) found.push_back({spelled / name, false});
+            else if (!entry.exists(ignored) || (request_.recursive && entry.is_directory(ignored)))
+                notes.push_back({TScanNote::TKind::NotFollowed, spelled / name, {}});
+        } else if (entry.is_directory(ignored)) {
+            if (request_.recursive) subfolders.push_back(name);
+        } else if (entry.is_regular_file(ignored)) {
+            if (IsStandInName(name)) notes.push_back({TScanNote::TKind::StandIn, spelled / name, {}});
+            else found.push_back({spelled / name, false});
+        }
+    }
+    if (error) notes.push_back({TScanNote::TKind::Failed, spelled, messages::CannotReadFolder(spelled, error.message())});
+    std::sort(found.begin(), found.end(), [](const TCandidate& a, const TCandidate& b) { return a.path < b.path; });
+    for (auto& candidate : found) {
+        // A file also named on the command line counts once, as named.
+        candidate.named = named_.erase({folder->Identity(), candidate.path.filename()}) > 0;
+        group.candidates.push_back(std::move(candidate));
+    }
+    std::sort(subfolders.begin(), subfolders.end());
+    if (!subfolders.empty()) frames_.push_back({folder, std::move(subfolders), 0});
+}
+
+void TScan::AddNamed(TFileGroup& group) {
+    for (auto& [where, path] : named_) {
+        (*group.folders)[path.parent_path()] = where.first;
+        group.candidates.push_back({path, true});
+    }
+    std::sort(group.candidates.begin(), group.candidates.end(),
+              [](const TCandidate& a, const TCandidate& b) { return a.path < b.path; });
+    named_.clear();
 }
 
 }  // namespace twinlace::cli

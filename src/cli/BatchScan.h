@@ -2,29 +2,76 @@
 
 #include "ChannelPairing.h"
 #include "CliOptions.h"
+#include "HeldFolder.h"
 
+#include <atomic>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace twinlace::cli {
 
-// A path the scan could not take, and why.
-struct TScanFailure {
+// What the scan meets besides files, each a line of the report.
+struct TScanNote {
+    enum class TKind { Failed, NotFollowed, StandIn } kind;
     std::filesystem::path path;
-    std::string message;
+    std::string message;  // why it failed
 };
 
-// What the paths of a batch hold.
-struct TFound {
-    std::vector<TCandidate> candidates;   // each file once, however it was reached
-    std::vector<TScanFailure> failures;   // paths that are neither file nor folder, folders that cannot be read
-    std::vector<std::filesystem::path> linksNotFollowed;  // links to folders under -r, and links to nothing
-    std::vector<std::filesystem::path> standIns;          // writers' stand-in files met in the folders
+// Each folder's identity as the scan found it, by its spelling: a set's
+// folders must still be these when its turn comes.
+using TFolderIdentities = std::map<std::filesystem::path, TFileIdentity>;
+
+// Files to plan together: one folder's, or the named files in folders not
+// scanned, or with an output folder every file (all outputs meet there).
+struct TFileGroup {
+    std::vector<TCandidate> candidates;  // each file once
+    std::shared_ptr<TFolderIdentities> folders = std::make_shared<TFolderIdentities>();
 };
 
-// Lists the request's files and folders (sub-folders too with -r, never
-// through a link) and its output folder's stand-ins.
-TFound FindFiles(const TBatchRequest& request);
+// Walks the request's paths a folder at a time (sub-folders too with -r,
+// never through a link), each folder read through its own opening, so that
+// only the folder at hand is held in memory. A file counts once however it is
+// reached: by its folder and its name in it (a link and the file it names are
+// two names, each in its own folder).
+class TScan {
+public:
+    TScan(const TBatchRequest& request, const std::atomic<bool>& stop);
+
+    // The next group of files, after adding what was met on the way to
+    // `notes`; nothing once every path is scanned or a stop was asked for.
+    std::optional<TFileGroup> Next(std::vector<TScanNote>& notes);
+
+    // The output folder, held for the whole run.
+    const std::shared_ptr<THeldFolder>& OutputFolder() const { return outputFolder_; }
+
+private:
+    struct TFrame {
+        std::shared_ptr<THeldFolder> folder;
+        std::vector<std::filesystem::path> subfolders;  // names, to visit in this order
+        std::size_t next = 0;
+    };
+    // Lists a held folder into `group`, pushing its frame to visit its sub-folders.
+    void List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, std::vector<TScanNote>& notes);
+    // The next folder to list, held; nothing when all are listed.
+    std::shared_ptr<THeldFolder> NextFolder(std::vector<TScanNote>& notes);
+    void AddNamed(TFileGroup& group);
+
+    const TBatchRequest& request_;
+    const std::atomic<bool>& stop_;
+    std::vector<TScanNote> first_;  // named paths that are nothing, the output folder's stand-ins
+    std::vector<std::filesystem::path> roots_;
+    std::size_t nextRoot_ = 0;
+    std::vector<TFrame> frames_;
+    std::set<TFileIdentity> visited_;
+    // Named files not met in a scanned folder yet, by their folder and name.
+    std::map<std::pair<TFileIdentity, std::filesystem::path>, std::filesystem::path> named_;
+    std::shared_ptr<THeldFolder> outputFolder_;
+    bool namedDone_ = false;
+};
 
 }  // namespace twinlace::cli

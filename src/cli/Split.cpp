@@ -4,12 +4,17 @@
 #include "BatchProgress.h"
 #include "Messages.h"
 #include "OrderedRun.h"
+#include "WaveError.h"
 #include "SplitJob.h"
+#include "WriteCheck.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <map>
+#include <set>
 #include <tuple>
+#include <variant>
 
 namespace twinlace::cli {
 namespace {
@@ -18,6 +23,7 @@ namespace fs = std::filesystem;
 
 struct TSplitJob {
     fs::path input;
+    std::shared_ptr<const TFolderIdentities> folders;  // as the scan found them
     std::optional<TSplitPlan> plan;
     std::optional<TOutcome> outcome;  // known before splitting, or once split
     std::string message;
@@ -31,8 +37,9 @@ bool HasWavName(const fs::path& path) {
     return extension == ".wav";
 }
 
-// What would happen to the file, as far as it is known before splitting.
-void Plan(TSplitJob& job, const TSplitRequest& request) {
+// What would happen to the file, as far as it is known before splitting: a
+// set a stopped run began is completed where its files match, never skipped.
+void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>& stop) {
     job.plan.reset();
     job.outcome.reset();
     TSplitSettings settings{request.metadata, request.separator, request.outputFolder, request.md5};
@@ -41,35 +48,106 @@ void Plan(TSplitJob& job, const TSplitRequest& request) {
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
             job.outcome = TOutcome::Refused;
             job.message = std::move(refusal->message);
-        } else if (auto* mono = std::get_if<TNothingToSplit>(&planned)) {
+            return;
+        }
+        if (auto* mono = std::get_if<TNothingToSplit>(&planned)) {
             job.outcome = TOutcome::Skipped;
             job.message = std::move(mono->reason);
-        } else {
-            job.plan = std::move(std::get<TSplitPlan>(planned));
-            job.plan->replaceExisting = request.force;
-            if (!request.force && !job.plan->existing.empty()) {
-                job.outcome = TOutcome::Skipped;
-                job.message = messages::ShownPath(job.input) + ": " + messages::ExistsUseForce(job.plan->existing.front());
+            return;
+        }
+        job.plan = std::move(std::get<TSplitPlan>(planned));
+        TSplitPlan& plan = *job.plan;
+        plan.replaceExisting = request.force;
+        if (!request.force && plan.existing.size() == plan.outputs.size()) {
+            job.outcome = TOutcome::Skipped;
+            job.message = messages::ShownPath(job.input) + ": " + messages::ExistsUseForce(plan.existing.front());
+        } else if (!request.force && !plan.existing.empty()) {
+            if (const auto differs = AdoptPresentOutputs(plan, &stop)) {
+                job.outcome = TOutcome::Failed;
+                job.message = messages::PartOfSplitDiffers(differs->parent_path(), *differs);
             }
         }
+        if (job.outcome || !request.dryRun) return;
+        // What the run would fail on, found without writing.
+        for (const auto& output : plan.outputs) {
+            if (output.present) continue;
+            if (const auto failure = CheckCanCreate(output.path)) {
+                job.outcome = TOutcome::Failed;
+                job.message = messages::CannotCreate(output.path, failure.message());
+                return;
+            }
+        }
+    } catch (const TCancelled&) {
+        job.outcome = TOutcome::Stopped;
     } catch (const std::exception& failure) {
         job.outcome = TOutcome::Failed;
         job.message = failure.what();
     }
 }
 
-// Splits the file as it is now: it may have changed since the batch was planned.
-void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress) {
+// Plans the file as it is now (it may have changed since the scan), in
+// folders that must still be those the scan found, and splits it.
+void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress,
+           const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
-    Plan(job, request);
+    if (seams.turn) seams.turn(job.input);
+    std::vector<fs::path> paths{job.input};
+    if (request.outputFolder) paths.push_back(*request.outputFolder / ".");
+    std::vector<std::shared_ptr<THeldFolder>> held;
+    if (auto changed = HoldFolders(paths, *job.folders, held)) {
+        job.outcome = TOutcome::Failed;
+        job.message = std::move(*changed);
+        return progress.ItemDone();
+    }
+    Plan(job, request, stop);
+    if (job.outcome == TOutcome::Stopped) return;
+    if (!job.outcome) progress.FramesPlanned(static_cast<std::uint64_t>(job.plan->frames));
+    if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
-    std::tie(job.outcome, job.message) =
-        RunItem([&] { job.written = RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes), &stop); });
+    std::tie(job.outcome, job.message) = RunItem([&] {
+        job.written = RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes, seams.writing), &stop);
+    });
     if (job.outcome == TOutcome::Stopped) return;
     // Its line names the file split, before the output that was taken.
     if (job.outcome == TOutcome::Skipped) job.message = messages::ShownPath(job.input) + ": " + job.message;
     job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     progress.ItemDone();
+}
+
+// Refuses the files of `jobs` whose splits would write one file between them,
+// in one folder: only files with one stem can, so only those are probed.
+void RefuseCollisions(std::vector<TSplitJob>& jobs, const TSplitRequest& request) {
+    // Into an output folder all meet; otherwise each file's outputs go beside it.
+    std::map<std::pair<TFileIdentity, fs::path::string_type>, std::vector<TSplitJob*>> byStem;
+    for (auto& job : jobs) {
+        if (job.outcome) continue;
+        const auto folder = job.folders->find(job.input.parent_path());
+        const TFileIdentity where = request.outputFolder || folder == job.folders->end() ? TFileIdentity{} : folder->second;
+        byStem[{where, SplitStem(job.input)}].push_back(&job);
+    }
+    TSplitSettings settings{request.metadata, request.separator, request.outputFolder, false};
+    for (auto& [stem, sharing] : byStem) {
+        if (sharing.size() < 2) continue;
+        std::map<fs::path, int> writers;  // by name, all in one folder
+        std::vector<std::vector<fs::path>> names(sharing.size());
+        for (std::size_t i = 0; i < sharing.size(); ++i) {
+            try {
+                const auto planned = PlanSplit(sharing[i]->input, settings);
+                if (const auto* plan = std::get_if<TSplitPlan>(&planned))
+                    for (const auto& output : plan->outputs) names[i].push_back(output.path.filename());
+            } catch (const std::exception&) {
+            }  // planned again at its turn, where the failure is reported
+            for (const auto& name : names[i]) ++writers[name];
+        }
+        for (std::size_t i = 0; i < sharing.size(); ++i)
+            for (const auto& name : names[i])
+                if (writers[name] > 1) {
+                    sharing[i]->outcome = TOutcome::Refused;
+                    sharing[i]->message = messages::SameSplitOutput(
+                        (request.outputFolder ? *request.outputFolder : sharing[i]->input.parent_path()) / name);
+                    break;
+                }
+    }
 }
 
 // "song.stereo.wav -> song.L.wav, song.R.wav"
@@ -136,46 +214,52 @@ void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& re
     }
 }
 
+// One line of the report, in the order the scan meets it.
+using TEntry = std::variant<TScanNote, TSplitJob>;
+
 }  // namespace
 
-int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSignals& signals) {
+int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSignals& signals, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
     TBatchReport report(request.json, request.quiet, line);
     if (!MakeOutputFolder(request, report)) return 1;
-    const TFound found = ScanAndClear(request, report);
-    std::vector<TSplitJob> jobs;
-    for (const auto& candidate : found.candidates) {
-        // A file goes to the shard of its own path, which names all its outputs.
-        if (!OwnShare(request, candidate.path)) continue;
-        if (HasWavName(candidate.path)) {
-            jobs.push_back({candidate.path, std::nullopt, std::nullopt, {}, {}, 0});
-        } else if (candidate.named) {
-            jobs.push_back({candidate.path, std::nullopt, TOutcome::Skipped, messages::NotAWaveFile(candidate.path), {}, 0});
+    TScan scan(request, signals.Requested());
+    TBatchProgress progress("files");
+    bool nothing = true;
+    TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
+        std::vector<TSplitJob> jobs;
+        for (const auto& candidate : group.candidates) {
+            // A file goes to the shard of its own path, which names all its outputs.
+            if (!OwnShare(request, candidate.path)) continue;
+            if (HasWavName(candidate.path)) {
+                jobs.push_back({candidate.path, group.folders, std::nullopt, std::nullopt, {}, {}, 0});
+                progress.ItemFound();
+            } else if (candidate.named) {
+                jobs.push_back({candidate.path, group.folders, std::nullopt, TOutcome::Skipped,
+                                messages::NotAWaveFile(candidate.path), {}, 0});
+            }
         }
-    }
-    std::sort(jobs.begin(), jobs.end(), [](const TSplitJob& a, const TSplitJob& b) { return a.input < b.input; });
-    std::size_t toSplit = 0;
-    std::uint64_t frames = 0;
-    for (auto& job : jobs) {
-        if (!job.outcome) Plan(job, request);
-        if (job.outcome) continue;
-        ++toSplit;
-        frames += static_cast<std::uint64_t>(job.plan->frames);
-        if (request.dryRun) job.outcome = TOutcome::Done;
-    }
+        RefuseCollisions(jobs, request);
+        for (auto& job : jobs) entries.emplace_back(std::move(job));
+    });
 
-    TBatchProgress progress(toSplit, frames, "files");
     TTally tally;
-    RunInOrder(jobs.size(), request.jobs, signals.Requested(),
-               {.needsWork = [&](std::size_t i) { return !jobs[i].outcome; },
-                .work = [&](std::size_t i) { Split(jobs[i], request, signals.Requested(), progress); },
-                .report = [&](std::size_t i) { Report(jobs[i], request, report, tally); },
-                .waiting = [&] { line.Show(progress.Text()); }});
+    RunInOrder<TEntry>(request.jobs, signals.Requested(),
+                       {.next = [&](TEntry& entry) { return feed.Next(entry); },
+                        .needsWork = [](const TEntry& entry) {
+                            const auto* job = std::get_if<TSplitJob>(&entry);
+                            return job != nullptr && !job->outcome;
+                        },
+                        .work = [&](TEntry& entry) { Split(std::get<TSplitJob>(entry), request, signals.Requested(), progress, seams); },
+                        .report = [&](TEntry& entry) {
+                            nothing = false;
+                            if (auto* note = std::get_if<TScanNote>(&entry)) ReportNote(*note, request, report, tally);
+                            else Report(std::get<TSplitJob>(entry), request, report, tally);
+                        },
+                        .waiting = [&] { line.Show(progress.Text()); }});
 
     line.Clear();
-    ReportScan(found, request, report, tally.failed);
-    const bool nothing = jobs.empty() && found.failures.empty();
-    return Summarise(request, report, signals, found, tally, {"split", "to split", false}, nothing, start);
+    return Summarise(request, report, signals, tally, {"split", "to split", false}, nothing, start);
 }
 
 }  // namespace twinlace::cli

@@ -26,6 +26,9 @@ extern "C" void OnStopSignal(int signal) {
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 TStopSignals::TStopSignals() {
+    // Each watch starts unasked, so one process may run several batches.
+    stopSignal = 0;
+    stopRequested.store(false);
     for (int signal : StopSignalNumbers) console::CatchSignal(signal, OnStopSignal);
 }
 

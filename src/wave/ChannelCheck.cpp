@@ -1,5 +1,6 @@
 #include "ChannelCheck.h"
 
+#include "HeldFolder.h"
 #include "Messages.h"
 
 #include <functional>
@@ -95,7 +96,7 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
                                            const std::vector<TProbedChannel>& channels) {
     for (const auto& channel : channels) {
         std::error_code notComparable;  // a missing file is no channel file
-        if (std::filesystem::equivalent(output, channel.path, notComparable))
+        if (std::filesystem::equivalent(SystemPath(output), SystemPath(channel.path), notComparable))
             return std::string(messages::OutputIsChannel);
     }
     return std::nullopt;

@@ -196,7 +196,8 @@ std::optional<TChannelLayout> LayoutOfFile(const TWaveInfo& info) {
     return std::nullopt;
 }
 
-// The name without ".wav" and without what a combine put after the stem.
+}  // namespace
+
 String SplitStem(const fs::path& input) {
     String stem = input.filename().native();
     if (EndsWithIgnoringCase(stem, ".wav")) stem.resize(stem.size() - 4);
@@ -211,8 +212,6 @@ String SplitStem(const fs::path& input) {
     }
     return stem;
 }
-
-}  // namespace
 
 TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separator, const fs::path& folder) {
     TSplitNames names{{}, LayoutOfFile(info)};

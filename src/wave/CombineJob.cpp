@@ -2,6 +2,7 @@
 
 #include "ChannelPairing.h"
 #include "FileIo.h"
+#include "HeldFolder.h"
 #include "InterleavingReader.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
@@ -63,7 +64,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     plan.storeMd5 = settings.storeMd5;
     if (plan.storeMd5) TStoredMd5::Reserve(plan.metadata);
     std::error_code ignored;
-    plan.outputState = std::filesystem::exists(output, ignored) ? TOutputState::Exists : TOutputState::New;
+    plan.outputState = std::filesystem::exists(SystemPath(output), ignored) ? TOutputState::Exists : TOutputState::New;
     plan.replaceExisting = plan.outputState == TOutputState::Exists;
     return plan;
 }

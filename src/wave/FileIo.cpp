@@ -1,6 +1,7 @@
 #include "FileIo.h"
 
 #include "FileSystem.h"
+#include "HeldFolder.h"
 #include "Leftovers.h"
 #include "Messages.h"
 #include "WaveError.h"
@@ -80,7 +81,7 @@ void TFileCloser::operator()(std::FILE* file) const noexcept {
 }
 
 TInputFile::TInputFile(fs::path path) : path_(std::move(path)) {
-    file_.reset(platform::OpenForReading(path_));
+    file_.reset(platform::OpenForReading(SystemPath(path_)));
     if (!file_) throw TWaveError(messages::CannotOpen(path_, LastError()));
     // Our blocks are large; stdio's own buffer would only add a copy.
     std::setvbuf(file_.get(), nullptr, _IONBF, 0);
@@ -101,7 +102,7 @@ void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
     throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
 }
 
-TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLinks(target)) {
+TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLinks(SystemPath(target))) {
     std::error_code ignored;
     const auto existing = fs::status(target_, ignored);
     if (fs::exists(existing) && !fs::is_regular_file(existing)) throw TWaveError(messages::NotARegularFile(shown_));

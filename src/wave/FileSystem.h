@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeldFolder.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,8 @@ void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length)
 // Makes a new file that did not exist, for writing, held so that
 // RemoveUnlessHeld leaves it alone while it is open; -1 when it cannot.
 int OpenNewFile(const std::filesystem::path& path);
+// Whether a process holds the file open from OpenNewFile.
+bool IsHeld(const std::filesystem::path& path);
 // Removes the file unless a process holds it open from OpenNewFile; whether it did.
 bool RemoveUnlessHeld(const std::filesystem::path& path);
 // Writes some of `count` bytes; how many, or -1.
@@ -50,5 +54,16 @@ int OpenAnonymous(const std::filesystem::path& folder);
 // Gives the anonymous file `descriptor` the name `name`; fails (EEXIST) when
 // the name is taken.
 bool LinkAnonymous(int descriptor, const std::filesystem::path& name);
+
+// Opens `folder` to hold it (HeldFolder.h); a link in its place is followed
+// only when `followLink`. A handle, or -1 with errno set.
+std::intptr_t OpenFolder(const std::filesystem::path& folder, bool followLink);
+void CloseFolder(std::intptr_t handle);
+bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity);
+bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity);
+// The path that reaches `name` in the folder held as `handle` (spelled
+// `folder`) without looking the folder up by its name again.
+std::filesystem::path InHeldFolder(std::intptr_t handle, const std::filesystem::path& folder,
+                                   const std::filesystem::path& name);
 
 }  // namespace twinlace::platform

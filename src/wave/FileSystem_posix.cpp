@@ -32,6 +32,14 @@ int OpenNewFile(const std::filesystem::path& path) {
     return descriptor;
 }
 
+bool IsHeld(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0;
+    ::close(descriptor);
+    return held;
+}
+
 bool RemoveUnlessHeld(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor < 0) return false;
@@ -110,6 +118,53 @@ bool LinkAnonymous(int descriptor, const std::filesystem::path& name) {
 #else
     return false;
 #endif
+}
+
+std::intptr_t OpenFolder(const std::filesystem::path& folder, bool followLink) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    return ::open(folder.empty() ? "." : folder.c_str(), flags);
+}
+
+void CloseFolder(std::intptr_t handle) {
+    ::close(static_cast<int>(handle));
+}
+
+namespace {
+
+void FromStat(const struct stat& status, TFileIdentity& identity) {
+    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// Whether /proc is mounted, so that a descriptor's folder has a path of its own.
+bool DescriptorsHavePaths() {
+    static const bool have = ::access("/proc/self/fd", X_OK) == 0;
+    return have;
+}
+
+}  // namespace
+
+bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
+    struct stat status {};
+    if (::fstat(static_cast<int>(handle), &status) != 0) return false;
+    FromStat(status, identity);
+    return true;
+}
+
+bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) {
+    struct stat status {};
+    if (::stat(path.empty() ? "." : path.c_str(), &status) != 0) return false;
+    FromStat(status, identity);
+    return true;
+}
+
+// /proc/self/fd/N is the opened folder itself, not its name looked up again:
+// what lies under it is reached as openat(N, ...) would reach it. Without
+// /proc the name serves, and the batch's check of the folder at each turn
+// is what stands between it and a swap.
+std::filesystem::path InHeldFolder(std::intptr_t handle, const std::filesystem::path& folder,
+                                   const std::filesystem::path& name) {
+    if (!DescriptorsHavePaths()) return folder / name;
+    return std::filesystem::path("/proc/self/fd") / std::to_string(handle) / name;
 }
 
 }  // namespace twinlace::platform

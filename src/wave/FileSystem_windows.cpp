@@ -28,6 +28,15 @@ int OpenNewFile(const std::filesystem::path& path) {
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
+// A file open from _wopen shares no deletion, so opening it for deletion fails while it is held.
+bool IsHeld(const std::filesystem::path& path) {
+    const HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}
+
 // A file open from _wopen shares no deletion, so removing it fails while it is held.
 bool RemoveUnlessHeld(const std::filesystem::path& path) {
     return DeleteFileW(path.c_str()) != 0;
@@ -105,6 +114,54 @@ int OpenAnonymous(const std::filesystem::path&) {
 bool LinkAnonymous(int, const std::filesystem::path&) {
     errno = EOPNOTSUPP;
     return false;
+}
+
+// Opened without FILE_SHARE_DELETE, a folder cannot be renamed or removed
+// while it is held, so its name keeps leading to it.
+std::intptr_t OpenFolder(const std::filesystem::path& folder, bool followLink) {
+    const std::filesystem::path name = folder.empty() ? std::filesystem::path(L".") : folder;
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE handle = CreateFileW(name.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        return -1;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool folderItself = GetFileInformationByHandle(handle, &information) &&
+                              (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                              (followLink || (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
+    if (!folderItself) {
+        CloseHandle(handle);
+        errno = ENOTDIR;
+        return -1;
+    }
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+void CloseFolder(std::intptr_t handle) {
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+}
+
+bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information)) return false;
+    identity = {information.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return true;
+}
+
+bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) {
+    const std::intptr_t handle = OpenFolder(path, true);
+    if (handle == -1) return false;
+    const bool known = IdentityOfFolder(handle, identity);
+    CloseFolder(handle);
+    return known;
+}
+
+// The held folder cannot move, so its name reaches it.
+std::filesystem::path InHeldFolder(std::intptr_t, const std::filesystem::path& folder, const std::filesystem::path& name) {
+    return folder / name;
 }
 
 }  // namespace twinlace::platform

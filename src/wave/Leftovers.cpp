@@ -1,6 +1,7 @@
 #include "Leftovers.h"
 
 #include "FileSystem.h"
+#include "HeldFolder.h"
 
 #include <cctype>
 #include <chrono>
@@ -25,14 +26,27 @@ bool IsStandInName(const fs::path& path) {
     return true;
 }
 
-bool RemoveAbandonedStandIn(const fs::path& path) {
+namespace {
+
+// A writer's lock is the test of a holder; the day is for file systems whose
+// locks do not reach other machines.
+bool OldStandIn(const fs::path& path) {
     std::error_code error;
     if (!IsStandInName(path) || !fs::is_regular_file(fs::symlink_status(path, error))) return false;
-    // A writer's lock is the test of a holder; the day is for file systems whose
-    // locks do not reach other machines.
     const auto age = fs::file_time_type::clock::now() - fs::last_write_time(path, error);
-    if (error || age < std::chrono::hours(24)) return false;
-    return platform::RemoveUnlessHeld(path);
+    return !error && age >= std::chrono::hours(24);
+}
+
+}  // namespace
+
+bool IsAbandonedStandIn(const fs::path& named) {
+    const fs::path path = SystemPath(named);
+    return OldStandIn(path) && !platform::IsHeld(path);
+}
+
+bool RemoveAbandonedStandIn(const fs::path& named) {
+    const fs::path path = SystemPath(named);
+    return OldStandIn(path) && platform::RemoveUnlessHeld(path);
 }
 
 }  // namespace twinlace

@@ -4,6 +4,7 @@
 #include "ChannelPairing.h"
 #include "ChannelSource.h"
 #include "FileIo.h"
+#include "HeldFolder.h"
 #include "Interleave.h"
 #include "Ixml.h"
 #include "Messages.h"
@@ -12,7 +13,9 @@
 #include "WaveError.h"
 #include "WaveMetadata.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 namespace twinlace {
@@ -35,22 +38,45 @@ std::vector<std::uint32_t> SpeakerBits(std::uint32_t mask, std::size_t channels)
     return bits;
 }
 
-// Names the files in order; if one cannot be named, those named before it
-// by this split are removed again, so the split leaves all or none.
+// Names the files in order (none for an output present already); if one
+// cannot be named, those named before it by this split are removed again, so
+// the split leaves all or none.
 void CommitAll(std::vector<std::unique_ptr<TSaveFile>>& files, const std::vector<TSplitOutput>& outputs, TReplace replace) {
     std::vector<bool> madeNew;
     try {
         for (std::size_t i = 0; i < files.size(); ++i) {
             std::error_code ignored;
-            madeNew.push_back(!fs::exists(outputs[i].path, ignored));
-            files[i]->Commit(replace);
+            madeNew.push_back(files[i] && !fs::exists(SystemPath(outputs[i].path), ignored));
+            if (files[i]) files[i]->Commit(replace);
         }
     } catch (...) {
         for (std::size_t i = 0; i + 1 < madeNew.size(); ++i) {
             std::error_code ignored;
-            if (madeNew[i]) fs::remove(outputs[i].path, ignored);
+            if (madeNew[i]) fs::remove(SystemPath(outputs[i].path), ignored);
         }
         throw;
+    }
+}
+
+std::size_t FramesPerBlock(const TSplitPlan& plan) {
+    return std::max<std::size_t>(1, plan.outputs.size() * SplitBlockBytes / plan.inputFrameBytes);
+}
+
+TChannelSource InterleavedSource(const TSplitPlan& plan) {
+    return TChannelSource(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes,
+                          FramesPerBlock(plan) * plan.inputFrameBytes);
+}
+
+// Whether the file at `path` is a mono WAV of exactly `format`'s shape.
+bool HasFormOf(const fs::path& path, const TOutputFormat& format, std::int64_t& dataPosition) {
+    try {
+        const TWaveInfo info = ScanWave(path).info;
+        dataPosition = info.DataPosition;
+        return IsWaveFile(info) && info.nChannels == 1 && info.nSamplesPerSec == format.sampleRate &&
+               info.nBlockAlign == format.sampleBytes && info.wBitsPerSample == format.bitsPerSample &&
+               static_cast<std::uint64_t>(info.DataSize) == format.DataBytes();
+    } catch (const TWaveError&) {
+        return false;
     }
 }
 
@@ -85,7 +111,7 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
                                                      messages::ShownPath(input.filename()), settings.carryMetadata);
         if (channel == 0) plan.warnings = std::move(metadata.warnings);
         std::error_code ignored;
-        if (fs::exists(names.files[channel], ignored)) plan.existing.push_back(names.files[channel]);
+        if (fs::exists(SystemPath(names.files[channel]), ignored)) plan.existing.push_back(names.files[channel]);
         if (settings.storeMd5) TStoredMd5::Reserve(metadata.chunks);
         plan.outputs.push_back({names.files[channel], format, std::move(metadata.chunks)});
     }
@@ -94,23 +120,54 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
     return plan;
 }
 
+std::optional<fs::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<bool>* stop) {
+    const std::size_t channels = plan.outputs.size();
+    const std::size_t sampleBytes = plan.inputFrameBytes / channels;
+    std::vector<std::unique_ptr<TInputFile>> present(channels);
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        const fs::path& path = plan.outputs[channel].path;
+        if (std::find(plan.existing.begin(), plan.existing.end(), path) == plan.existing.end()) continue;
+        std::int64_t dataPosition = 0;
+        if (!HasFormOf(path, plan.outputs[channel].format, dataPosition)) return path;
+        present[channel] = std::make_unique<TInputFile>(path);
+        present[channel]->Seek(dataPosition);
+    }
+    TChannelSource source = InterleavedSource(plan);
+    const std::size_t framesPerBlock = FramesPerBlock(plan);
+    std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes), held(framesPerBlock * sampleBytes);
+    std::vector<unsigned char*> starts;
+    for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);
+    for (std::int64_t done = 0; done < plan.frames;) {
+        StopIfAsked(stop);
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
+        Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
+        for (std::size_t channel = 0; channel < channels; ++channel) {
+            if (!present[channel]) continue;
+            present[channel]->ReadExactly(held.data(), count * sampleBytes);
+            if (std::memcmp(starts[channel], held.data(), count * sampleBytes) != 0) return plan.outputs[channel].path;
+        }
+        done += static_cast<std::int64_t>(count);
+    }
+    for (std::size_t channel = 0; channel < channels; ++channel) plan.outputs[channel].present = present[channel] != nullptr;
+    return std::nullopt;
+}
+
 std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
     StopIfAsked(stop);
     const std::size_t channels = plan.outputs.size();
     const std::size_t sampleBytes = plan.inputFrameBytes / channels;
-    const std::size_t framesPerBlock = std::max<std::size_t>(1, channels * SplitBlockBytes / plan.inputFrameBytes);
-    TChannelSource source(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes,
-                          framesPerBlock * plan.inputFrameBytes);
+    const std::size_t framesPerBlock = FramesPerBlock(plan);
+    TChannelSource source = InterleavedSource(plan);
 
     std::vector<std::unique_ptr<TSaveFile>> files;
     std::vector<TWritten> written;
     std::vector<std::unique_ptr<TStoredMd5>> md5s;
     for (const auto& output : plan.outputs) {
-        files.push_back(std::make_unique<TSaveFile>(output.path));
         const auto header = MakeOutputHeader(output.format, output.metadata);
-        files.back()->Write(header.data(), header.size());
         written.push_back({header.size() + output.format.DataBytes(), std::nullopt});
-        if (plan.storeMd5) md5s.push_back(std::make_unique<TStoredMd5>(header.size()));
+        md5s.push_back(plan.storeMd5 && !output.present ? std::make_unique<TStoredMd5>(header.size()) : nullptr);
+        files.push_back(output.present ? nullptr : std::make_unique<TSaveFile>(output.path));
+        if (files.back()) files.back()->Write(header.data(), header.size());
     }
 
     std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes);
@@ -124,14 +181,15 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& pr
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
         Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
         for (std::size_t channel = 0; channel < channels; ++channel) {
-            files[channel]->Write(starts[channel], count * sampleBytes);
-            if (plan.storeMd5) md5s[channel]->Add(starts[channel], count * sampleBytes);
+            if (files[channel]) files[channel]->Write(starts[channel], count * sampleBytes);
+            if (md5s[channel]) md5s[channel]->Add(starts[channel], count * sampleBytes);
         }
         done += static_cast<std::int64_t>(count);
         if (progress) progress(done, plan.frames);
     }
     StopIfAsked(stop);
-    for (std::size_t channel = 0; channel < md5s.size(); ++channel) written[channel].md5 = md5s[channel]->Store(*files[channel]);
+    for (std::size_t channel = 0; channel < channels; ++channel)
+        if (md5s[channel]) written[channel].md5 = md5s[channel]->Store(*files[channel]);
     CommitAll(files, plan.outputs, plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
     return written;
 }

@@ -1,6 +1,7 @@
 #include "WaveInfo.h"
 
 #include "ByteOrder.h"
+#include "HeldFolder.h"
 #include "Messages.h"
 #include "ProbeFile.h"
 #include "WaveError.h"
@@ -150,13 +151,14 @@ std::ifstream OpenForProbing(const std::filesystem::path& path) {
     // Only a regular file can be read to its end; a folder or a pipe is refused
     // here rather than read as empty or waited on for ever.
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const std::filesystem::path opened = SystemPath(path);
+    const auto status = std::filesystem::status(opened, error);
     if (status.type() == std::filesystem::file_type::not_found) throw TWaveError(messages::CannotOpen(path, std::strerror(ENOENT)));
     if (error) throw TWaveError(messages::CannotOpen(path, error.message()));
     if (std::filesystem::is_directory(status)) throw TWaveError(messages::CannotOpen(path, std::strerror(EISDIR)));
     if (!std::filesystem::is_regular_file(status)) throw TWaveError(messages::CannotOpen(path, messages::NotRegularFile));
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(opened, std::ios::binary);
     if (!in.is_open()) throw TWaveError(messages::CannotOpen(path, SystemReason()));
     return in;
 }

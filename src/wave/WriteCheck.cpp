@@ -1,12 +1,14 @@
 #include "WriteCheck.h"
 
 #include "FileSystem.h"
+#include "HeldFolder.h"
 
 namespace twinlace {
 
 namespace fs = std::filesystem;
 
-std::error_code CheckCanCreate(const fs::path& file) {
+std::error_code CheckCanCreate(const fs::path& named) {
+    const fs::path file = SystemPath(named);
     fs::path folder = fs::absolute(file).parent_path();
     std::error_code error;
     while (!fs::exists(fs::symlink_status(folder, error)) && folder.has_relative_path()) folder = folder.parent_path();

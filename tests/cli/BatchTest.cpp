@@ -301,9 +301,9 @@ TEST_F(BatchTest, EachSetIsCheckedAgainAtItsTurn) {
         cli::TProgressLine line(false);
         const cli::TStopSignals signals;
         testing::internal::CaptureStdout();
-        const int exitCode = cli::RunBatch(request, line, signals, [&](const TChannelSet& set) {
-            if (set.output.filename() == "a.stereo.wav") test.meanwhile(folder);
-        });
+        const int exitCode = cli::RunBatch(request, line, signals, {.scanned = {}, .turn = [&](const fs::path& first) {
+            if (first.filename() == "a.L.wav") test.meanwhile(folder);
+        }, .writing = {}});
         const std::string out = testing::internal::GetCapturedStdout();
 
         std::string expected = std::string(test.secondLine);

@@ -52,6 +52,10 @@ struct TSplitNames {
     std::optional<TChannelLayout> layout;      // stereo for two plain channels, or the layout its mask names
 };
 
+// The part of a split's names that comes from `input`: the name without
+// ".wav" and without what a combine put after the stem (".stereo", ".5.1").
+std::filesystem::path::string_type SplitStem(const std::filesystem::path& input);
+
 // The names of a split of `input` (whose probe is `info`) in `folder`: the
 // stem, which is the name without ".wav" and without a trailing ".stereo" or
 // layout name (".5.1"), then `separator` and each channel's marker, then

@@ -15,6 +15,10 @@ std::string StandInName(std::uint32_t number);
 // Whether `path` names one of the writer's stand-ins.
 bool IsStandInName(const std::filesystem::path& path);
 
+// Whether `path` is a stand-in older than a day that no writer holds any
+// more: one that RemoveAbandonedStandIn removes.
+bool IsAbandonedStandIn(const std::filesystem::path& path);
+
 // Removes the stand-in `path` if it is older than a day and no writer holds
 // it any more; whether it did.
 bool RemoveAbandonedStandIn(const std::filesystem::path& path);

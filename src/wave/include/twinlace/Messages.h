@@ -230,6 +230,15 @@ inline std::string CannotCreateFolder(const std::filesystem::path& folder, std::
 inline std::string SameOutput(const std::filesystem::path& output) {
     return "Another pair would also write " + ShownPath(output) + " - aborting";
 }
+inline std::string SameSplitOutput(const std::filesystem::path& output) {
+    return "Another file split in this run would also write " + ShownPath(output) + " - aborting";
+}
+inline std::string FolderChanged(const std::filesystem::path& folder) {
+    return ShownPath(folder) + " changed during the run";
+}
+inline std::string PartOfSplitDiffers(const std::filesystem::path& folder, const std::filesystem::path& part) {
+    return ShownPath(folder) + " holds part of a split (" + ShownPath(part.filename()) + ") that does not match";
+}
 
 // What a combine under way shows, in the window's status and on a terminal.
 inline std::string Processing(long long percent) {

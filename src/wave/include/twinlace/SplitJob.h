@@ -26,6 +26,9 @@ struct TSplitOutput {
     std::filesystem::path path;
     TOutputFormat format;
     std::vector<TChunk> metadata;  // written in front of the samples
+    // There already with exactly the samples it would get (a stopped run named
+    // it before the others): kept, not written again.
+    bool present = false;
 };
 
 // A split that passed every check.
@@ -53,8 +56,14 @@ struct TNothingToSplit {
 std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const std::filesystem::path& input,
                                                               const TSplitSettings& settings = {});
 
+// For a split some of whose outputs exist but not all (a run stopped while
+// naming them): marks those that hold exactly the samples of their channel,
+// in the form the split writes, as present, so that RunSplit completes the
+// set. Gives the first that does not, if any; then nothing is marked.
+std::optional<std::filesystem::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<bool>* stop = nullptr);
+
 // Reads the input once, writing every channel to its own file, bit for bit.
-// The files get their names only when all are complete, so a failure or a
+// Outputs marked present are left as they are. The files get their names only when all are complete, so a failure or a
 // stop (TCancelled) leaves none of them and older files whole. Without
 // `plan.replaceExisting`, a file that took one of the names meanwhile is kept
 // and TOutputTaken is thrown, with none of the outputs left. Gives what each

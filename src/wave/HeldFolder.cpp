@@ -1,0 +1,95 @@
+#include "HeldFolder.h"
+
+#include "FileSystem.h"
+
+#include <cerrno>
+#include <map>
+#include <mutex>
+
+namespace twinlace {
+
+namespace fs = std::filesystem;
+
+struct THeldFolder::TOpened {
+    std::intptr_t handle;
+    ~TOpened() { platform::CloseFolder(handle); }
+};
+
+namespace {
+
+// The folders held now, by spelling. A holder stays while anyone holds it, so
+// a path made through its handle is good for as long as its caller holds it.
+struct THeldFolders {
+    std::mutex mutex;
+    std::map<fs::path::string_type, std::weak_ptr<THeldFolder>> bySpelling;
+};
+
+THeldFolders& Held() {
+    static THeldFolders held;
+    return held;
+}
+
+}  // namespace
+
+std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool followLink, std::error_code& error) {
+    error.clear();
+    auto& held = Held();
+    {
+        std::lock_guard lock(held.mutex);
+        const auto found = held.bySpelling.find(folder.native());
+        if (found != held.bySpelling.end())
+            if (auto holder = found->second.lock()) return holder;
+    }
+    // A folder under a held one is opened through it, so a swap above it is not followed either.
+    const std::intptr_t handle = platform::OpenFolder(SystemPath(folder), followLink);
+    if (handle == -1) {
+        error = {errno, std::generic_category()};
+        return nullptr;
+    }
+    std::unique_ptr<TOpened> opened(new TOpened{handle});
+    TFileIdentity identity;
+    if (!platform::IdentityOfFolder(handle, identity)) {
+        error = {errno, std::generic_category()};
+        return nullptr;
+    }
+    std::shared_ptr<THeldFolder> holder(new THeldFolder(folder, std::move(opened), identity));
+    std::shared_ptr<THeldFolder> other;  // let go of after the lock, as its end takes the lock
+    std::lock_guard lock(held.mutex);
+    auto& slot = held.bySpelling[folder.native()];
+    if ((other = slot.lock())) std::swap(other, holder);  // another thread held it meanwhile
+    else slot = holder;
+    return holder;
+}
+
+THeldFolder::THeldFolder(fs::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity)
+    : spelled_(std::move(spelled)), opened_(std::move(opened)), identity_(identity) {}
+
+THeldFolder::~THeldFolder() {
+    auto& held = Held();
+    std::lock_guard lock(held.mutex);
+    const auto found = held.bySpelling.find(spelled_.native());
+    if (found != held.bySpelling.end() && found->second.expired()) held.bySpelling.erase(found);
+}
+
+bool THeldFolder::StillThere() const {
+    TFileIdentity now;
+    return platform::IdentityOfPath(spelled_, now) && now == identity_;
+}
+
+bool FolderIdentityAt(const fs::path& path, TFileIdentity& identity) {
+    return platform::IdentityOfPath(SystemPath(path), identity);
+}
+
+fs::path SystemPath(const fs::path& path) {
+    auto& held = Held();
+    std::shared_ptr<THeldFolder> holder;  // let go of after the lock, as its end takes the lock
+    std::lock_guard lock(held.mutex);
+    if (held.bySpelling.empty() || !path.has_filename()) return path;
+    const auto found = held.bySpelling.find(path.parent_path().native());
+    if (found == held.bySpelling.end()) return path;
+    holder = found->second.lock();
+    if (!holder) return path;
+    return platform::InHeldFolder(holder->opened_->handle, holder->spelled_, path.filename());
+}
+
+}  // namespace twinlace
