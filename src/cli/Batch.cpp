@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 struct TJob {
     TChannelSet set;
-    std::shared_ptr<const TFolderIdentities> folders;  // as the scan found them
+    std::shared_ptr<const TFoundFolders> folders;  // as the scan found them
     std::optional<TCombinePlan> plan;
     std::optional<TOutcome> outcome;  // known before combining, or once combined
     std::string message;

@@ -27,15 +27,15 @@ bool OwnShare(const TBatchRequest& request, const fs::path& key) {
     return !request.shard || InShard(key, *request.shard);
 }
 
-std::optional<std::string> HoldFolders(const std::vector<fs::path>& paths, const TFolderIdentities& found,
+std::optional<std::string> HoldFolders(const std::vector<fs::path>& paths, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held) {
     for (const auto& path : paths) {
         const fs::path folder = path.parent_path();
         const auto scanned = found.find(folder);
         if (scanned == found.end()) continue;  // a dry run's output folder, still to be made
         std::error_code error;
-        auto holder = THeldFolder::Hold(folder, true, error);
-        if (!holder || holder->Identity() != scanned->second || !holder->StillThere())
+        auto holder = scanned->second.held ? scanned->second.held : THeldFolder::Hold(folder, true, error);
+        if (!holder || holder->Identity() != scanned->second.identity || !holder->StillThere())
             return messages::FolderChanged(folder.empty() ? fs::path(".") : folder);
         held.push_back(std::move(holder));
     }

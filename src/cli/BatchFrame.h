@@ -77,7 +77,7 @@ private:
 
 // Holds the folders of an item's `paths` for its work, each checked to be
 // the folder the scan found there; the message of the first that changed.
-std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& paths, const TFolderIdentities& found,
+std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& paths, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held);
 
 // What a batch counts for its summary.

@@ -52,6 +52,7 @@ std::optional<TFileGroup> TScan::Next(std::vector<TScanNote>& notes) {
     if (!namedDone_) AddNamed(group);
     namedDone_ = true;
     if (group.candidates.empty()) return std::nullopt;
+    if (outputFolder_) (*group.folders)[outputFolder_->Spelled()] = {outputFolder_->Identity(), outputFolder_};
     return group;
 }
 
@@ -82,7 +83,8 @@ std::shared_ptr<THeldFolder> TScan::NextFolder(std::vector<TScanNote>& notes) {
 
 void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, std::vector<TScanNote>& notes) {
     const fs::path& spelled = folder->Spelled();
-    (*group.folders)[spelled] = folder->Identity();
+    // One group for a whole tree would hold every folder of it open.
+    (*group.folders)[spelled] = {folder->Identity(), request_.outputFolder ? nullptr : folder};
     std::vector<fs::path> subfolders;
     std::vector<TCandidate> found;
     std::error_code error;
@@ -116,7 +118,7 @@ void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, 
 
 void TScan::AddNamed(TFileGroup& group) {
     for (auto& [where, path] : named_) {
-        (*group.folders)[path.parent_path()] = where.first;
+        (*group.folders)[path.parent_path()] = {where.first, nullptr};
         group.candidates.push_back({path, true});
     }
     std::sort(group.candidates.begin(), group.candidates.end(),

@@ -22,15 +22,21 @@ struct TScanNote {
     std::string message;  // why it failed
 };
 
-// Each folder's identity as the scan found it, by its spelling: a set's
-// folders must still be these when its turn comes.
-using TFolderIdentities = std::map<std::filesystem::path, TFileIdentity>;
+// A folder as the scan found it: its set's folders must still be these when
+// its turn comes. Held from the scan on while its group is small enough to
+// keep its folders open; otherwise held again at each item's turn.
+struct TFoundFolder {
+    TFileIdentity identity;
+    std::shared_ptr<THeldFolder> held;
+};
+// By spelling.
+using TFoundFolders = std::map<std::filesystem::path, TFoundFolder>;
 
 // Files to plan together: one folder's, or the named files in folders not
 // scanned, or with an output folder every file (all outputs meet there).
 struct TFileGroup {
     std::vector<TCandidate> candidates;  // each file once
-    std::shared_ptr<TFolderIdentities> folders = std::make_shared<TFolderIdentities>();
+    std::shared_ptr<TFoundFolders> folders = std::make_shared<TFoundFolders>();
 };
 
 // Walks the request's paths a folder at a time (sub-folders too with -r,

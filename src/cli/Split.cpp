@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 struct TSplitJob {
     fs::path input;
-    std::shared_ptr<const TFolderIdentities> folders;  // as the scan found them
+    std::shared_ptr<const TFoundFolders> folders;  // as the scan found them
     std::optional<TSplitPlan> plan;
     std::optional<TOutcome> outcome;  // known before splitting, or once split
     std::string message;
@@ -122,7 +122,7 @@ void RefuseCollisions(std::vector<TSplitJob>& jobs, const TSplitRequest& request
     for (auto& job : jobs) {
         if (job.outcome) continue;
         const auto folder = job.folders->find(job.input.parent_path());
-        const TFileIdentity where = request.outputFolder || folder == job.folders->end() ? TFileIdentity{} : folder->second;
+        const TFileIdentity where = request.outputFolder || folder == job.folders->end() ? TFileIdentity{} : folder->second.identity;
         byStem[{where, SplitStem(job.input)}].push_back(&job);
     }
     TSplitSettings settings{request.metadata, request.separator, request.outputFolder, false};

@@ -56,10 +56,10 @@ std::optional<fs::path> TakeShortName(const fs::path& folder, TTake take) {
     return std::nullopt;
 }
 
-// The file that writing `shown` writes: symbolic links followed to their end,
-// a dangling one included, so the file it names is made.
-fs::path FollowLinks(const fs::path& shown) {
-    fs::path path = shown;
+// The file that writing `start` (shown as `shown`) writes: symbolic links
+// followed to their end, a dangling one included, so the file it names is made.
+fs::path FollowLinks(const fs::path& start, const fs::path& shown) {
+    fs::path path = start;
     for (int hop = 0; hop <= MostLinkHops; ++hop) {
         std::error_code error;
         const auto status = fs::symlink_status(path, error);
@@ -102,7 +102,7 @@ void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
     throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
 }
 
-TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLinks(SystemPath(target))) {
+TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLinks(SystemPath(target), target)) {
     std::error_code ignored;
     const auto existing = fs::status(target_, ignored);
     if (fs::exists(existing) && !fs::is_regular_file(existing)) throw TWaveError(messages::NotARegularFile(shown_));

@@ -34,11 +34,15 @@ THeldFolders& Held() {
 std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool followLink, std::error_code& error) {
     error.clear();
     auto& held = Held();
+    std::shared_ptr<THeldFolder> above;
     {
         std::lock_guard lock(held.mutex);
         const auto found = held.bySpelling.find(folder.native());
         if (found != held.bySpelling.end())
             if (auto holder = found->second.lock()) return holder;
+        if (folder.has_filename())
+            if (const auto parent = held.bySpelling.find(folder.parent_path().native()); parent != held.bySpelling.end())
+                above = parent->second.lock();
     }
     // A folder under a held one is opened through it, so a swap above it is not followed either.
     const std::intptr_t handle = platform::OpenFolder(SystemPath(folder), followLink);
@@ -52,7 +56,7 @@ std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool foll
         error = {errno, std::generic_category()};
         return nullptr;
     }
-    std::shared_ptr<THeldFolder> holder(new THeldFolder(folder, std::move(opened), identity));
+    std::shared_ptr<THeldFolder> holder(new THeldFolder(folder, std::move(opened), identity, std::move(above)));
     std::shared_ptr<THeldFolder> other;  // let go of after the lock, as its end takes the lock
     std::lock_guard lock(held.mutex);
     auto& slot = held.bySpelling[folder.native()];
@@ -61,8 +65,9 @@ std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool foll
     return holder;
 }
 
-THeldFolder::THeldFolder(fs::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity)
-    : spelled_(std::move(spelled)), opened_(std::move(opened)), identity_(identity) {}
+THeldFolder::THeldFolder(fs::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity,
+                         std::shared_ptr<THeldFolder> above)
+    : spelled_(std::move(spelled)), above_(std::move(above)), opened_(std::move(opened)), identity_(identity) {}
 
 THeldFolder::~THeldFolder() {
     auto& held = Held();
@@ -73,7 +78,7 @@ THeldFolder::~THeldFolder() {
 
 bool THeldFolder::StillThere() const {
     TFileIdentity now;
-    return platform::IdentityOfPath(spelled_, now) && now == identity_;
+    return platform::IdentityOfPath(SystemPath(spelled_), now) && now == identity_;
 }
 
 bool FolderIdentityAt(const fs::path& path, TFileIdentity& identity) {

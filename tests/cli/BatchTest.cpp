@@ -150,9 +150,9 @@ TEST_F(BatchTest, NamedFilesPairLikeFoundOnes) {
     const TRun run = Run({"--batch", Path("day/song.L.wav"), Path("day/song.R.wav"), Path("day/notes.wav"),
                           Path("day/missing.L.wav")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "combined: " + Path("day/song.L.wav") + " + " + Path("day/song.R.wav") + " -> " +
+    EXPECT_EQ(run.out, "failed: Cannot open file " + Path("day/missing.L.wav") + ": No such file or directory\n"
+                       "combined: " + Path("day/song.L.wav") + " + " + Path("day/song.R.wav") + " -> " +
                            Path("day/song.stereo.wav") + "\n"
-                           "failed: Cannot open file " + Path("day/missing.L.wav") + ": No such file or directory\n"
                            "unpaired: " + Path("day/notes.wav") + ": no channel marker (.L .R .C .LFE .Ls .Rs ..., or _L, -L, \" L\" ...) before .wav\n"
                            "1 combined, 0 refused, 1 failed, 0 skipped, 1 unpaired\n");
     EXPECT_EQ(run.err, "");
@@ -170,29 +170,35 @@ TEST_F(BatchTest, UnreadableFoldersAreFailures) {
     fs::permissions(locked, fs::perms::none);
     const std::string failed = "failed: Cannot read folder " + locked.string() + ": Permission denied\n";
     EXPECT_EQ(RunAsNobody("-n -r --batch " + ShellQuote(archive)),
-              std::pair(1, "would combine: " + (archive / "open" / "deep.L.wav").string() + " + " +
+              std::pair(1, failed + "would combine: " + (archive / "open" / "deep.L.wav").string() + " + " +
                                (archive / "open" / "deep.R.wav").string() + " -> " +
-                               (archive / "open" / "deep.stereo.wav").string() + "\n" + failed +
+                               (archive / "open" / "deep.stereo.wav").string() + "\n" +
                                "1 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
     EXPECT_EQ(RunAsNobody("-n --batch " + ShellQuote(locked)),
               std::pair(1, failed + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
     fs::permissions(locked, fs::perms::owner_all);
 }
 
-// A sub-folder that cannot be opened (here: deeper than a path may be long)
-// is a failure with its reason; the scan goes on with the rest.
-TEST_F(BatchTest, AFolderThatCannotBeOpenedIsAFailureAndTheRestGoesOn) {
+// Each folder is opened through its parent, so a pair deeper than a path may
+// be long is combined like any other, and named by its whole path.
+TEST_F(BatchTest, FoldersDeeperThanAPathMayBeLongAreCombined) {
     const std::string deep = Path("day/deep");
     fs::create_directory(deep);
-    const std::string nest = "cd " + deep + " && for i in $(seq 22); do d=$(printf 'd%.0s' $(seq 200)); mkdir $d && cd $d || exit 1; done";
+    const std::string nest = "cd " + deep + " && for i in $(seq 22); do d=$(printf 'd%.0s' $(seq 200)); mkdir $d && cd $d || exit 1; done"
+                             " && cp " + ShellQuote(dir / "day" / "song.L.wav") + " x.L.wav && cp " +
+                             ShellQuote(dir / "day" / "song.R.wav") + " x.R.wav";
     ASSERT_EQ(RunShell("bash -c " + ShellQuote(nest)), 0);  // bash, whose cd goes on past PATH_MAX
     const TRun run = Run({"-r", "--batch", Path("day")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("combined: " + Path("day/b-side/deep.L.wav")), std::string::npos) << run.out;
-    const std::size_t failed = run.out.find("failed: Cannot read folder " + deep + "/ddd");
-    ASSERT_NE(failed, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(run.out.find('\n', failed) - 20, 21), ": File name too long\n");
-    EXPECT_TRUE(run.out.ends_with("4 combined, 1 refused, 1 failed, 0 skipped, 1 unpaired\n")) << run.out;
+    EXPECT_EQ(run.exitCode, 1);  // the refused pair of the fixture
+    std::string bottom = deep;
+    for (int i = 0; i < 22; ++i) bottom += "/" + std::string(200, 'd');
+    EXPECT_NE(run.out.find("combined: " + bottom + "/x.L.wav + " + bottom + "/x.R.wav -> " + bottom + "/x.stereo.wav\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with("5 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired\n")) << run.out;
+    const std::string check = "cd " + deep + " && for i in $(seq 22); do cd $(printf 'd%.0s' $(seq 200)) || exit 1; done"
+                              " && cmp -s x.stereo.wav " + ShellQuote(dir / "day" / "song.stereo.wav");
+    EXPECT_EQ(RunShell("bash -c " + ShellQuote(check)), 0);
     RunShell("rm -rf " + ShellQuote(deep));  // deeper than the temporary folder's own removal reaches
 }
 

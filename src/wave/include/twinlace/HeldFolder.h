@@ -21,7 +21,8 @@ struct TFileIdentity {
 // A folder held open. While one is held, every file the core opens, probes,
 // writes or names in it (a path whose parent is `Spelled()`, written the same
 // way) is reached through the folder as it was opened, never by its name
-// again. Holders of one spelling share one opening.
+// again. Holders of one spelling share one opening, and a folder opened
+// through a held one keeps that one held.
 class THeldFolder {
 public:
     // Holds `folder`; a link in its place is followed only when `followLink`
@@ -34,16 +35,19 @@ public:
 
     const std::filesystem::path& Spelled() const { return spelled_; }
     TFileIdentity Identity() const { return identity_; }
-    // Whether its name, looked up afresh, still leads to this folder.
+    // Whether its name, looked up afresh (in the folder above, while that is
+    // held), still leads to this folder.
     bool StillThere() const;
 
     struct TOpened;  // the platform's handle
 
 private:
     friend std::filesystem::path SystemPath(const std::filesystem::path& path);
-    THeldFolder(std::filesystem::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity);
+    THeldFolder(std::filesystem::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity,
+                std::shared_ptr<THeldFolder> above);
 
     std::filesystem::path spelled_;
+    std::shared_ptr<THeldFolder> above_;  // the folder it was opened through
     std::unique_ptr<TOpened> opened_;
     TFileIdentity identity_;
 };
