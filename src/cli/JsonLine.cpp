@@ -2,6 +2,7 @@
 
 #include "PathEncoding.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace twinlace::cli {
@@ -27,6 +28,32 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
     return code < least || surrogate || code > 0x10FFFF ? 0 : length;
 }
 
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8Length(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t at = 0; at < bytes.size(); at += 3) {
+        std::uint32_t group = 0;
+        const std::size_t taken = std::min<std::size_t>(3, bytes.size() - at);
+        for (std::size_t i = 0; i < 3; ++i)
+            group = (group << 8) | (i < taken ? static_cast<unsigned char>(bytes[at + i]) : 0u);
+        for (std::size_t i = 0; i < 4; ++i) text += i <= taken ? digits[(group >> (18 - 6 * i)) & 0x3F] : '=';
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -42,8 +69,7 @@ std::string JsonString(std::string_view text) {
                 at += length;
                 continue;
             }
-            std::snprintf(escaped, sizeof escaped, "\\udc%02x", byte);
-            json += escaped;
+            json += "\xEF\xBF\xBD";  // U+FFFD
         } else if (c == '"' || c == '\\') {
             json += '\\';
             json += c;
@@ -77,13 +103,19 @@ TJsonObject& TJsonObject::Text(std::string_view key, std::string_view value) {
 }
 
 TJsonObject& TJsonObject::Path(std::string_view key, const std::filesystem::path& value) {
-    return Member(key, JsonString(PathToText(value)));
+    const std::string text = PathToText(value);
+    Member(key, JsonString(text));
+    if (!IsUtf8(text)) Member(std::string(key) + "_base64", JsonString(Base64(text)));
+    return *this;
 }
 
 TJsonObject& TJsonObject::Paths(std::string_view key, const std::vector<std::filesystem::path>& values) {
-    std::vector<std::string> texts;
+    std::vector<std::string> texts, exact;
     for (const auto& value : values) texts.push_back(PathToText(value));
-    return Texts(key, texts);
+    Texts(key, texts);
+    if (std::all_of(texts.begin(), texts.end(), IsUtf8)) return *this;
+    for (const auto& text : texts) exact.push_back(Base64(text));
+    return Texts(std::string(key) + "_base64", exact);
 }
 
 TJsonObject& TJsonObject::Texts(std::string_view key, const std::vector<std::string>& values) {

@@ -8,9 +8,10 @@
 
 namespace twinlace::cli {
 
-// `text` as a JSON string, quoted. Names are carried exactly: UTF-8 as it is,
-// and any byte that is not part of UTF-8 (a POSIX name may hold one) as
-// \udcXX, the lone low surrogate that Python's "surrogateescape" reads back.
+// `text` as a JSON string, quoted, valid for every strict parser: UTF-8 as it
+// is, and each byte that is not part of UTF-8 (a POSIX name may hold one) as
+// U+FFFD. Path and Paths carry such a name exactly too, as base64 of its
+// bytes in a sibling member named after it with "_base64".
 std::string JsonString(std::string_view text);
 
 // One JSON object, written on one line, its members in the order added.

@@ -124,11 +124,20 @@ bool OnlyLeftAndRight(const std::vector<TMarkedFile>& files) {
 // Why the files of a pair-like group (only L and R markers) make no pair.
 void ReportUnpaired(const std::vector<TMarkedFile>& files, std::vector<TUnpairedFile>& unpaired) {
     if (OnlyLeftAndRight(files)) {
-        const bool ambiguous = SameMarker(files).has_value();
-        for (const auto& file : files)
-            unpaired.push_back({file.path, std::string(ambiguous ? messages::AmbiguousPartner
-                                                       : file.marker == "L" ? messages::NoRightPartner
-                                                                            : messages::NoLeftPartner)});
+        const auto count = [&](const char* marker) {
+            return std::count_if(files.begin(), files.end(), [&](const TMarkedFile& f) { return f.marker == marker; });
+        };
+        const auto lefts = count("L"), rights = count("R");
+        for (const auto& file : files) {
+            const bool left = file.marker == "L";
+            const auto partners = left ? rights : lefts;
+            // The doubled channel's files are the ambiguous ones; a file of the other is named for them.
+            std::string_view reason = (left ? lefts : rights) > 1 ? messages::AmbiguousPartner
+                                      : partners > 1            ? (left ? messages::ManyRightPartners : messages::ManyLeftPartners)
+                                      : left                    ? messages::NoRightPartner
+                                                                : messages::NoLeftPartner;
+            unpaired.push_back({file.path, std::string(reason)});
+        }
         return;
     }
     const auto twice = SameMarker(files);

@@ -154,7 +154,8 @@ TEST_F(SplitTest, EachFileOfAPolyTakeNamesItsTrackAndTheSet) {
 }
 
 // What is not split is said, a dry run touches nothing, and an output that
-// exists stops the whole file's split without -f: none of its files is written.
+// exists and is not this split's stops the whole file's split without -f:
+// none of its files is written.
 TEST_F(SplitTest, SkipsRefusalsAndExistingOutputs) {
     SoxTone(dir / "mono.wav", 16, 440, 0.1);
     Make("sox -D -V1 -n -r 48000 -b 16 " + ShellQuote(dir / "a.stereo.wav") + " synth 0.1" + Tones(2));
@@ -165,19 +166,21 @@ TEST_F(SplitTest, SkipsRefusalsAndExistingOutputs) {
     WriteBytes(dir / "notes.txt", "notes");
     const std::string before = dir.Listing();
 
+    const std::string differs = "failed: " + Path("b.wav") + ": " + dir.Path().string() +
+                                " holds part of a split (b.R.wav) that does not match\n";
     const TRun dry = Run({"-n", "--split", dir.Path().string(), Path("notes.txt")});
     EXPECT_EQ(dry.exitCode, 1);
     EXPECT_EQ(dry.out, "would split: " + Path("a.stereo.wav") + " -> " + Path("a.L.wav") + ", " + Path("a.R.wav") + "\n" +
-                           "skipped: " + Path("b.R.wav") + " is mono\n" + "skipped: " + Path("b.wav") + ": " + Path("b.R.wav") + " exists - use --force to replace it\n" +
+                           "skipped: " + Path("b.R.wav") + " is mono\n" + differs +
                            "refused: " + Path("broken.wav") + " is not a WAV file\n" +
                            "skipped: " + Path("mono.wav") + " is mono\n" +
                            "skipped: " + Path("notes.txt") + " is not a WAV file\n" +
-                           "1 to split, 1 refused, 0 failed, 4 skipped\n");
+                           "1 to split, 1 refused, 1 failed, 3 skipped\n");
     EXPECT_EQ(dir.Listing(), before);
 
     const TRun run = Run({"-q", "--split", dir.Path().string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "refused: " + Path("broken.wav") + " is not a WAV file\n");
+    EXPECT_EQ(run.out, differs + "refused: " + Path("broken.wav") + " is not a WAV file\n");
     EXPECT_FALSE(fs::exists(dir / "b.L.wav"));
     EXPECT_TRUE(ReadBytes(dir / "b.R.wav") == older);
     EXPECT_TRUE(fs::exists(dir / "a.L.wav") && fs::exists(dir / "a.R.wav"));

@@ -177,7 +177,7 @@ TEST(GroupChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
 
     const std::vector<std::pair<fs::path, std::string_view>> expectedUnpaired = {
         {"/d/b_L.wav", messages::NoRightPartner},     {"/d/c.R.wav", messages::NoLeftPartner},
-        {"/d/m.L.wav", messages::AmbiguousPartner},   {"/d/m.R.wav", messages::AmbiguousPartner},
+        {"/d/m.L.wav", messages::AmbiguousPartner},   {"/d/m.R.wav", messages::ManyLeftPartners},
         {"/d/m.l.wav", messages::AmbiguousPartner},   {"/d/plain.wav", messages::NoChannelMarker},
         {"/e/a.R.wav", messages::NoLeftPartner},
     };

@@ -195,6 +195,8 @@ inline constexpr std::string_view NoChannelMarker =
 inline constexpr std::string_view NoRightPartner = "no right channel file beside it";
 inline constexpr std::string_view NoLeftPartner = "no left channel file beside it";
 inline constexpr std::string_view AmbiguousPartner = "more than one file for the same channel";
+inline constexpr std::string_view ManyLeftPartners = "more than one left channel file beside it";
+inline constexpr std::string_view ManyRightPartners = "more than one right channel file beside it";
 inline std::string SetMarkedTwice(std::string_view marker) {
     return "more than one file of its set is marked " + std::string(marker);
 }
