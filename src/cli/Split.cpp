@@ -143,7 +143,7 @@ void RefuseCollisions(std::vector<TSplitJob>& jobs, const TSplitRequest& request
             for (const auto& name : names[i])
                 if (writers[name] > 1) {
                     sharing[i]->outcome = TOutcome::Refused;
-                    sharing[i]->message = messages::SameSplitOutput(
+                    sharing[i]->message = messages::ShownPath(sharing[i]->input) + ": " + messages::SameSplitOutput(
                         (request.outputFolder ? *request.outputFolder : sharing[i]->input.parent_path()) / name);
                     break;
                 }

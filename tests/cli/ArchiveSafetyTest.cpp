@@ -1,0 +1,296 @@
+// An archive run that cannot be turned against the archive: a stop at any
+// moment ends it, a folder swapped for a link is never written through, a
+// split is as careful as a batch, and the JSON report is strict JSON.
+#include "Batch.h"
+#include "CliFixture.h"
+#include "Outside.h"
+#include "Split.h"
+
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <functional>
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A plain 16-bit stereo file holding `samples` (L R L R ...), as a combine of
+// plain channels writes it.
+std::string StereoPcm(std::string_view samples) {
+    return RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", samples));
+}
+
+class ArchiveSafetyTest : public CliFixture {
+protected:
+    void SetUp() override {
+        for (const char* folder : {"tree/one", "tree/two"}) {
+            fs::create_directories(dir / folder);
+            for (const char* stem : {"a", "b", "c"}) {
+                WriteBytes(dir / folder / (std::string(stem) + ".L.wav"), MonoPcm("L0L1L2L3"));
+                WriteBytes(dir / folder / (std::string(stem) + ".R.wav"), MonoPcm("R0R1R2R3"));
+            }
+        }
+    }
+
+    // Runs a batch or a split in this process, capturing its report.
+    std::pair<int, std::string> RunInProcess(bool split, cli::TBatchRequest request, const cli::TBatchSeams& seams) {
+        cli::TProgressLine line(false);
+        const cli::TStopSignals signals;
+        testing::internal::CaptureStdout();
+        int status = 0;
+        if (split) {
+            cli::TSplitRequest splitRequest;
+            static_cast<cli::TBatchRequest&>(splitRequest) = request;
+            status = cli::RunSplits(splitRequest, line, signals, seams);
+        } else {
+            status = cli::RunBatch(request, line, signals, seams);
+        }
+        return {status, testing::internal::GetCapturedStdout()};
+    }
+
+    // Every file under the tree that a writer made but did not name.
+    std::vector<fs::path> LeftBehind() {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+            if (entry.path().filename().string().starts_with(".twl")) found.push_back(entry.path());
+        return found;
+    }
+};
+
+// A stop in any phase, with any number of workers, ends the batch at once
+// with 128+N, leaves no partial file, and still writes the JSON summary.
+TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
+    enum class TPhase { Scan, Plan, Run };
+    for (const bool split : {false, true}) {
+        for (const TPhase phase : {TPhase::Scan, TPhase::Plan, TPhase::Run}) {
+            for (const unsigned jobs : {1u, 2u, 4u}) {
+                SCOPED_TRACE(std::string(split ? "split" : "batch") + " phase " + std::to_string(static_cast<int>(phase)) +
+                             " -j" + std::to_string(jobs));
+                if (split) {  // split what a first batch made
+                    RunShell("rm -f " + ShellQuote(dir / "tree") + "/*/*.L.wav " + ShellQuote(dir / "tree") + "/*/*.R.wav");
+                    for (const char* folder : {"one", "two"})
+                        for (const char* stem : {"a", "b", "c"})
+                            WriteBytes(dir / "tree" / folder / (std::string(stem) + ".stereo.wav"), StereoPcm("L0R0L1R1"));
+                }
+                int calls = 0;
+                const auto stopOnSecond = [&] {
+                    if (++calls == 2) std::raise(SIGTERM);
+                };
+                cli::TBatchSeams seams;
+                if (phase == TPhase::Scan) seams.scanned = [&](const std::vector<TCandidate>&) { stopOnSecond(); };
+                if (phase == TPhase::Plan) seams.turn = [&](const fs::path&) { stopOnSecond(); };
+                if (phase == TPhase::Run) seams.writing = stopOnSecond;
+                cli::TBatchRequest request;
+                request.paths = {dir / "tree"};
+                request.recursive = true;
+                request.jobs = jobs;
+                request.json = true;
+                const auto [status, out] = RunInProcess(split, request, seams);
+                EXPECT_EQ(status, 128 + SIGTERM);
+                ASSERT_FALSE(out.empty());
+                const std::string last = out.substr(out.rfind('\n', out.size() - 2) + 1);
+                const json summary = json::parse(last);
+                EXPECT_EQ(summary["interrupted"], true) << last;
+                EXPECT_EQ(summary["exit"], 128 + SIGTERM);
+                EXPECT_TRUE(LeftBehind().empty());
+                // Whatever was made is whole.
+                for (const auto& entry : fs::recursive_directory_iterator(dir / "tree")) {
+                    const std::string name = entry.path().filename().string();
+                    if (!split && name.ends_with(".stereo.wav")) {
+                        EXPECT_EQ(ReadBytes(entry.path()), StereoPcm("L0R0L1R1L2R2L3R3"));
+                    }
+                    if (split && name.ends_with(".L.wav")) {
+                        EXPECT_EQ(ReadBytes(entry.path()), MonoPcm("L0L1"));
+                    }
+                }
+                RunShell("rm -f " + ShellQuote(dir / "tree") + "/*/*.stereo.wav");
+                for (const char* folder : {"one", "two"})
+                    for (const char* stem : {"a", "b", "c"}) {
+                        WriteBytes(dir / "tree" / folder / (std::string(stem) + ".L.wav"), MonoPcm("L0L1L2L3"));
+                        WriteBytes(dir / "tree" / folder / (std::string(stem) + ".R.wav"), MonoPcm("R0R1R2R3"));
+                    }
+            }
+        }
+    }
+}
+
+// A folder renamed and replaced by a link to another folder after the scan
+// fails the sets in it, and nothing is read or written there; the same for
+// the output folder.
+TEST_F(ArchiveSafetyTest, AFolderSwappedForALinkIsNeverWrittenThrough) {
+    struct TCase {
+        const char* name;
+        bool split;
+        bool outputFolder;  // swap -o DIR rather than the inputs' folder
+        bool force;
+    };
+    const TCase cases[] = {
+        {"combine", false, false, false}, {"combine -f", false, false, true}, {"combine -o", false, true, false},
+        {"split", true, false, false},    {"split -o", true, true, true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path session = dir / "tree" / "one", elsewhere = dir / "elsewhere", out = dir / "out";
+        fs::remove_all(elsewhere);
+        fs::remove_all(out);
+        fs::remove_all(dir / "moved");
+        fs::create_directories(elsewhere);
+        fs::create_directories(out);
+        if (test.split) {
+            for (const char* stem : {"a", "b"}) WriteBytes(session / (std::string(stem) + ".stereo.wav"), StereoPcm("L0R0"));
+            WriteBytes(elsewhere / "b.stereo.wav", StereoPcm("XXYY"));
+        }
+        for (const char* stem : {"b", "c"}) {
+            WriteBytes(elsewhere / (std::string(stem) + ".L.wav"), MonoPcm("XXXX"));
+            WriteBytes(elsewhere / (std::string(stem) + ".R.wav"), MonoPcm("YYYY"));
+        }
+        WriteBytes(elsewhere / (test.split ? "b.L.wav.keep" : "c.stereo.wav"), "theirs");
+        const std::string before = ShellOutput("ls -lA --full-time " + ShellQuote(elsewhere)) ;
+
+        cli::TBatchRequest request;
+        request.paths = {session};
+        request.force = test.force;
+        if (test.outputFolder) request.outputFolder = out;
+        const fs::path swapped = test.outputFolder ? out : session;
+        bool done = false;
+        const auto [status, report] = RunInProcess(test.split, request, {.scanned = {}, .turn = [&](const fs::path& first) {
+            if (done || (first.filename() != "a.L.wav" && first.filename() != "a.stereo.wav")) return;
+            done = true;
+            fs::rename(swapped, dir / "moved");
+            fs::create_directory_symlink(elsewhere, swapped);
+        }, .writing = {}});
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(report.find("failed: " + (session / (test.split ? "b.stereo.wav" : "b.L.wav")).string()), std::string::npos) << report;
+        EXPECT_NE(report.find(swapped.string() + " changed during the run\n"), std::string::npos) << report;
+        EXPECT_EQ(ShellOutput("ls -lA --full-time " + ShellQuote(elsewhere)), before);
+        EXPECT_EQ(ReadBytes(elsewhere / (test.split ? "b.L.wav.keep" : "c.stereo.wav")), "theirs");
+        fs::remove(swapped);
+        fs::rename(dir / "moved", swapped);
+        RunShell("rm -f " + ShellQuote(session) + "/*.stereo.wav " + ShellQuote(session) + "/?.L.wav.keep");
+        for (const char* stem : {"a", "b", "c"}) {
+            WriteBytes(session / (std::string(stem) + ".L.wav"), MonoPcm("L0L1L2L3"));
+            WriteBytes(session / (std::string(stem) + ".R.wav"), MonoPcm("R0R1R2R3"));
+        }
+    }
+}
+
+// Two files whose splits would write one file are both refused, in a dry run
+// too, with or without -f: in one folder, or from two folders into one -o DIR.
+TEST_F(ArchiveSafetyTest, SplitsThatWouldShareAFileAreRefused) {
+    fs::create_directories(dir / "s" / "a");
+    fs::create_directories(dir / "s" / "b");
+    WriteBytes(dir / "s" / "song.wav", StereoPcm("L0R0"));
+    WriteBytes(dir / "s" / "song.stereo.wav", StereoPcm("L1R1"));
+    WriteBytes(dir / "s" / "a" / "take.stereo.wav", StereoPcm("L2R2"));
+    WriteBytes(dir / "s" / "b" / "take.stereo.wav", StereoPcm("L3R3"));
+    const std::string before = dir.Listing();
+    for (const char* options : {"-n", "-q", "-fq"}) {
+        SCOPED_TRACE(options);
+        const TRun beside = Run({options, "--split", Path("s")});
+        EXPECT_EQ(beside.exitCode, 1);
+        for (const char* input : {"s/song.stereo.wav", "s/song.wav"})
+            EXPECT_NE(beside.out.find("refused: " + Path(input) + ": Another file split in this run would also write " +
+                                      Path("s/song.L.wav") + "\n"),
+                      std::string::npos)
+                << beside.out;
+        const TRun into = Run({options, "-r", "-o", Path("out"), "--split", Path("s/a"), Path("s/b")});
+        EXPECT_EQ(into.exitCode, 1);
+        for (const char* input : {"s/a/take.stereo.wav", "s/b/take.stereo.wav"})
+            EXPECT_NE(into.out.find("refused: " + Path(input) + ": Another file split in this run would also write " +
+                                    Path("out/take.L.wav") + "\n"),
+                      std::string::npos)
+                << into.out;
+        fs::remove_all(dir / "out");
+        EXPECT_EQ(dir.Listing(), before);
+    }
+}
+
+// A split stopped between naming its first and its second file (as a kill
+// leaves it) is completed by a rerun when the file there is its own, and
+// reported as failed when it is not; never skipped.
+TEST_F(ArchiveSafetyTest, ARerunCompletesASplitAStoppedRunBegan) {
+    WriteBytes(dir / "st.stereo.wav", StereoPcm("L0R0L1R1L2R2"));
+    ASSERT_EQ(Run({"-q", "--split", Path("st.stereo.wav")}).exitCode, 0);
+    const std::string left = ReadBytes(dir / "st.L.wav"), right = ReadBytes(dir / "st.R.wav");
+    fs::remove(dir / "st.R.wav");
+    const TRun rerun = Run({"--split", Path("st.stereo.wav")});
+    EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
+    EXPECT_TRUE(rerun.out.starts_with("split: " + Path("st.stereo.wav"))) << rerun.out;
+    EXPECT_EQ(ReadBytes(dir / "st.L.wav"), left);
+    EXPECT_EQ(ReadBytes(dir / "st.R.wav"), right);
+
+    fs::remove(dir / "st.R.wav");
+    WriteBytes(dir / "st.L.wav", MonoPcm("L0L1XX"));  // another take at that name
+    const TRun other = Run({"--split", Path("st.stereo.wav")});
+    EXPECT_EQ(other.exitCode, 1);
+    EXPECT_EQ(other.out, "failed: " + Path("st.stereo.wav") + ": " + dir.Path().string() +
+                             " holds part of a split (st.L.wav) that does not match\n0 split, 0 refused, 1 failed, 0 skipped\n");
+    EXPECT_FALSE(fs::exists(dir / "st.R.wav"));
+}
+
+// A name pairs in the folder where it stands: a link and the file it names
+// are two names; a dry run checks a split's output folder and names the
+// stand-ins a run would remove.
+TEST_F(ArchiveSafetyTest, LinksPairWhereTheyStandAndDryRunsTellAll) {
+    const fs::path a = dir / "a";
+    fs::create_directories(a / "sub");
+    WriteBytes(a / "sub" / "ln.L.wav", MonoPcm("L0L1"));
+    WriteBytes(a / "sub" / "ln.R.wav", MonoPcm("R0R1"));
+    WriteBytes(a / "fl.R.wav", MonoPcm("R2R3"));
+    fs::create_symlink("sub/ln.L.wav", a / "fl.L.wav");
+    const TRun linked = Run({"-r", "--batch", Path("a")});
+    EXPECT_EQ(linked.exitCode, 0) << linked.out;
+    EXPECT_TRUE(linked.out.ends_with("2 combined, 0 refused, 0 failed, 0 skipped, 0 unpaired\n")) << linked.out;
+    EXPECT_EQ(ReadBytes(a / "sub" / "ln.stereo.wav"), StereoPcm("L0R0L1R1"));
+    EXPECT_EQ(ReadBytes(a / "fl.stereo.wav"), StereoPcm("L0R2L1R3"));
+
+    WriteBytes(dir / "x.stereo.wav", StereoPcm("L0R0"));
+    WriteBytes(dir / "plain", "a file");
+    const TRun dry = Run({"-n", "-o", Path("plain"), "--split", Path("x.stereo.wav")});
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_EQ(dry.out, "failed: " + Path("x.stereo.wav") + ": Cannot create file " + Path("plain/x.L.wav") +
+                           ": Not a directory\n0 to split, 0 refused, 1 failed, 0 skipped\n");
+
+    const fs::path standIn = a / ".twl0badf00d.tmp";
+    WriteBytes(standIn, "partial");
+    fs::last_write_time(standIn, fs::file_time_type::clock::now() - std::chrono::hours(25));
+    const TRun named = Run({"-n", "--batch", Path("a")});
+    EXPECT_TRUE(named.out.starts_with("would remove: " + standIn.string() + ": left behind by a stopped run\n")) << named.out;
+    EXPECT_TRUE(fs::exists(standIn));
+}
+
+// Every line of the JSON report parses strictly; a name that is not UTF-8
+// reads with U+FFFD and comes back exactly from its _base64 sibling.
+TEST_F(ArchiveSafetyTest, JsonLinesAreStrictJsonWithExactNames) {
+    const std::string odd = "caf\xe9";  // Latin-1, not UTF-8
+    fs::create_directories(dir / "j");
+    WriteBytes(dir / "j" / (odd + ".L.wav"), MonoPcm("L0L1"));
+    WriteBytes(dir / "j" / (odd + ".R.wav"), MonoPcm("R0R1"));
+    WriteBytes(dir / "j" / (odd + ".stereo.wav"), StereoPcm("L0R0"));
+    for (const char* mode : {"--batch", "--split"}) {
+        const TRun run = Run({"-f", "--json", mode, Path("j")});
+        std::vector<json> objects;
+        std::size_t at = 0;
+        for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+            ASSERT_NO_THROW(objects.push_back(json::parse(run.out.substr(at, end - at)))) << run.out;
+        ASSERT_GE(objects.size(), 2u) << run.out;
+        const json& entry = objects.front();
+        const std::string shown = Path("j") + "/caf\xef\xbf\xbd";
+        EXPECT_TRUE(entry["inputs"][0].get<std::string>().starts_with(shown)) << entry.dump();
+        const std::string exact = ShellOutput("printf %s " + ShellQuote(entry["inputs_base64"][0].get<std::string>()) + " | base64 -d");
+        EXPECT_TRUE(exact.starts_with(Path("j") + "/" + odd)) << exact;
+        if (std::string(mode) == "--batch") {
+            EXPECT_EQ(ShellOutput("printf %s " + ShellQuote(entry["output_base64"].get<std::string>()) + " | base64 -d"),
+                      Path("j") + "/" + odd + ".stereo.wav");
+        } else {
+            EXPECT_TRUE(entry["outputs"][0].contains("path_base64")) << entry.dump();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace twinlace
