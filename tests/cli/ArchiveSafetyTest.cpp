@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -278,7 +279,11 @@ TEST_F(ArchiveSafetyTest, JsonLinesAreStrictJsonWithExactNames) {
         for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
             ASSERT_NO_THROW(objects.push_back(json::parse(run.out.substr(at, end - at)))) << run.out;
         ASSERT_GE(objects.size(), 2u) << run.out;
-        const json& entry = objects.front();
+        const auto made = std::find_if(objects.begin(), objects.end(), [](const json& object) {
+            return object.contains("status") && (object["status"] == "combined" || object["status"] == "split");
+        });
+        ASSERT_NE(made, objects.end()) << run.out;
+        const json& entry = *made;
         const std::string shown = Path("j") + "/caf\xef\xbf\xbd";
         EXPECT_TRUE(entry["inputs"][0].get<std::string>().starts_with(shown)) << entry.dump();
         const std::string exact = ShellOutput("printf %s " + ShellQuote(entry["inputs_base64"][0].get<std::string>()) + " | base64 -d");
