@@ -3,6 +3,7 @@
 #include "BatchFrame.h"
 #include "BatchProgress.h"
 #include "CombineJob.h"
+#include "HeldFolder.h"
 #include "Messages.h"
 #include "OrderedRun.h"
 #include "WriteCheck.h"
@@ -37,7 +38,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
     }
     // A name the batch made up is never written through a link, which could point anywhere.
     std::error_code error;
-    if (fs::is_symlink(set.output, error)) {
+    if (fs::is_symlink(SystemPath(set.output), error)) {
         job.outcome = TOutcome::Refused;
         job.message = messages::OutputIsLink(set.output);
         return;
@@ -75,16 +76,16 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
              const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
     if (seams.turn) seams.turn(job.set.files.front());
-    std::vector<fs::path> paths = job.set.files;
-    paths.push_back(job.set.output);
+    std::vector<fs::path> folders{job.set.output.parent_path()};
+    for (const auto& file : job.set.files) folders.push_back(file.parent_path());
     std::vector<std::shared_ptr<THeldFolder>> held;
-    if (auto changed = HoldFolders(paths, *job.folders, held)) {
+    if (auto changed = HoldFolders(folders, *job.folders, held)) {
         job.outcome = TOutcome::Failed;
         job.message = std::move(*changed);
         return progress.ItemDone();
     }
     Plan(job, request);
-    if (!job.outcome) progress.FramesPlanned(static_cast<std::uint64_t>(job.plan->format.frames));
+    if (!job.outcome) progress.ItemPlanned(static_cast<std::uint64_t>(job.plan->format.frames));
     if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
@@ -194,8 +195,9 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
                         .needsWork = [](const TEntry& entry) { return std::holds_alternative<TJob>(entry); },
                         .work = [&](TEntry& entry) { Combine(std::get<TJob>(entry), request, signals.Requested(), progress, seams); },
                         .report = [&](TEntry& entry) {
-                            nothing = false;
-                            if (auto* note = std::get_if<TScanNote>(&entry)) ReportNote(*note, request, report, tally);
+                            const auto* note = std::get_if<TScanNote>(&entry);
+                            if (!note || IsWork(*note)) nothing = false;
+                            if (note) ReportNote(*note, request, report, tally);
                             else if (auto* job = std::get_if<TJob>(&entry)) Report(*job, request.dryRun, report, tally);
                             else ReportUnpaired(std::get<TUnpairedFile>(entry), report, tally);
                         },

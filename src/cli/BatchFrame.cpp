@@ -27,12 +27,11 @@ bool OwnShare(const TBatchRequest& request, const fs::path& key) {
     return !request.shard || InShard(key, *request.shard);
 }
 
-std::optional<std::string> HoldFolders(const std::vector<fs::path>& paths, const TFoundFolders& found,
+std::optional<std::string> HoldFolders(const std::vector<fs::path>& folders, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held) {
-    for (const auto& path : paths) {
-        const fs::path folder = path.parent_path();
+    for (const auto& folder : folders) {
         const auto scanned = found.find(folder);
-        if (scanned == found.end()) continue;  // a dry run's output folder, still to be made
+        if (scanned == found.end()) continue;
         std::error_code error;
         auto holder = scanned->second.held ? scanned->second.held : THeldFolder::Hold(folder, true, error);
         if (!holder || holder->Identity() != scanned->second.identity || !holder->StillThere())
@@ -91,7 +90,8 @@ std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work) {
     }
 }
 
-int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally,
+              const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
     const bool interrupted = signals.Requested();
     const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
     if (interrupted) report.Line().Say("interrupted");

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // What a batch of combines and a batch of splits share around their own
 // work: the output folder, the scan and its leftovers, the shard, and the
@@ -75,9 +75,11 @@ private:
     bool finished_ = false;
 };
 
-// Holds the folders of an item's `paths` for its work, each checked to be
-// the folder the scan found there; the message of the first that changed.
-std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& paths, const TFoundFolders& found,
+// Holds an item's `folders` (as its paths spell them) for its work, each
+// checked to be the folder the scan found there; the message of the first
+// that changed. A folder the scan did not find (a dry run's output folder,
+// still to be made) is left alone.
+std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& folders, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held);
 
 // What a batch counts for its summary.
@@ -89,6 +91,11 @@ struct TTally {
 // followed (counted, named with -v), or a stand-in that a stopped run left,
 // removed now (or named as one a run would remove, in a dry run).
 void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchReport& report, TTally& tally);
+
+// Whether an entry asks for work or attention: a shard with none has nothing to do.
+inline bool IsWork(const TScanNote& note) {
+    return note.kind == TScanNote::TKind::Failed;
+}
 
 // A refusal as a batch line states it: the batch goes on, so it does not
 // say it aborts.
@@ -118,6 +125,7 @@ struct TBatchKind {
 // The summary as a line ("shard 1/4: 3 combined, 0 refused, ..." or
 // "shard 2/4: nothing to do"; none under -q or after a signal) or as a JSON
 // object; gives the batch's exit status.
-int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally, const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start);
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally,
+              const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start);
 
 }  // namespace twinlace::cli

@@ -12,15 +12,20 @@
 namespace twinlace::cli {
 
 // The one progress line of a whole batch: items done of those found so far,
-// share of the frames planned so far, speed and time left. Counted from any
-// number of threads while the scan goes on.
+// share of all frames (those not planned yet taken at the planned items'
+// mean), speed and time left. Counted from any number of threads while the
+// scan goes on.
 class TBatchProgress {
 public:
     // `unit` names what is counted: "pairs", "files".
     explicit TBatchProgress(std::string unit) : unit_(std::move(unit)) {}
 
     void ItemFound() { ++items_; }
-    void FramesPlanned(std::uint64_t frames) { frames_ += frames; }
+    // An item planned, with its frames.
+    void ItemPlanned(std::uint64_t frames) {
+        frames_ += frames;
+        ++itemsPlanned_;
+    }
     // A counter for one combine, to call with the frames it has written so
     // far; `written` is called after each count.
     TFramesProgress Counter(std::uint64_t bytesPerFrame, const std::function<void()>& written = {});
@@ -34,6 +39,7 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<std::size_t> items_{0};
     std::atomic<std::uint64_t> frames_{0};
+    std::atomic<std::size_t> itemsPlanned_{0};
     std::atomic<std::size_t> itemsDone_{0};
     std::atomic<std::uint64_t> framesDone_{0};
     std::atomic<std::uint64_t> bytesDone_{0};

@@ -91,17 +91,17 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
            const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
     if (seams.turn) seams.turn(job.input);
-    std::vector<fs::path> paths{job.input};
-    if (request.outputFolder) paths.push_back(*request.outputFolder / ".");
+    std::vector<fs::path> folders{job.input.parent_path()};
+    if (request.outputFolder) folders.push_back(*request.outputFolder);
     std::vector<std::shared_ptr<THeldFolder>> held;
-    if (auto changed = HoldFolders(paths, *job.folders, held)) {
+    if (auto changed = HoldFolders(folders, *job.folders, held)) {
         job.outcome = TOutcome::Failed;
         job.message = std::move(*changed);
         return progress.ItemDone();
     }
     Plan(job, request, stop);
     if (job.outcome == TOutcome::Stopped) return;
-    if (!job.outcome) progress.FramesPlanned(static_cast<std::uint64_t>(job.plan->frames));
+    if (!job.outcome) progress.ItemPlanned(static_cast<std::uint64_t>(job.plan->frames));
     if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
@@ -252,8 +252,9 @@ int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSign
                         },
                         .work = [&](TEntry& entry) { Split(std::get<TSplitJob>(entry), request, signals.Requested(), progress, seams); },
                         .report = [&](TEntry& entry) {
-                            nothing = false;
-                            if (auto* note = std::get_if<TScanNote>(&entry)) ReportNote(*note, request, report, tally);
+                            const auto* note = std::get_if<TScanNote>(&entry);
+                            if (!note || IsWork(*note)) nothing = false;
+                            if (note) ReportNote(*note, request, report, tally);
                             else Report(std::get<TSplitJob>(entry), request, report, tally);
                         },
                         .waiting = [&] { line.Show(progress.Text()); }});

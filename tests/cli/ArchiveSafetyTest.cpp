@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <utility>
 
 namespace twinlace {
 namespace {
@@ -27,12 +28,21 @@ std::string StereoPcm(std::string_view samples) {
 
 class ArchiveSafetyTest : public CliFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override { MakeTree(false); }
+
+    // tree/one and tree/two, each with a, b and c as pairs to combine or as
+    // stereo files to split, and nothing else.
+    void MakeTree(bool split) {
+        fs::remove_all(dir / "tree");
         for (const char* folder : {"tree/one", "tree/two"}) {
             fs::create_directories(dir / folder);
-            for (const char* stem : {"a", "b", "c"}) {
-                WriteBytes(dir / folder / (std::string(stem) + ".L.wav"), MonoPcm("L0L1L2L3"));
-                WriteBytes(dir / folder / (std::string(stem) + ".R.wav"), MonoPcm("R0R1R2R3"));
+            for (const std::string stem : {"a", "b", "c"}) {
+                if (split) {
+                    WriteBytes(dir / folder / (stem + ".stereo.wav"), StereoPcm("L0R0L1R1"));
+                    continue;
+                }
+                WriteBytes(dir / folder / (stem + ".L.wav"), MonoPcm("L0L1L2L3"));
+                WriteBytes(dir / folder / (stem + ".R.wav"), MonoPcm("R0R1R2R3"));
             }
         }
     }
@@ -71,12 +81,7 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
             for (const unsigned jobs : {1u, 2u, 4u}) {
                 SCOPED_TRACE(std::string(split ? "split" : "batch") + " phase " + std::to_string(static_cast<int>(phase)) +
                              " -j" + std::to_string(jobs));
-                if (split) {  // split what a first batch made
-                    RunShell("rm -f " + ShellQuote(dir / "tree") + "/*/*.L.wav " + ShellQuote(dir / "tree") + "/*/*.R.wav");
-                    for (const char* folder : {"one", "two"})
-                        for (const char* stem : {"a", "b", "c"})
-                            WriteBytes(dir / "tree" / folder / (std::string(stem) + ".stereo.wav"), StereoPcm("L0R0L1R1"));
-                }
+                MakeTree(split);
                 int calls = 0;
                 const auto stopOnSecond = [&] {
                     if (++calls == 2) std::raise(SIGTERM);
@@ -108,12 +113,6 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
                         EXPECT_EQ(ReadBytes(entry.path()), MonoPcm("L0L1"));
                     }
                 }
-                RunShell("rm -f " + ShellQuote(dir / "tree") + "/*/*.stereo.wav");
-                for (const char* folder : {"one", "two"})
-                    for (const char* stem : {"a", "b", "c"}) {
-                        WriteBytes(dir / "tree" / folder / (std::string(stem) + ".L.wav"), MonoPcm("L0L1L2L3"));
-                        WriteBytes(dir / "tree" / folder / (std::string(stem) + ".R.wav"), MonoPcm("R0R1R2R3"));
-                    }
             }
         }
     }
@@ -141,26 +140,24 @@ TEST_F(ArchiveSafetyTest, AFolderSwappedForALinkIsNeverWrittenThrough) {
         fs::remove_all(dir / "moved");
         fs::create_directories(elsewhere);
         fs::create_directories(out);
-        if (test.split) {
-            for (const char* stem : {"a", "b"}) WriteBytes(session / (std::string(stem) + ".stereo.wav"), StereoPcm("L0R0"));
-            WriteBytes(elsewhere / "b.stereo.wav", StereoPcm("XXYY"));
-        }
+        MakeTree(test.split);
+        WriteBytes(elsewhere / "b.stereo.wav", StereoPcm("XXYY"));
         for (const char* stem : {"b", "c"}) {
             WriteBytes(elsewhere / (std::string(stem) + ".L.wav"), MonoPcm("XXXX"));
             WriteBytes(elsewhere / (std::string(stem) + ".R.wav"), MonoPcm("YYYY"));
         }
         WriteBytes(elsewhere / (test.split ? "b.L.wav.keep" : "c.stereo.wav"), "theirs");
-        const std::string before = ShellOutput("ls -lA --full-time " + ShellQuote(elsewhere)) ;
+        const std::string before = ShellOutput("ls -lA --full-time " + ShellQuote(elsewhere));
 
         cli::TBatchRequest request;
         request.paths = {session};
         request.force = test.force;
         if (test.outputFolder) request.outputFolder = out;
         const fs::path swapped = test.outputFolder ? out : session;
-        bool done = false;
-        const auto [status, report] = RunInProcess(test.split, request, {.scanned = {}, .turn = [&](const fs::path& first) {
-            if (done || (first.filename() != "a.L.wav" && first.filename() != "a.stereo.wav")) return;
-            done = true;
+        // While the first item (a) is at its turn, after the scan.
+        bool swappedAlready = false;
+        const auto [status, report] = RunInProcess(test.split, request, {.scanned = {}, .turn = [&](const fs::path&) {
+            if (std::exchange(swappedAlready, true)) return;
             fs::rename(swapped, dir / "moved");
             fs::create_directory_symlink(elsewhere, swapped);
         }, .writing = {}});
@@ -171,11 +168,6 @@ TEST_F(ArchiveSafetyTest, AFolderSwappedForALinkIsNeverWrittenThrough) {
         EXPECT_EQ(ReadBytes(elsewhere / (test.split ? "b.L.wav.keep" : "c.stereo.wav")), "theirs");
         fs::remove(swapped);
         fs::rename(dir / "moved", swapped);
-        RunShell("rm -f " + ShellQuote(session) + "/*.stereo.wav " + ShellQuote(session) + "/?.L.wav.keep");
-        for (const char* stem : {"a", "b", "c"}) {
-            WriteBytes(session / (std::string(stem) + ".L.wav"), MonoPcm("L0L1L2L3"));
-            WriteBytes(session / (std::string(stem) + ".R.wav"), MonoPcm("R0R1R2R3"));
-        }
     }
 }
 
@@ -189,22 +181,28 @@ TEST_F(ArchiveSafetyTest, SplitsThatWouldShareAFileAreRefused) {
     WriteBytes(dir / "s" / "a" / "take.stereo.wav", StereoPcm("L2R2"));
     WriteBytes(dir / "s" / "b" / "take.stereo.wav", StereoPcm("L3R3"));
     const std::string before = dir.Listing();
+    struct TCase {
+        std::vector<std::string> arguments;  // after the options
+        std::vector<const char*> inputs;
+        const char* shared;
+    };
+    const TCase cases[] = {
+        {{"--split", Path("s")}, {"s/song.stereo.wav", "s/song.wav"}, "s/song.L.wav"},
+        {{"-r", "-o", Path("out"), "--split", Path("s/a"), Path("s/b")}, {"s/a/take.stereo.wav", "s/b/take.stereo.wav"}, "out/take.L.wav"},
+    };
     for (const char* options : {"-n", "-q", "-fq"}) {
-        SCOPED_TRACE(options);
-        const TRun beside = Run({options, "--split", Path("s")});
-        EXPECT_EQ(beside.exitCode, 1);
-        for (const char* input : {"s/song.stereo.wav", "s/song.wav"})
-            EXPECT_NE(beside.out.find("refused: " + Path(input) + ": Another file split in this run would also write " +
-                                      Path("s/song.L.wav") + "\n"),
-                      std::string::npos)
-                << beside.out;
-        const TRun into = Run({options, "-r", "-o", Path("out"), "--split", Path("s/a"), Path("s/b")});
-        EXPECT_EQ(into.exitCode, 1);
-        for (const char* input : {"s/a/take.stereo.wav", "s/b/take.stereo.wav"})
-            EXPECT_NE(into.out.find("refused: " + Path(input) + ": Another file split in this run would also write " +
-                                    Path("out/take.L.wav") + "\n"),
-                      std::string::npos)
-                << into.out;
+        for (const auto& test : cases) {
+            SCOPED_TRACE(std::string(options) + " " + test.shared);
+            std::vector<std::string> arguments{options};
+            arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
+            const TRun run = Run(arguments);
+            EXPECT_EQ(run.exitCode, 1);
+            for (const char* input : test.inputs)
+                EXPECT_NE(run.out.find("refused: " + Path(input) + ": Another file split in this run would also write " +
+                                       Path(test.shared) + "\n"),
+                          std::string::npos)
+                    << run.out;
+        }
         fs::remove_all(dir / "out");
         EXPECT_EQ(dir.Listing(), before);
     }
