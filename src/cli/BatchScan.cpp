@@ -83,8 +83,6 @@ std::shared_ptr<THeldFolder> TScan::NextFolder(std::vector<TScanNote>& notes) {
 
 void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, std::vector<TScanNote>& notes) {
     const fs::path& spelled = folder->Spelled();
-    // One group for a whole tree would hold every folder of it open.
-    (*group.folders)[spelled] = {folder->Identity(), request_.outputFolder ? nullptr : folder};
     std::vector<fs::path> subfolders;
     std::vector<TCandidate> found;
     std::error_code error;
@@ -106,6 +104,10 @@ void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, 
         }
     }
     if (error) notes.push_back({TScanNote::TKind::Failed, spelled, messages::CannotReadFolder(spelled, error.message())});
+    // Only a folder with files joins the group; one group for a whole tree
+    // (into an output folder) would hold every folder of it open, so there
+    // each is opened again at its items' turns.
+    if (!found.empty()) (*group.folders)[spelled] = {folder->Identity(), request_.outputFolder ? nullptr : folder};
     std::sort(found.begin(), found.end(), [](const TCandidate& a, const TCandidate& b) { return a.path < b.path; });
     for (auto& candidate : found) {
         // A file also named on the command line counts once, as named.

@@ -262,6 +262,23 @@ TEST_F(ArchiveSafetyTest, LinksPairWhereTheyStandAndDryRunsTellAll) {
     EXPECT_TRUE(fs::exists(standIn));
 }
 
+// The folders of a large tree are held open only while their items are in
+// flight: a tree of hundreds of folders fits in a few dozen descriptors.
+TEST_F(ArchiveSafetyTest, ALargeTreeNeedsFewDescriptors) {
+    for (int i = 0; i < 300; ++i) {
+        const fs::path folder = dir / "wide" / ("f" + std::to_string(i));
+        fs::create_directories(folder);
+        if (i % 2 == 1) continue;  // half of them empty
+        WriteBytes(folder / "p.L.wav", MonoPcm("L0"));
+        WriteBytes(folder / "p.R.wav", MonoPcm("R0"));
+    }
+    const int status = RunShell("ulimit -n 48 && " + ShellQuote(TWINLACE_CLI) + " -q -j2 -r --batch " +
+                                ShellQuote(dir / "wide") + " >" + ShellQuote(streams / "out") + " 2>&1");
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadBytes(streams / "out");
+    EXPECT_EQ(ReadBytes(streams / "out"), "");
+    EXPECT_EQ(ReadBytes(dir / "wide" / "f298" / "p.stereo.wav"), StereoPcm("L0R0"));
+}
+
 // Every line of the JSON report parses strictly; a name that is not UTF-8
 // reads with U+FFFD and comes back exactly from its _base64 sibling.
 TEST_F(ArchiveSafetyTest, JsonLinesAreStrictJsonWithExactNames) {
