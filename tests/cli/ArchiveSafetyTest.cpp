@@ -266,7 +266,7 @@ TEST_F(ArchiveSafetyTest, LinksPairWhereTheyStandAndDryRunsTellAll) {
 // flight: a tree of hundreds of folders fits in a few dozen descriptors.
 TEST_F(ArchiveSafetyTest, ALargeTreeNeedsFewDescriptors) {
     for (int i = 0; i < 300; ++i) {
-        const fs::path folder = dir / "wide" / ("f" + std::to_string(i));
+        const fs::path folder = dir / "wide" / "f" += std::to_string(i);
         fs::create_directories(folder);
         if (i % 2 == 1) continue;  // half of them empty
         WriteBytes(folder / "p.L.wav", MonoPcm("L0"));
