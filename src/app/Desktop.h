@@ -17,6 +17,7 @@ struct TFileDialog {
     QString filter;            // e.g. "WAV files (*.wav)"
     QString defaultExtension;  // added to a name typed without one; empty for none
     QString fileName;          // where the dialog opens; the chosen name afterwards
+    QString title;             // why it opens; empty for the system's own title
 };
 
 // Every modal or outward action of the window goes through this seam, so tests

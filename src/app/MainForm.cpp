@@ -5,6 +5,7 @@
 #include "PathText.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QFont>
@@ -207,8 +208,8 @@ void TForm1::LayOut() {
     Label3.setAccessibleName(QStringLiteral("Home page"));
     ProgressLabel.setAccessibleName(QStringLiteral("Status"));
 
-    OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString()};
-    SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString()};
+    OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString(), QString()};
+    SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString(), QString()};
 
     // Controls without a hint of their own show the window's.
     setToolTip(WindowHint);
@@ -285,17 +286,22 @@ void TForm1::RightOpenButtonClick() {
     ChooseChannelFile(RightChannelFilenameEdit);
 }
 
-// One dialog serves both buttons, so each opens where the last choice was
-// made. A name the program proposed for other channels would write this
-// pair's audio under another recording's name: it is proposed again from the
-// left channel. A name chosen in the save dialog stays.
+// One dialog serves both buttons, so each opens where the last choice was made.
 void TForm1::ChooseChannelFile(QLineEdit& edit) {
     if (desktop_.Execute(this, OpenDialog1)) {
         edit.setText(OpenDialog1.fileName);
-        if (!outputChosen_ && !LeftChannelFilenameEdit.text().isEmpty())
-            OutputFilenameEdit.setText(StereoNameFor(LeftChannelFilenameEdit.text()));
+        ChannelsChanged();
     }
     EnableIfBothChannelsSet();
+}
+
+// A name the program proposed for other channels would write this pair's
+// audio under another recording's name, and a yes to replace a file was
+// given for the channels of that moment. A name chosen in the save dialog stays.
+void TForm1::ChannelsChanged() {
+    replaceAgreed_ = false;
+    if (!outputChosen_ && !LeftChannelFilenameEdit.text().isEmpty())
+        OutputFilenameEdit.setText(StereoNameFor(LeftChannelFilenameEdit.text()));
 }
 
 bool TForm1::HasBothChannels() const {
@@ -316,15 +322,19 @@ void TForm1::ChooseOutputElsewhere() {
     QString proposed = OutputFilenameEdit.text();
     if (proposed.isEmpty() && !LeftChannelFilenameEdit.text().isEmpty()) proposed = StereoNameFor(LeftChannelFilenameEdit.text());
     SaveDialog1.fileName = proposed;
+    SaveDialog1.title.clear();
     if (!desktop_.Execute(this, SaveDialog1)) return;
     OutputFilenameEdit.setText(SaveDialog1.fileName);
     outputChosen_ = true;
+    // The dialog itself asked before taking the name of a file that exists.
+    replaceAgreed_ = QFileInfo::exists(SaveDialog1.fileName);
 }
 
 void TForm1::UpDown1Click() {
     const QString left = LeftChannelFilenameEdit.text();
     LeftChannelFilenameEdit.setText(RightChannelFilenameEdit.text());
     RightChannelFilenameEdit.setText(left);
+    ChannelsChanged();
 }
 
 void TForm1::SpeedButton1Click() {

@@ -23,6 +23,8 @@
 
 namespace twinlace {
 
+struct TNamingRules;  // how files dropped or opened with the program are told apart
+
 // The one window: two channel names, the output name, the status, and the
 // commands that combine them. All state lives in the controls.
 class TForm1 : public QWidget {
@@ -112,6 +114,15 @@ private:
     // The output name to write, asking the user when that file exists; empty
     // when the combine cannot go on.
     QString ChooseOutputName();
+    // A channel name changed: a consent to replace is void, and a proposed
+    // output name follows the left channel.
+    void ChannelsChanged();
+    // Files dropped or opened with the program, refused or placed by `rules`.
+    struct TGivenFile {
+        QString name;
+        bool local;  // a file on this machine, not some other address
+    };
+    void TakeGivenFiles(const QList<TGivenFile>& files, const TNamingRules& rules);
     void TakeNames(const QString& left, const QString& right, const QString& output);
     void RefreshAfterDrop();
 
@@ -120,6 +131,9 @@ private:
     // The output name is one the user chose in the save dialog, not one the
     // program proposed for the channels it was given.
     bool outputChosen_ = false;
+    // The user has agreed to replace the file at the output name: the next
+    // combine, and only that one, writes over it without asking.
+    bool replaceAgreed_ = false;
     bool closeRequested_ = false;
     std::atomic<bool> stopCombine_{false};
     std::function<void()> whenCombined_;

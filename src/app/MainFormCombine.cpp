@@ -3,6 +3,7 @@
 #include "PathText.h"
 #include "StatusProgress.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <filesystem>
@@ -28,13 +29,16 @@ QString TForm1::ChooseOutputName() {
         output = StereoNameFor(LeftChannelFilenameEdit.text());
         OutputFilenameEdit.setText(output);
     }
-    // A name chosen in the save dialog was asked about there already.
+    // A yes to replace serves the one combine it was given for, whatever its end.
+    const bool replaceAgreed = std::exchange(replaceAgreed_, false);
     std::error_code ignored;
-    if (outputChosen_ || !std::filesystem::exists(PathFromText(output), ignored)) return output;
+    if (replaceAgreed || !std::filesystem::exists(PathFromText(output), ignored)) return output;
     SaveDialog1.fileName = output;
+    SaveDialog1.title = QStringLiteral("%1 exists: replace it or choose another name").arg(QFileInfo(output).fileName());
     if (!desktop_.Execute(this, SaveDialog1)) return {};
+    // Keeping the name only agrees to replace it: it stays a proposed name.
+    if (QFileInfo(SaveDialog1.fileName).absoluteFilePath() != QFileInfo(output).absoluteFilePath()) outputChosen_ = true;
     OutputFilenameEdit.setText(SaveDialog1.fileName);
-    outputChosen_ = true;
     return SaveDialog1.fileName;
 }
 

@@ -1,3 +1,4 @@
+#include "ChannelPairing.h"
 #include "FileNames.h"
 #include "MainForm.h"
 #include "PathText.h"
@@ -9,19 +10,51 @@
 #include <QMimeData>
 
 namespace twinlace {
+
+enum class TNamedSide { Either, Left, Right };
+
+// How given files are told apart: what counts as a WAV file, and which
+// channel a name belongs to.
+struct TNamingRules {
+    bool (*isWav)(const QString& name);
+    TNamedSide (*sideOf)(const QString& name);
+    // The output proposed for a pair that combines at once.
+    QString (*pairOutput)(const QString& left, const QString& right);
+};
+
 namespace {
+
+// Drops keep the window's own test: ".wav", ".L.wav" and ".R.wav" exactly.
+const TNamingRules DropRules{
+    [](const QString& name) { return IsWavFile(PathFromText(name)); },
+    [](const QString& name) {
+        if (HasChannelSuffix(PathFromText(name), ".L.wav")) return TNamedSide::Left;
+        if (HasChannelSuffix(PathFromText(name), ".R.wav")) return TNamedSide::Right;
+        return TNamedSide::Either;
+    },
+    [](const QString& left, const QString&) { return StereoNameFor(left); },
+};
+
+// Files named on the command line ("Open with") pair as they would for
+// twinlace-cli: recorders write ZOOM0001.L.WAV and take_L.wav.
+const TNamingRules CommandLineRules{
+    [](const QString& name) { return QFileInfo(name).suffix().compare(QStringLiteral("wav"), Qt::CaseInsensitive) == 0; },
+    [](const QString& name) {
+        const auto mark = ReadChannelMark(PathFromText(name));
+        if (mark && mark->marker == "L") return TNamedSide::Left;
+        if (mark && mark->marker == "R") return TNamedSide::Right;
+        return TNamedSide::Either;
+    },
+    [](const QString& left, const QString& right) {
+        const auto set = OrderChannelFiles({PathFromText(left), PathFromText(right)}, std::nullopt);
+        const auto* ordered = std::get_if<TChannelSet>(&set);
+        return ordered != nullptr ? TextFromPath(ordered->output) : StereoNameFor(left);
+    },
+};
 
 // Only local files take part; anything else is named by its address.
 QString DroppedName(const QUrl& url) {
     return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
-}
-
-bool IsDroppedWavFile(const QUrl& url) {
-    return url.isLocalFile() && IsWavFile(PathFromText(DroppedName(url)));
-}
-
-bool HasSuffix(const QString& name, const char* suffix) {
-    return HasChannelSuffix(PathFromText(name), suffix);
 }
 
 }  // namespace
@@ -42,31 +75,48 @@ void TForm1::dropEvent(QDropEvent* event) {
 }
 
 void TForm1::FormDropFiles(const QList<QUrl>& dropped) {
-    const auto refuseNonWav = [this](const QUrl& url) {
-        if (IsDroppedWavFile(url)) return false;
-        desktop_.ShowMessage(this, DroppedName(url) + QStringLiteral(" is not a .wav file - aborting"));
+    QList<TGivenFile> files;
+    for (const auto& url : dropped) files.push_back({DroppedName(url), url.isLocalFile()});
+    TakeGivenFiles(files, DropRules);
+}
+
+void TForm1::OpenFiles(const QStringList& arguments) {
+    if (arguments.isEmpty()) return;
+    QList<TGivenFile> files;
+    for (const auto& argument : arguments)
+        files.push_back({QDir::toNativeSeparators(QFileInfo(argument).absoluteFilePath()), true});
+    QMetaObject::invokeMethod(
+        this, [this, files] { Guarded([&] { TakeGivenFiles(files, CommandLineRules); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::TakeGivenFiles(const QList<TGivenFile>& files, const TNamingRules& rules) {
+    const auto refuseNonWav = [&](const TGivenFile& file) {
+        if (file.local && rules.isWav(file.name)) return false;
+        desktop_.ShowMessage(this, file.name + QStringLiteral(" is not a .wav file - aborting"));
         return true;
     };
 
-    if (dropped.size() == 1) {
-        if (!refuseNonWav(dropped[0])) {
-            const QString name = DroppedName(dropped[0]);
-            // The left name is filled first and replaced once both are set.
-            if (LeftChannelFilenameEdit.text().isEmpty() || HasBothChannels())
-                LeftChannelFilenameEdit.setText(name);
-            else
-                RightChannelFilenameEdit.setText(name);
-            if (OutputFilenameEdit.text().isEmpty()) OutputFilenameEdit.setText(StereoNameFor(name));
+    if (files.size() == 1) {
+        if (!refuseNonWav(files[0])) {
+            const QString& name = files[0].name;
+            // A name that says its channel takes it; any other fills the left
+            // name first and replaces it once both are set.
+            const TNamedSide side = rules.sideOf(name);
+            const bool left = side == TNamedSide::Left ||
+                              (side == TNamedSide::Either && (LeftChannelFilenameEdit.text().isEmpty() || HasBothChannels()));
+            (left ? LeftChannelFilenameEdit : RightChannelFilenameEdit).setText(name);
+            ChannelsChanged();
         }
-    } else if (dropped.size() == 2) {
-        if (refuseNonWav(dropped[0]) || refuseNonWav(dropped[1])) return;
-        const QString first = DroppedName(dropped[0]), second = DroppedName(dropped[1]);
-        const bool leftFirst = HasSuffix(first, ".L.wav") && HasSuffix(second, ".R.wav");
-        if (leftFirst || (HasSuffix(first, ".R.wav") && HasSuffix(second, ".L.wav"))) {
-            if (leftFirst)
-                TakeNames(first, second, StereoNameFor(first));
-            else
-                TakeNames(second, first, StereoNameFor(first));
+    } else if (files.size() == 2) {
+        if (refuseNonWav(files[0]) || refuseNonWav(files[1])) return;
+        const QString& first = files[0].name;
+        const QString& second = files[1].name;
+        const TNamedSide firstSide = rules.sideOf(first), secondSide = rules.sideOf(second);
+        const bool leftFirst = firstSide == TNamedSide::Left && secondSide == TNamedSide::Right;
+        if (leftFirst || (firstSide == TNamedSide::Right && secondSide == TNamedSide::Left)) {
+            const QString& left = leftFirst ? first : second;
+            const QString& right = leftFirst ? second : first;
+            TakeNames(left, right, rules.pairOutput(left, right));
             // The state is refreshed once the combine has ended.
             if (StartCombine([this] { RefreshAfterDrop(); })) return;
         } else {
@@ -78,19 +128,12 @@ void TForm1::FormDropFiles(const QList<QUrl>& dropped) {
     RefreshAfterDrop();
 }
 
-void TForm1::OpenFiles(const QStringList& arguments) {
-    if (arguments.isEmpty()) return;
-    QList<QUrl> files;
-    for (const auto& argument : arguments) files.push_back(QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()));
-    QMetaObject::invokeMethod(
-        this, [this, files] { Guarded([&] { FormDropFiles(files); }); }, Qt::QueuedConnection);
-}
-
 void TForm1::TakeNames(const QString& left, const QString& right, const QString& output) {
     LeftChannelFilenameEdit.setText(left);
     RightChannelFilenameEdit.setText(right);
     OutputFilenameEdit.setText(output);
     outputChosen_ = false;
+    replaceAgreed_ = false;
 }
 
 void TForm1::RefreshAfterDrop() {

@@ -79,6 +79,7 @@ bool TQtDesktop::Execute(QWidget* owner, TFileDialog& settings) {
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // a typed name that does not exist is taken
     dialog.setDefaultSuffix(settings.defaultExtension);
+    if (!settings.title.isEmpty()) dialog.setWindowTitle(settings.title);
     if (!settings.fileName.isEmpty()) {
         const QFileInfo start(settings.fileName);
         dialog.setDirectory(start.absolutePath());

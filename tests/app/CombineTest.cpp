@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace twinlace::test {
@@ -241,6 +242,64 @@ TEST_F(CombineTest, ExistingOutputAsksForAName) {
     desktop.Answer(Name("song.stereo.wav"));  // the dialog's own question was answered yes
     Press();
     EXPECT_EQ(Bytes("song.stereo.wav").substr(44), "L0R0L1R1");
+}
+
+// A yes to replace a file serves the one combine it was given for. After a
+// refused pair, another pair takes a name of its own, and the same output
+// asks again; so does a yes given before the channels changed.
+TEST_F(CombineTest, AYesToReplaceServesOneCombine) {
+    WriteBytes(dir / "P.L.wav", MonoPcm("L0L1"));
+    WriteBytes(dir / "P.R.wav", MonoPcm("R0R1", 16, 44100));
+    WritePair("Q.L.wav", "Q.R.wav");
+    WriteBytes(dir / "P.stereo.wav", "older");
+    WriteBytes(dir / "mine.wav", "older");
+    const auto choose = [&](QToolButton& button, const QString& file) {
+        desktop.Answer(Name(file));
+        QTest::mouseClick(&button, Qt::LeftButton);
+    };
+    const auto saveDialogs = [&] {
+        return std::count_if(desktop.dialogsShown.begin(), desktop.dialogsShown.end(),
+                             [](const TFileDialog& dialog) { return dialog.kind == TFileDialog::TKind::Save; });
+    };
+    const QString rates = QString::fromUtf8(messages::DifferentRates.data(), qsizetype(messages::DifferentRates.size()));
+
+    choose(form.LeftOpenButton, "P.L.wav");
+    choose(form.RightOpenButton, "P.R.wav");
+    desktop.Answer(Name("P.stereo.wav"));  // Save, then yes to replace
+    Press();
+    ASSERT_EQ(saveDialogs(), 1);
+    EXPECT_EQ(desktop.dialogsShown.back().title, "P.stereo.wav exists: replace it or choose another name");
+    EXPECT_EQ(desktop.messages, QStringList{rates});
+    choose(form.LeftOpenButton, "Q.L.wav");
+    choose(form.RightOpenButton, "Q.R.wav");
+    EXPECT_EQ(Names()[2], Name("Q.stereo.wav"));
+    Press();
+    EXPECT_EQ(Bytes("Q.stereo.wav").substr(44), "L0R0L1R1");
+    EXPECT_EQ(Bytes("P.stereo.wav"), "older");
+    EXPECT_EQ(saveDialogs(), 1) << "Q.stereo.wav did not exist";
+
+    // A name picked elsewhere in the dialog stays, and asks again.
+    choose(form.LeftOpenButton, "P.L.wav");
+    choose(form.RightOpenButton, "P.R.wav");
+    desktop.Answer(Name("mine.wav"));
+    Press();
+    EXPECT_EQ(desktop.messages.back(), rates);
+    choose(form.RightOpenButton, "Q.R.wav");
+    EXPECT_EQ(Names()[2], Name("mine.wav"));
+    desktop.Answer(std::nullopt);
+    Press();
+    EXPECT_EQ(saveDialogs(), 3);
+    EXPECT_EQ(Bytes("mine.wav"), "older");
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+
+    // A yes given with Return on the output name, then a new channel: asks again.
+    desktop.Answer(Name("mine.wav"));
+    QTest::keyClick(&form.OutputFilenameEdit, Qt::Key_Return);
+    choose(form.LeftOpenButton, "Q.L.wav");
+    desktop.Answer(std::nullopt);
+    Press();
+    EXPECT_EQ(saveDialogs(), 5);
+    EXPECT_EQ(Bytes("mine.wav"), "older");
 }
 
 TEST_F(CombineTest, RefusedPairKeepsItsNames) {

@@ -2,6 +2,7 @@
 #include "Messages.h"
 
 #include <filesystem>
+#include <tuple>
 
 namespace twinlace::test {
 namespace {
@@ -32,12 +33,27 @@ TEST_F(DropTest, FilesOpenedWithTheProgramAreTakenAsADrop) {
     EXPECT_EQ(form.ProgressLabel.text(), "done - waiting...");
     EXPECT_FALSE(ControlsEnabled());
 
+    // As twinlace-cli pairs them: recorders' upper-case names and other separators.
+    for (const auto& [left, right, output] : {std::tuple{"ZOOM0001.L.WAV", "ZOOM0001.R.WAV", "ZOOM0001.stereo.wav"},
+                                             std::tuple{"take_L.wav", "take_R.wav", "take.stereo.wav"}}) {
+        WritePair(left, right);
+        form.OpenFiles({Name(right), Name(left)});
+        QCoreApplication::processEvents();
+        WaitForCombine();
+        EXPECT_EQ(Bytes(output).substr(44), "L0R0L1R1") << output;
+    }
+    form.OpenFiles({Name("ZOOM0002.WAV")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Names(), QStringList({Name("ZOOM0002.WAV"), "", ""}));
+    EXPECT_TRUE(desktop.messages.isEmpty()) << desktop.messages.join('\n').toStdString();
+
     form.OpenFiles({Name("a.wav")});
     QCoreApplication::processEvents();
-    EXPECT_EQ(Names(), QStringList({Name("a.wav"), "", ""}));
+    const QStringList both{Name("ZOOM0002.WAV"), Name("a.wav"), Name("ZOOM0002.stereo.wav")};
+    EXPECT_EQ(Names(), both);
     form.OpenFiles({});
     QCoreApplication::processEvents();
-    EXPECT_EQ(Names(), QStringList({Name("a.wav"), "", ""}));
+    EXPECT_EQ(Names(), both);
 }
 
 TEST_F(DropTest, NamesNotFollowingTheConventionFillInDropOrder) {
@@ -55,11 +71,24 @@ TEST_F(DropTest, OneFileAtATime) {
     EXPECT_FALSE(ControlsEnabled());
 
     DropFiles({"b.wav"});
-    EXPECT_EQ(Names(), QStringList({Name("a.wav"), Name("b.wav"), Name("b.stereo.wav")}));
+    EXPECT_EQ(Names(), QStringList({Name("a.wav"), Name("b.wav"), Name("a.stereo.wav")})) << "named after the left";
     EXPECT_TRUE(ControlsEnabled());
 
-    DropFiles({"c.wav"});  // replaces the left name, never the right or a set output
-    EXPECT_EQ(Names(), QStringList({Name("c.wav"), Name("b.wav"), Name("b.stereo.wav")}));
+    DropFiles({"c.wav"});  // replaces the left name, never the right; the output follows it
+    EXPECT_EQ(Names(), QStringList({Name("c.wav"), Name("b.wav"), Name("c.stereo.wav")}));
+}
+
+// A name that says its channel takes it, so takes dropped one file at a time
+// never mix; the output is always named after the left channel.
+TEST_F(DropTest, OneFileAtATimeGoesToTheChannelItsNameSays) {
+    for (const QString take : {"P", "Q"}) WritePair(take + ".L.wav", take + ".R.wav");
+    for (const QString file : {"P.L.wav", "P.R.wav", "Q.L.wav", "Q.R.wav"}) DropFiles({file});
+    EXPECT_EQ(Names(), QStringList({Name("Q.L.wav"), Name("Q.R.wav"), Name("Q.stereo.wav")}));
+
+    for (const QString file : {"P.R.wav", "x.wav"}) DropFiles({file});
+    EXPECT_EQ(Names(), QStringList({Name("x.wav"), Name("P.R.wav"), Name("x.stereo.wav")}));
+    DropFiles({"P.r.wav"});  // the case-sensitive test: no channel of its own
+    EXPECT_EQ(Names(), QStringList({Name("P.r.wav"), Name("P.R.wav"), Name("P.stereo.wav")}));
 }
 
 TEST_F(DropTest, MoreThanTwoFiles) {

@@ -210,27 +210,30 @@ TEST_F(MainFormTest, OpenButtonsEnableOnceBothNamesAreSet) {
     EXPECT_EQ(desktop.dialogsShown[2].fileName, "/music/a.wav") << "opens where the last choice was made";
 }
 
+// Each swap proposes the output anew from the new left channel.
 TEST_F(MainFormTest, ArrowsSwapUntilTheRangeEnds) {
     form.LeftChannelFilenameEdit.setText("left.wav");
     form.RightChannelFilenameEdit.setText("right.wav");
-    form.OutputFilenameEdit.setText("out.wav");
+    form.OutputFilenameEdit.setText("left.stereo.wav");
     form.UpDown1.setEnabled(true);
     const auto press = [](QToolButton& arrow) { QTest::mouseClick(&arrow, Qt::LeftButton); };
+    const QStringList straight{"left.wav", "right.wav", "left.stereo.wav"};
+    const QStringList swapped{"right.wav", "left.wav", "right.stereo.wav"};
 
     press(form.UpDown1.UpButton());
-    EXPECT_EQ(Names(), QStringList({"right.wav", "left.wav", "out.wav"}));
+    EXPECT_EQ(Names(), swapped);
     press(form.UpDown1.DownButton());
-    EXPECT_EQ(Names(), QStringList({"left.wav", "right.wav", "out.wav"}));
+    EXPECT_EQ(Names(), straight);
 
     for (int i = 0; i < 899; ++i) form.UpDown1.UpButton().click();  // an odd number of swaps
-    EXPECT_EQ(Names(), QStringList({"right.wav", "left.wav", "out.wav"}));
+    EXPECT_EQ(Names(), swapped);
     press(form.UpDown1.UpButton());
     EXPECT_EQ(form.UpDown1.Position(), 1000);
-    EXPECT_EQ(Names(), QStringList({"left.wav", "right.wav", "out.wav"}));
+    EXPECT_EQ(Names(), straight);
     press(form.UpDown1.UpButton());
-    EXPECT_EQ(Names(), QStringList({"left.wav", "right.wav", "out.wav"})) << "no step beyond the top";
+    EXPECT_EQ(Names(), straight) << "no step beyond the top";
     press(form.UpDown1.DownButton());
-    EXPECT_EQ(Names(), QStringList({"right.wav", "left.wav", "out.wav"}));
+    EXPECT_EQ(Names(), swapped);
     EXPECT_TRUE(form.UpDown1.UpButton().autoRepeat());
 }
 
