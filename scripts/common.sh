@@ -5,7 +5,7 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libpugixml-dev libssl-dev qt6-base-dev qt6-qpa-plugins
   libgl-dev libqt6svg6 fonts-liberation)
-test_packages=(sox ffmpeg sndfile-programs clang libclang-rt-dev xvfb xauth xdotool dpkg-dev file lintian appstream
+test_packages=(qt6-base-private-dev sox ffmpeg sndfile-programs clang libclang-rt-dev xvfb xauth xdotool dpkg-dev file lintian appstream
   debootstrap nlohmann-json3-dev slurmctld slurmd slurm-client munge)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 

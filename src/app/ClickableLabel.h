@@ -11,6 +11,9 @@ class TClickableLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // As a click: for keyboards and screen readers.
+    void Click() { emit Clicked(); }
+
 signals:
     void Clicked();
 

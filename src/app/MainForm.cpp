@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AccessibleFaces.h"
 #include "BuildSettings.h"
 #include "ErrorReport.h"
 #include "PathText.h"
@@ -128,6 +129,7 @@ TForm1::TForm1(TDesktop& desktop, QWidget* parent)
       LeftOpenButton(this), RightOpenButton(this), Label4(this), ProgressLabel(this), Label3(this),
       SpeedButton1(this), OutputFilenameEdit(this), CombineButton(this), desktop_(desktop) {
     RegisterResources();
+    InstallAccessibleFaces();
     LayOut();
     ConnectHandlers();
     FormCreate();
@@ -194,19 +196,37 @@ void TForm1::LayOut() {
     CombineButton.installEventFilter(this);
     for (auto* edit : {&LeftChannelFilenameEdit, &RightChannelFilenameEdit, &OutputFilenameEdit}) edit->installEventFilter(this);
 
-    // Screen readers: the labels name their edits, the glyph buttons say what they do.
+    // Screen readers: the labels name their edits; each control says what it
+    // does and its keys.
     Label1.setBuddy(&LeftChannelFilenameEdit);
     Label2.setBuddy(&RightChannelFilenameEdit);
     Label4.setBuddy(&OutputFilenameEdit);
-    LeftChannelFilenameEdit.setAccessibleName(QStringLiteral("Left channel file"));
-    RightChannelFilenameEdit.setAccessibleName(QStringLiteral("Right channel file"));
-    OutputFilenameEdit.setAccessibleName(QStringLiteral("Output file"));
-    LeftOpenButton.setAccessibleName(QStringLiteral("Choose the left channel file"));
-    RightOpenButton.setAccessibleName(QStringLiteral("Choose the right channel file"));
-    UpDown1.setAccessibleName(QStringLiteral("Swap channels"));
-    SpeedButton1.setAccessibleName(QStringLiteral("What does this program do?"));
-    Label3.setAccessibleName(QStringLiteral("Home page"));
-    ProgressLabel.setAccessibleName(QStringLiteral("Status"));
+    const auto describe = [](QWidget& control, const QString& name, const QString& description) {
+        control.setAccessibleName(name);
+        control.setAccessibleDescription(description);
+    };
+    describe(LeftChannelFilenameEdit, QStringLiteral("Left channel file"),
+             QStringLiteral("The left channel's WAV file. Return, Space or F4 chooses it (Ctrl+1)"));
+    describe(RightChannelFilenameEdit, QStringLiteral("Right channel file"),
+             QStringLiteral("The right channel's WAV file. Return, Space or F4 chooses it (Ctrl+2)"));
+    describe(OutputFilenameEdit, QStringLiteral("Output file"),
+             QStringLiteral("The stereo WAV file to write. Return or a double click chooses another name or folder"));
+    describe(LeftOpenButton, QStringLiteral("Choose the left channel file"),
+             QStringLiteral("Choose the left channel file (Ctrl+1)"));
+    describe(RightOpenButton, QStringLiteral("Choose the right channel file"),
+             QStringLiteral("Choose the right channel file (Ctrl+2)"));
+    describe(UpDown1, QStringLiteral("Swap channels"),
+             QStringLiteral("Swap the left and right channel files (Ctrl+Up or Ctrl+Down)"));
+    describe(UpDown1.UpButton(), QStringLiteral("Swap channels"),
+             QStringLiteral("Swap the left and right channel files (Ctrl+Up)"));
+    describe(UpDown1.DownButton(), QStringLiteral("Swap channels"),
+             QStringLiteral("Swap the left and right channel files (Ctrl+Down)"));
+    describe(CombineButton, QStringLiteral("Combine!"),
+             QStringLiteral("Interleave the two channel files into the output file (Space or Return)"));
+    describe(SpeedButton1, QStringLiteral("What does this program do?"), QStringLiteral("Show what this program does (F1)"));
+    describe(Label3, QStringLiteral("Home page"),
+             QStringLiteral("Open %1 in the browser").arg(QString::fromUtf8(HomePage)));
+    describe(ProgressLabel, QStringLiteral("Status"), QStringLiteral("What the window is doing"));
 
     OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString(), QString()};
     SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString(), QString()};
@@ -367,7 +387,7 @@ void TForm1::Label3Click() {
 
 void TForm1::SetStatus(const QColor& colour, const QString& text) {
     SetTextColour(ProgressLabel, QPalette::WindowText, colour);
-    ProgressLabel.setText(text);
+    ProgressLabel.ShowText(text);
     ProgressLabel.adjustSize();
     KeepLinkClearOfStatus();
 }

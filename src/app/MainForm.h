@@ -2,6 +2,7 @@
 
 #include "ClickableLabel.h"
 #include "Desktop.h"
+#include "StatusLabel.h"
 #include "UpDown.h"
 
 #include <QColor>
@@ -54,7 +55,7 @@ public:
     QToolButton LeftOpenButton;
     QToolButton RightOpenButton;
     QLabel Label4;
-    QLabel ProgressLabel;
+    TStatusLabel ProgressLabel;
     TClickableLabel Label3;
     QToolButton SpeedButton1;
     QLineEdit OutputFilenameEdit;
