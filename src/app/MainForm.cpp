@@ -2,8 +2,10 @@
 
 #include "AccessibleFaces.h"
 #include "BuildSettings.h"
+#include "Contrast.h"
 #include "ErrorReport.h"
 #include "PathText.h"
+#include "PixelGlyph.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -35,37 +37,22 @@ constexpr int UpDownMinimum = 0;
 constexpr int UpDownMaximum = 1000;
 constexpr int UpDownStart = 100;
 constexpr int HintShownMilliseconds = 2500;
+// A focus ring must stand out from what it rings by this much, names by 4.5.
+constexpr double FocusRingContrast = 3.0;
 
-// The light face the colours of the names and the status were chosen for,
-// whatever the desktop's theme.
-QPalette LightPalette() {
-    QPalette palette;
-    const QColor face(240, 240, 240), black(0, 0, 0), white(255, 255, 255), grey(120, 120, 120);
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, face);
-        palette.setColor(group, QPalette::Button, face);
-        palette.setColor(group, QPalette::Base, white);
-        palette.setColor(group, QPalette::AlternateBase, face);
-        palette.setColor(group, QPalette::WindowText, black);
-        palette.setColor(group, QPalette::ButtonText, black);
-        palette.setColor(group, QPalette::Text, black);
-        palette.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
-        palette.setColor(group, QPalette::ToolTipText, black);
-        palette.setColor(group, QPalette::Highlight, QColor(0, 120, 215));
-        palette.setColor(group, QPalette::HighlightedText, white);
-    }
-    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
-        palette.setColor(QPalette::Disabled, role, face);
-    palette.setColor(QPalette::Disabled, QPalette::Base, face);
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(QPalette::Disabled, role, grey);
-    return palette;
-}
-
+// Text colours go to the active and inactive groups only, so a disabled
+// control shows the palette's disabled text.
 void SetTextColour(QWidget& widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget.palette();
-    palette.setColor(role, colour);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, colour);
     widget.setPalette(palette);
+}
+
+// The colours chosen for the names and the status read on a light desktop;
+// on a dark one a lighter tint of each hue reads as well.
+QColor ReadableOn(const QColor& colour, const QColor& background) {
+    constexpr double TextContrast = 4.5;
+    return IsDark(background) ? StandingOut(colour, background, TextContrast) : colour;
 }
 
 // Labels take the size of their text and keep their left edge.
@@ -75,32 +62,10 @@ void PlaceLabel(QLabel& label, int left, int top, const QString& text) {
     label.adjustSize();
 }
 
-void PlaceEdit(QLineEdit& edit, int left, int top, int width, const QColor& colour) {
+void PlaceEdit(QLineEdit& edit, int left, int top, int width) {
     edit.setGeometry(left, top, width, 21);
     edit.setReadOnly(true);
     edit.setCursor(Qt::ArrowCursor);
-    SetTextColour(edit, QPalette::Text, colour);
-    // A read-only edit shows no cursor, so the focused one is ringed in the highlight colour.
-    edit.setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid rgb(0, 120, 215); }"));
-}
-
-// The glyph's pixels, each drawn as a square of `scale`: sharp on screens that
-// scale the window, where a smoothed glyph would blur beside sharp text.
-QPixmap Scaled(const QPixmap& glyph, int scale) {
-    QPixmap scaled = glyph.scaled(glyph.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    scaled.setDevicePixelRatio(scale);
-    return scaled;
-}
-
-QIcon Glyph(const QString& name) {
-    QIcon icon;
-    const QPixmap normal(QStringLiteral(":/glyphs/%1.xpm").arg(name));
-    const QPixmap disabled(QStringLiteral(":/glyphs/%1-disabled.xpm").arg(name));
-    for (const int scale : {1, 2, 3}) {
-        icon.addPixmap(Scaled(normal, scale), QIcon::Normal);
-        icon.addPixmap(Scaled(disabled, scale), QIcon::Disabled);
-    }
-    return icon;
 }
 
 void PlaceSpeedButton(QToolButton& button, int left, int top, int width, int height, const QIcon& glyph) {
@@ -144,8 +109,6 @@ TForm1::~TForm1() {
 void TForm1::LayOut() {
     setWindowTitle(QStringLiteral("Twinlace v0.1"));
     setFixedSize(340, 86);
-    setPalette(LightPalette());
-    setAutoFillBackground(true);
     // Where the classic face is missing, one of its metric cousins keeps the
     // fixed layout free of clipped or overlapping texts.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
@@ -168,10 +131,10 @@ void TForm1::LayOut() {
 
     PlaceLabel(Label1, 24, 6, QStringLiteral("Left"));
     PlaceLabel(Label2, 17, 26, QStringLiteral("Right"));
-    PlaceEdit(LeftChannelFilenameEdit, 46, 2, 267, QColor(0, 128, 128));
-    PlaceEdit(RightChannelFilenameEdit, 46, 22, 267, QColor(128, 0, 128));
-    PlaceSpeedButton(LeftOpenButton, 316, 4, 20, 18, Glyph(QStringLiteral("folder")));
-    PlaceSpeedButton(RightOpenButton, 316, 23, 20, 18, Glyph(QStringLiteral("folder")));
+    PlaceEdit(LeftChannelFilenameEdit, 46, 2, 267);
+    PlaceEdit(RightChannelFilenameEdit, 46, 22, 267);
+    PlaceSpeedButton(LeftOpenButton, 316, 4, 20, 18, PixelGlyph(QStringLiteral("folder")));
+    PlaceSpeedButton(RightOpenButton, 316, 23, 20, 18, PixelGlyph(QStringLiteral("folder")));
 
     PlaceLabel(Label4, 0, 48, QStringLiteral("Output Filename:"));
     ProgressLabel.setAlignment(Qt::AlignCenter);
@@ -180,15 +143,15 @@ void TForm1::LayOut() {
     QFont linkFont = Label3.font();
     linkFont.setUnderline(true);
     Label3.setFont(linkFont);
-    SetTextColour(Label3, QPalette::WindowText, Blue);
     Label3.setCursor(Qt::PointingHandCursor);
     PlaceLabel(Label3, 212, 48, WithoutScheme(QString::fromUtf8(HomePage)));
 
-    PlaceSpeedButton(SpeedButton1, 317, 44, 22, 20, Glyph(QStringLiteral("help")));
+    PlaceSpeedButton(SpeedButton1, 317, 44, 22, 20, PixelGlyph(QStringLiteral("help")));
     SpeedButton1.setAutoRaise(true);
     SpeedButton1.setToolTip(QStringLiteral("What does this program do?"));
 
-    PlaceEdit(OutputFilenameEdit, 0, 64, 281, QColor(0, 0, 128));
+    PlaceEdit(OutputFilenameEdit, 0, 64, 281);
+    ApplyColours();
     // One pixel shorter than drawn of old, so its lower border stays inside the window.
     CombineButton.setGeometry(285, 66, 55, 20);
     CombineButton.setText(QStringLiteral("Combine!"));
@@ -386,10 +349,35 @@ void TForm1::Label3Click() {
 }
 
 void TForm1::SetStatus(const QColor& colour, const QString& text) {
-    SetTextColour(ProgressLabel, QPalette::WindowText, colour);
+    statusColour_ = colour;
+    SetTextColour(ProgressLabel, QPalette::WindowText, ReadableOn(colour, palette().color(QPalette::Window)));
     ProgressLabel.ShowText(text);
     ProgressLabel.adjustSize();
     KeepLinkClearOfStatus();
+}
+
+void TForm1::ApplyColours() {
+    const struct {
+        QLineEdit& edit;
+        QColor colour;
+    } names[] = {{LeftChannelFilenameEdit, {0, 128, 128}}, {RightChannelFilenameEdit, {128, 0, 128}},
+                 {OutputFilenameEdit, {0, 0, 128}}};
+    const QColor base = palette().color(QPalette::Base);
+    // A read-only edit shows no cursor, so the focused one is ringed in the highlight colour.
+    const QColor ring = StandingOut(palette().color(QPalette::Highlight), base, FocusRingContrast);
+    for (const auto& [edit, colour] : names) {
+        // The style sheet first: setting one sets the edit's palette anew.
+        edit.setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid %1; }").arg(ring.name()));
+        SetTextColour(edit, QPalette::Text, ReadableOn(colour, base));
+    }
+    const QColor face = palette().color(QPalette::Window);
+    SetTextColour(Label3, QPalette::WindowText, ReadableOn(Blue, face));
+    SetTextColour(ProgressLabel, QPalette::WindowText, ReadableOn(statusColour_, face));
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) ApplyColours();
+    QWidget::changeEvent(event);
 }
 
 // The link stands at its place unless a long status would run into it; then

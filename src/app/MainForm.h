@@ -2,6 +2,7 @@
 
 #include "ClickableLabel.h"
 #include "Desktop.h"
+#include "FocusRingButton.h"
 #include "StatusLabel.h"
 #include "UpDown.h"
 
@@ -59,7 +60,7 @@ public:
     TClickableLabel Label3;
     QToolButton SpeedButton1;
     QLineEdit OutputFilenameEdit;
-    QPushButton CombineButton;
+    TFocusRingButton CombineButton;
     TFileDialog OpenDialog1;
     TFileDialog SaveDialog1;
 
@@ -78,6 +79,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -97,6 +99,9 @@ private:
     void EnableIfBothChannelsSet();
     bool HasBothChannels() const;
     void SetStatus(const QColor& colour, const QString& text);
+    // The names, the status and the link in their colours, made readable on
+    // the desktop's palette of the moment.
+    void ApplyColours();
     void KeepLinkClearOfStatus();
     // Progress is painted at once, so every step shows.
     void ShowProgressNow(const QString& text);
@@ -128,6 +133,7 @@ private:
     void RefreshAfterDrop();
 
     TDesktop& desktop_;
+    QColor statusColour_ = Green;  // as chosen, before it is made readable
     bool combining_ = false;
     // The output name is one the user chose in the save dialog, not one the
     // program proposed for the channels it was given.

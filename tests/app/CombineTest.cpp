@@ -127,7 +127,12 @@ TEST_F(CombineTest, CommandsShowDisabledWhileCombining) {
     QTest::mouseClick(&form.CombineButton, Qt::LeftButton);
     ASSERT_TRUE(form.IsCombining());
     for (QWidget* command : commands) EXPECT_FALSE(command->isEnabled()) << command->accessibleName().toStdString();
+    // The link shows disabled as the others do, in the palette's disabled text.
+    EXPECT_NE(form.Label3.palette().color(QPalette::WindowText), TForm1::Blue);
+    EXPECT_EQ(form.Label3.palette().color(QPalette::WindowText),
+              form.Label4.palette().color(QPalette::Disabled, QPalette::WindowText));
     WaitForCombine();
+    EXPECT_EQ(form.Label3.palette().color(QPalette::WindowText), TForm1::Blue);
     for (QWidget* command : {&form.LeftOpenButton, &form.RightOpenButton, &form.SpeedButton1})
         EXPECT_TRUE(command->isEnabled()) << command->accessibleName().toStdString();
     EXPECT_TRUE(form.Label3.isEnabled());

@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <set>
+
 namespace twinlace::test {
 namespace {
 
@@ -83,11 +86,6 @@ TEST_F(MainFormTest, StartState) {
     for (const auto* child : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         EXPECT_TRUE(form.rect().contains(child->geometry())) << child->metaObject()->className() << " lies inside";
 
-    // Light fields for the coloured names, whatever the desktop's theme.
-    EXPECT_EQ(form.palette().color(QPalette::Base), QColor(255, 255, 255));
-    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(240, 240, 240));
-    EXPECT_EQ(form.LeftChannelFilenameEdit.palette().color(QPalette::Base), QColor(255, 255, 255));
-
     // Screen readers hear what each edit holds.
     EXPECT_EQ(form.Label1.buddy(), &form.LeftChannelFilenameEdit);
     EXPECT_EQ(form.Label2.buddy(), &form.RightChannelFilenameEdit);
@@ -105,21 +103,6 @@ TEST_F(MainFormTest, StartState) {
     EXPECT_EQ(form.Label3.cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(form.SpeedButton1.autoRaise());
     EXPECT_EQ(form.UpDown1.Position(), 100);
-}
-
-// A dark desktop theme leaves the window on the light face its colours were chosen for.
-TEST_F(MainFormTest, DarkThemesLeaveTheFaceLight) {
-    const QPalette before = QApplication::palette();
-    QPalette dark;
-    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(30, 30, 30));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(role, QColor(230, 230, 230));
-    QApplication::setPalette(dark);
-    EXPECT_EQ(form.LeftChannelFilenameEdit.palette().color(QPalette::Base), QColor(255, 255, 255));
-    EXPECT_EQ(form.LeftChannelFilenameEdit.palette().color(QPalette::Text), QColor(0, 128, 128));
-    EXPECT_EQ(form.Label4.palette().color(QPalette::WindowText), QColor(0, 0, 0));
-    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(240, 240, 240));
-    QApplication::setPalette(before);
 }
 
 TEST_F(MainFormTest, TabPassesOverEverythingButTheEditsAndTheCombineButton) {
@@ -276,6 +259,31 @@ TEST(WithFullStop, AddedAfterLettersDigitsAndBackslashesOnly) {
 }
 
 // The window's icon comes as PNGs, which Qt reads without an image plugin.
+// At any scale a glyph is drawn pixel for pixel: each of its colours is one of
+// the glyph's own, never a blend that smoothing would make.
+TEST_F(MainFormTest, GlyphsStaySharpAtEveryScale) {
+    const auto colours = [](const QPixmap& pixmap) {
+        std::set<QRgb> found;
+        const QImage image = pixmap.toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) found.insert(image.pixel(x, y));
+        return found;
+    };
+    for (QToolButton* button : {&form.LeftOpenButton, &form.SpeedButton1}) {
+        for (const auto mode : {QIcon::Normal, QIcon::Disabled}) {
+            const std::set<QRgb> own = colours(button->icon().pixmap(QSize(16, 16), 1.0, mode));
+            for (const double scale : {1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+                const QPixmap drawn = button->icon().pixmap(QSize(16, 16), scale, mode);
+                EXPECT_EQ(drawn.size(), QSize(16, 16) * scale) << scale;
+                const std::set<QRgb> shown = colours(drawn);
+                EXPECT_TRUE(std::includes(own.begin(), own.end(), shown.begin(), shown.end()))
+                    << button->accessibleName().toStdString() << " at " << scale << ": " << shown.size()
+                    << " colours, the glyph has " << own.size();
+            }
+        }
+    }
+}
+
 TEST(WindowIcon, EverySizeIsAPng) {
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QImage icon(QStringLiteral(":/icons/twinlace-%1.png").arg(size));
