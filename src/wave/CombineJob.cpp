@@ -93,7 +93,8 @@ TWritten RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, c
         if (progress) progress(done, format.frames);
     }
     StopIfAsked(stop);
-    TWritten written{header.size() + format.DataBytes(), std::nullopt};
+    if (format.DataBytes() % 2 == 1) output.Write(&DataPadByte, 1);
+    TWritten written{header.size() + format.PaddedDataBytes(), std::nullopt};
     if (md5) written.md5 = md5->Store(output);
     output.Commit(plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
     return written;

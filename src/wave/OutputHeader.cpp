@@ -80,6 +80,10 @@ std::uint64_t TOutputFormat::DataBytes() const {
     return static_cast<std::uint64_t>(frames) * FrameBytes();
 }
 
+std::uint64_t TOutputFormat::PaddedDataBytes() const {
+    return DataBytes() + DataBytes() % 2;
+}
+
 std::uint32_t TOutputFormat::FrameBytes() const {
     return std::uint32_t{channels} * sampleBytes;
 }
@@ -114,7 +118,7 @@ std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const s
     for (const auto& chunk : extra) extraBytes += ChunkHeaderBytes + chunk.body.size() + chunk.body.size() % 2;
     const std::size_t factChunkBytes = hasFact ? ChunkHeaderBytes + 4 : 0;
     const std::uint64_t riffSize =
-        4 + ChunkHeaderBytes + fmt.Size() + factChunkBytes + extraBytes + ChunkHeaderBytes + dataBytes;
+        4 + ChunkHeaderBytes + fmt.Size() + factChunkBytes + extraBytes + ChunkHeaderBytes + format.PaddedDataBytes();
     const bool rf64 = riffSize > largestRiffSize;
 
     THeaderBytes header;
@@ -125,7 +129,7 @@ std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const s
         THeaderBytes ds64;
         ds64.U64(riffSize + ChunkHeaderBytes + wf::Ds64FixedBytes);
         ds64.U64(dataBytes);
-        ds64.U64(hasFact ? frames : 0);
+        ds64.U64(frames);
         ds64.U32(0);  // no other chunk needs a 64-bit size
         header.Chunk("ds64", ds64);
     }

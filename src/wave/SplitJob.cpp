@@ -164,7 +164,7 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& pr
     std::vector<std::unique_ptr<TStoredMd5>> md5s;
     for (const auto& output : plan.outputs) {
         const auto header = MakeOutputHeader(output.format, output.metadata);
-        written.push_back({header.size() + output.format.DataBytes(), std::nullopt});
+        written.push_back({header.size() + output.format.PaddedDataBytes(), std::nullopt});
         md5s.push_back(plan.storeMd5 && !output.present ? std::make_unique<TStoredMd5>(header.size()) : nullptr);
         files.push_back(output.present ? nullptr : std::make_unique<TSaveFile>(output.path));
         if (files.back()) files.back()->Write(header.data(), header.size());
@@ -188,8 +188,10 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& pr
         if (progress) progress(done, plan.frames);
     }
     StopIfAsked(stop);
-    for (std::size_t channel = 0; channel < channels; ++channel)
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        if (files[channel] && plan.outputs[channel].format.DataBytes() % 2 == 1) files[channel]->Write(&DataPadByte, 1);
         if (md5s[channel]) written[channel].md5 = md5s[channel]->Store(*files[channel]);
+    }
     CommitAll(files, plan.outputs, plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
     return written;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 
 namespace twinlace::test {
@@ -20,6 +21,18 @@ std::string ShellOutput(const std::string& command) {
 
 std::string FfmpegSamples(const std::filesystem::path& path, const std::string& rawFormat) {
     return ShellOutput("ffmpeg -v error -i " + ShellQuote(path) + " -map 0:a:0 -c:a copy -f " + rawFormat + " -");
+}
+
+std::string SndfileComplaints(const std::filesystem::path& path) {
+    // Printed for every odd data size, libsndfile's own padded files too.
+    constexpr std::string_view OddDataNote = "'data' chunk should be an even number of bytes";
+    // sndfile-info exits 0 even for a file it cannot open, and says so on stdout.
+    std::istringstream report(ShellOutput("sndfile-info " + ShellQuote(path) + " 2>&1; true"));
+    std::string complaints;
+    for (std::string line; std::getline(report, line);)
+        if ((line.rfind("*** ", 0) == 0 || line.find("Error") != std::string::npos) && line.find(OddDataNote) == std::string::npos)
+            complaints += line + '\n';
+    return complaints;
 }
 
 std::string FfprobeCodecAndChannels(const std::filesystem::path& path) {

@@ -21,6 +21,11 @@ std::string FfprobeCodecAndChannels(const std::filesystem::path& path);
 // sox --i's channels, bits and encoding, as "2 24 Signed Integer PCM".
 std::string SoxChannelsBitsEncoding(const std::filesystem::path& path);
 
+// What libsndfile's sndfile-info finds wrong in the file's structure: its
+// "***" lines and any error, one per line; empty for a sound file. Its note on
+// an odd data size is left out: RIFF allows one, padded, as libsndfile writes.
+std::string SndfileComplaints(const std::filesystem::path& path);
+
 // The interleave of two channels of `sampleBytes`-byte samples, done plainly.
 std::string InterleaveForReference(const std::string& left, const std::string& right, std::size_t sampleBytes);
 

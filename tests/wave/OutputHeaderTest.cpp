@@ -68,13 +68,40 @@ TEST(StereoHeader, PastTheLargestRiffSizeBecomesRf64) {
     const auto format = StereoFormatOf(Pcm16, Pcm16);
     EXPECT_EQ(MakeOutputHeader(format, {}, 36 + 16).size(), 44u);
     const std::string header = Bytes(MakeOutputHeader(format, {}, 36 + 15));
-    const std::string ds64 = Le64(36 + 36 + 16) + Le64(16) + Le64(0) + Le32(0);
+    const std::string ds64 = Le64(36 + 36 + 16) + Le64(16) + Le64(4) + Le32(0);
     EXPECT_EQ(header, "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", ds64) + Chunk("fmt ", PcmFmt16) + "data" +
                           Le32(0xFFFFFFFF));
 
     const std::string floatHeader = Bytes(MakeOutputHeader(StereoFormatOf(Float32, Float32), {}, 0));
     EXPECT_EQ(floatHeader.substr(20, 24), Le64(4 + 36 + 26 + 12 + 8 + 16) + Le64(16) + Le64(2));
     EXPECT_EQ(floatHeader.substr(74, 12), Chunk("fact", Le32(2)));
+}
+
+// RIFF pads every chunk: the size counts the byte after an odd data chunk, and
+// a file that needs 0xFFFFFFFF or more (that value says "see ds64") is RF64.
+TEST(StereoHeader, TheSizeCountsThePadAfterOddData) {
+    TOutputFormat mono8;
+    mono8.channels = 1;
+    mono8.sampleBytes = 1;
+    mono8.bitsPerSample = 8;
+    mono8.sampleRate = 8000;
+    const struct {
+        std::int64_t frames;
+        std::string riff;
+    } cases[] = {
+        {3, "RIFF" + Le32(36 + 3 + 1)},
+        {4, "RIFF" + Le32(36 + 4)},
+        {0xFFFFFFFEll - 36, "RIFF" + Le32(0xFFFFFFFE)},
+        {0xFFFFFFFFll - 36, "RF64" + Le32(0xFFFFFFFF)},
+    };
+    for (const auto& [frames, riff] : cases) {
+        mono8.frames = frames;
+        const std::string header = Bytes(MakeOutputHeader(mono8));
+        EXPECT_EQ(header.substr(0, 8), riff) << frames;
+        if (riff.starts_with("RF64")) {
+            EXPECT_EQ(header.substr(20, 24), Le64(0x100000000 + 36) + Le64(frames) + Le64(frames)) << "RIFF, data, frames";
+        }
+    }
 }
 
 // Metadata stands behind fmt and fact, before data, each chunk padded to an even size.

@@ -22,6 +22,9 @@ struct TOutputFormat {
     std::uint32_t channelMask = 0x3;  // speakers in WAVE order, written when extensible
 
     std::uint64_t DataBytes() const;  // the interleaved samples
+    // The samples and the pad byte that follows an odd count of them, as the
+    // RIFF (or ds64) size counts them.
+    std::uint64_t PaddedDataBytes() const;
     std::uint32_t FrameBytes() const;  // one sample of every channel
 };
 
@@ -29,13 +32,18 @@ struct TOutputFormat {
 // names their speakers (0 for none), and more than two make it extensible.
 TOutputFormat OutputFormatOf(const std::vector<TWaveInfo>& channels, std::uint32_t channelMask);
 
-// The most a RIFF size field can state; a larger file becomes RF64.
-inline constexpr std::uint64_t LargestRiffSize = 0xFFFFFFFF;
+// The most a RIFF size field can state (0xFFFFFFFF says "see ds64"); a larger
+// file becomes RF64.
+inline constexpr std::uint64_t LargestRiffSize = 0xFFFFFFFE;
+
+// What follows an odd count of sample bytes, so the data chunk ends on an even byte.
+inline constexpr unsigned char DataPadByte = 0;
 
 // Everything in front of the interleaved samples: RIFF, fmt (plain, float or
 // extensible), fact for float, the `extra` chunks (metadata, each padded to an
 // even size), and the data chunk's header. Two plain PCM inputs and no extra
-// chunk give the canonical 44 bytes of a stereo file. A file whose RIFF size would pass
+// chunk give the canonical 44 bytes of a stereo file. The RIFF size counts the
+// pad byte that the writer puts after an odd count of sample bytes. A file whose RIFF size would pass
 // `largestRiffSize` (lowered only by tests) is written as RF64 with its final
 // ds64 at once, since every size is known before the first sample.
 std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const std::vector<TChunk>& extra = {},
