@@ -27,7 +27,7 @@ std::size_t TChannelLayout::Channels() const {
 
 // Markers in WAVE order, the order of the mask's bits. Surrounds are the back
 // pair (0x30) in 5.x and quad; 7.1 names its back pair Lsr/Rsr and its side
-// pair Lss/Rss. iXML FUNCTIONs use the dictionary's names where it has them
+// pair Lss/Rss, and so does 5.1(side) its side pair. iXML FUNCTIONs use the dictionary's names where it has them
 // (LCR, LCRS, 5.1), and the layout's own name elsewhere.
 const std::vector<TChannelLayout>& KnownLayouts() {
     static const std::vector<TChannelLayout> layouts = {
@@ -38,8 +38,8 @@ const std::vector<TChannelLayout>& KnownLayouts() {
         Layout("quad", 0x33, {"L", "R", "Ls", "Rs"}, "quad"),
         Layout("5.0", 0x37, {"L", "R", "C", "Ls", "Rs"}, "5.0"),
         Layout("5.1", 0x3F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
-        // Same markers as 5.1, so named only: markers alone give the back pair.
-        Layout("5.1(side)", 0x60F, {"L", "R", "C", "LFE", "Ls", "Rs"}, "5.1"),
+        // Side speakers, so the side markers; iXML's 5.1 roles name them surrounds.
+        {"5.1(side)", 0x60F, {"L", "R", "C", "LFE", "Lss", "Rss"}, {"L-5.1", "R-5.1", "C-5.1", "LFE-5.1", "Ls-5.1", "Rs-5.1"}},
         Layout("7.1", 0x63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}, "7.1"),
     };
     return layouts;
@@ -78,7 +78,7 @@ std::optional<TChannelLayout> LayoutOfMarkers(const std::vector<std::string>& ma
     for (const auto& layout : KnownLayouts()) {
         auto own = layout.markers;
         std::sort(own.begin(), own.end());
-        if (own == wanted) return layout;  // 5.1 comes before 5.1(side)
+        if (own == wanted) return layout;
     }
     return std::nullopt;
 }

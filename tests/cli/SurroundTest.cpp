@@ -68,6 +68,7 @@ TEST_F(SurroundTest, StemsGivenInAnyOrderLandInWaveOrderAsSoxMergesThem) {
         {"3.0", {"L", "R", "C"}},
         {"quad", {"L", "R", "Ls", "Rs"}},
         {"5.1", {"L", "R", "C", "LFE", "Ls", "Rs"}},
+        {"5.1(side)", {"L", "R", "C", "LFE", "Lss", "Rss"}},
         {"7.1", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}},
     };
     for (const char* sampleFormat : {"pcm_s16le", "pcm_s24le", "pcm_f32le"}) {
@@ -100,6 +101,38 @@ TEST_F(SurroundTest, AForcedLayoutTakesUnmarkedFilesAsGiven) {
     EXPECT_EQ(run.out, "Wrote " + Path("reel.wav") + " (24000 frames, 48000 Hz, 24-bit, 6 channels, 5.1(side))\n");
     EXPECT_EQ(Probe(Path("reel.wav")), "codec_name=pcm_s24le\nchannels=6\nchannel_layout=5.1(side)\n");
     EXPECT_TRUE(DataChunkBytes(dir / "reel.wav") == SoxMergeData(files));
+}
+
+// Each channel is named by its own speaker, so a split and a combine give
+// the file's layout back: a side pair stays a side pair.
+TEST_F(SurroundTest, ASplitAndACombineKeepTheLayout) {
+    const struct {
+        const char* stem;
+        const char* layout;
+        std::vector<std::string> markers;
+    } cases[] = {
+        {"a", "5.1", {"L", "R", "C", "LFE", "Ls", "Rs"}},
+        {"b", "5.1(side)", {"L", "R", "C", "LFE", "Lss", "Rss"}},
+        {"c", "7.1", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}},
+    };
+    for (const auto& [stem, layout, markers] : cases) {
+        SCOPED_TRACE(layout);
+        std::vector<std::string> numbered;
+        for (std::size_t i = 0; i < markers.size(); ++i) numbered.push_back("track" + std::to_string(i + 1));
+        std::vector<std::string> arguments = {"-c", "--layout", layout, "--output", Path(std::string(stem) + ".wav")};
+        for (const auto& file : MakeStems(std::string("source-") + stem, numbered, "pcm_s16le")) arguments.push_back(file);
+        ASSERT_EQ(Run(arguments).exitCode, 0);
+
+        ASSERT_EQ(Run({"--split", Path(std::string(stem) + ".wav")}).exitCode, 0);
+        std::vector<std::string> split = {"--channels"};
+        for (const auto& marker : markers) split.push_back(Path(std::string(stem) + "." + marker + ".wav"));
+        const TRun run = Run(split);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string combined = Path(std::string(stem) + "." + layout + ".wav");
+        EXPECT_EQ(Probe(combined), "codec_name=pcm_s16le\nchannels=" + std::to_string(markers.size()) +
+                                       "\nchannel_layout=" + layout + "\n");
+        EXPECT_TRUE(DataChunkBytes(combined) == DataChunkBytes(dir / (std::string(stem) + ".wav")));
+    }
 }
 
 TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {

@@ -68,7 +68,7 @@ TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
         {{"L", "C", "R", "Ls", "Rs", "LFE"}, "5.1"},
         {{"L", "C", "R", "Lss", "Rss", "Lsr", "Rsr", "LFE"}, "7.1"},
         {{"L", "R", "C", "Rs"}, nullptr},
-        {{"L", "R", "C", "LFE", "Lss", "Rss"}, nullptr},
+        {{"L", "R", "C", "LFE", "Lss", "Rss"}, "5.1(side)"},
         {{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}, nullptr},
         {{"C"}, nullptr},
         {{"L", "L"}, nullptr},
