@@ -148,6 +148,13 @@ void MirrorBext(pugi::xml_node root, std::string_view stereoBext) {
     for (std::string_view name : LoudnessMirror) RemoveChildren(mirror, name);
 }
 
+// What describes the new file's audio as a whole: the bext mirrored, and no
+// loudness measured on the source's (the bext states its own as unknown).
+void DescribeNewAudio(pugi::xml_node root, std::optional<std::string_view> bext) {
+    if (bext) MirrorBext(root, *bext);
+    RemoveChildren(root, "LOUDNESS");
+}
+
 // Spaces (or zero bytes, as the source had) up to the source's size, so that
 // an editor that rewrites iXML in place still finds its room.
 void KeepPadding(std::string& text, std::string_view source) {
@@ -198,7 +205,7 @@ std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::
     // and it is not the file the source's FILE_UID names.
     RemoveChildren(root, "FILE_SET");
     if (Child(root, "FILE_UID")) SetChild(root, "FILE_UID", NewUid());
-    if (bext) MirrorBext(root, *bext);
+    DescribeNewAudio(root, bext);
 
     combined.body = Saved(*document, baseBody);
     return combined;
@@ -235,7 +242,7 @@ std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t ch
     SetChild(set, "FAMILY_UID", family);
     SetChild(set, "FILE_SET_INDEX", position);
     SetChild(root, "FILE_UID", NewUid());
-    if (bext) MirrorBext(root, *bext);
+    DescribeNewAudio(root, bext);
     return Saved(*document, body);
 }
 

@@ -1,6 +1,7 @@
 #include "OutputMetadata.h"
 
 #include "Bext.h"
+#include "CarriedChunks.h"
 #include "Ixml.h"
 #include "Messages.h"
 
@@ -50,16 +51,26 @@ public:
         CompareTimecodes(bext.has_value());
         if (!carry) return std::move(output_);
         Ixml(roles, bext);
+        TCarriedChunks carried(format_.frames, file_);
+        const auto take = [&](const TChunk& chunk, std::size_t source) {
+            if (auto checked = carried.Carry(chunk, Subject(source), output_.warnings)) output_.chunks.push_back(std::move(*checked));
+        };
         if (const auto source = Source("LIST INFO")) {
-            if (const auto& body = *NamedBody(channels_[*source].chunks, "LIST INFO")) output_.chunks.push_back({"LIST", *body});
+            if (const auto& body = *NamedBody(channels_[*source].chunks, "LIST INFO")) take({"LIST", *body}, *source);
         }
         for (std::string_view kind : CopiedKinds) {
             const auto source = Source(kind);
             const TChunk* chunk = source ? CopiedChunk(channels_[*source].chunks, kind) : nullptr;
-            if (chunk != nullptr) output_.chunks.push_back(*chunk);
+            if (chunk != nullptr) take(*chunk, *source);
         }
         if (!first.leftOut.empty()) Warn(messages::ChunksNotCarried(Subject(0), first.leftOut, file_));
-        for (const auto& [channel, kinds] : standIns_) Warn(messages::TakenFrom(Subject(0), kinds, Subject(channel), file_));
+        // A channel that stood in is read as the first is: what it holds and
+        // the new file does not carry is named too.
+        for (const auto& [channel, kinds] : standIns_) {
+            Warn(messages::TakenFrom(Subject(0), kinds, Subject(channel), file_));
+            const auto& leftOut = channels_[channel].chunks.leftOut;
+            if (!leftOut.empty()) Warn(messages::ChunksNotCarried(Subject(channel), leftOut, file_));
+        }
         return std::move(output_);
     }
 

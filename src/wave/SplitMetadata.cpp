@@ -1,6 +1,7 @@
 #include "OutputMetadata.h"
 
 #include "Bext.h"
+#include "CarriedChunks.h"
 #include "Ixml.h"
 #include "Messages.h"
 
@@ -32,8 +33,16 @@ TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputForma
         else
             output.chunks.push_back({"iXML", std::move(*ixml)});
     }
-    if (input.listInfo) output.chunks.push_back({"LIST", *input.listInfo});
-    for (const auto& chunk : input.copied) output.chunks.push_back(chunk);
+    TCarriedChunks carried(mono.frames, std::string(file));
+    const auto take = [&](const TChunk& chunk) {
+        if (auto checked = carried.Carry(chunk, subject, output.warnings)) output.chunks.push_back(std::move(*checked));
+    };
+    if (input.listInfo) take({"LIST", *input.listInfo});
+    // In CopiedKinds' order, so the cue points are known before their labels.
+    for (std::string_view kind : CopiedKinds) {
+        for (const auto& chunk : input.copied)
+            if (ChunkKind(chunk.id, chunk.body) == kind) take(chunk);
+    }
     if (!input.leftOut.empty()) output.warnings.push_back(messages::ChunksNotCarried(subject, input.leftOut, file));
     return output;
 }

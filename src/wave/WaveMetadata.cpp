@@ -16,8 +16,21 @@ bool IsOneOf(std::string_view kind, const auto& kinds) {
 }  // namespace
 
 std::string ChunkKind(std::string_view id, std::string_view body) {
-    std::string kind(id);
-    while (!kind.empty() && (kind.back() == ' ' || kind.back() == '\0')) kind.pop_back();
+    while (!id.empty() && (id.back() == ' ' || id.back() == '\0')) id.remove_suffix(1);
+    // An identifier is any four bytes: what is not printable ASCII is shown as
+    // \xHH, so a hostile one cannot drive the terminal a warning goes to.
+    std::string kind;
+    for (const char c : id) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            kind += c;
+        } else {
+            constexpr std::string_view Hex = "0123456789abcdef";
+            kind += "\\x";
+            kind += Hex[byte >> 4];
+            kind += Hex[byte & 0xF];
+        }
+    }
     if (id == "LIST" && body.size() >= 4) {
         kind += ' ';
         kind += ChunkKind(body.substr(0, 4), {});

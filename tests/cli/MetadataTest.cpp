@@ -95,8 +95,8 @@ TEST_F(CliMetadata, MidSideRolesMarkersAndANewIdentityTravel) {
 
     // Cue offsets count frames: the markers stand where they stood.
     const std::string chunks = ShellOutput("sndfile-info " + ShellQuote(output));
-    for (const char* line : {"Cue ID :  1  Pos :     1  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :   480",
-                             "Cue ID :  2  Pos :     2  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :   960",
+    for (const char* line : {"Cue ID :  1  Pos :   480  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :   480",
+                             "Cue ID :  2  Pos :   960  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :   960",
                              "labl : 1 : Verse", "labl : 2 : Chorus", "Channels      : 2"})
         EXPECT_NE(chunks.find(line), std::string::npos) << line << " in\n" << chunks;
     EXPECT_EQ(chunks.find("chna"), std::string::npos);

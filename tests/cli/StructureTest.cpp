@@ -43,3 +43,63 @@ TEST_F(StructureTest, AnOddDataChunkIsFollowedByItsPad) {
 
 }  // namespace
 }  // namespace twinlace
+
+namespace twinlace {
+namespace {
+
+using namespace test;
+
+// A carried chunk that breaks its kind's layout is left out and named; points
+// and loops outside the frames and labels of points left out are dropped; what
+// is carried opens in libsndfile.
+TEST_F(StructureTest, CarriedChunksAreCheckedBeforeTheyAreCarried) {
+    const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
+    const std::string samples = "L0L1L2L3";  // 4 frames
+    const std::string malformed = " chunk is malformed - not carried into the stereo file";
+    const struct {
+        const char* name;
+        std::string chunks;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"acid", Chunk("acid", "x"), {"Left channel's acid" + malformed}},
+        {"smpl", Chunk("smpl", "0123456789"), {"Left channel's smpl" + malformed}},
+        {"cart", Chunk("cart", "0100"), {"Left channel's cart" + malformed}},
+        {"labl", Chunk("cue ", CueBody({1})) + Chunk("LIST", "adtl" + Chunk("labl", "\1\0")),
+         {"Left channel's LIST adtl" + malformed}},
+        {"count", Chunk("cue ", Le32(3) + CueBody({1}).substr(4)), {"Left channel's cue" + malformed}},
+        {"info", Chunk("LIST", "INFO" + Chunk("INAM", 99, "Song")), {"Left channel's LIST INFO" + malformed}},
+        {"points", Chunk("cue ", CueBody({1, 4, 9000})) + Chunk("LIST", LabelsBody({"in", "end", "far"})),
+         {"Left channel's cue chunk: 2 of 3 points past the last frame - left out of the stereo file",
+          "Left channel's LIST adtl chunk: 2 of 3 labels of no cue point carried - left out of the stereo file"}},
+        {"loops", Chunk("smpl", SamplerBody({{0, 3}, {2, 4}, {3, 1}})),
+         {"Left channel's smpl chunk: 2 of 3 loops outside the frames - left out of the stereo file"}},
+    };
+    for (const auto& [name, chunks, warnings] : cases) {
+        SCOPED_TRACE(name);
+        const std::string left = std::string(name) + ".L.wav", right = std::string(name) + ".R.wav";
+        WriteBytes(dir / left, RiffWave(fmt + Chunk("data", samples) + chunks));
+        WriteBytes(dir / right, MonoPcm("R0R1R2R3"));
+        const TRun run = Run({"-q", Path(left), Path(right)});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::string expected;
+        for (const auto& warning : warnings) expected += warning + '\n';
+        EXPECT_EQ(run.err, expected);
+        EXPECT_EQ(SndfileComplaints(dir / (std::string(name) + ".stereo.wav")), "");
+    }
+}
+
+// A cue point states its frame as uncompressed data does: no byte offset of
+// the mono file it came from survives into the stereo one.
+TEST_F(StructureTest, CuePointsStateTheirFrameForTheNewFile) {
+    std::string point = Le32(1) + Le32(3) + "data" + Le32(0) + Le32(6) + Le32(0);  // block start: the mono file's bytes
+    WriteBytes(dir / "c.L.wav", RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + Chunk("data", "L0L1L2L3") +
+                                         Chunk("cue ", Le32(1) + point)));
+    WriteBytes(dir / "c.R.wav", MonoPcm("R0R1R2R3"));
+    ASSERT_EQ(Run({"-q", Path("c.L.wav"), Path("c.R.wav")}).exitCode, 0);
+    const std::string info = ShellOutput("sndfile-info " + ShellQuote(dir / "c.stereo.wav"));
+    EXPECT_NE(info.find("Cue ID :  1  Pos :     3  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :     3"), std::string::npos)
+        << info;
+}
+
+}  // namespace
+}  // namespace twinlace

@@ -60,8 +60,16 @@ std::string CueBody(std::initializer_list<std::uint32_t> offsets) {
     std::uint32_t id = 0;
     for (std::uint32_t offset : offsets) {
         ++id;
-        body += Le32(id) + Le32(id) + "data" + Le32(0) + Le32(0) + Le32(offset);
+        body += Le32(id) + Le32(offset) + "data" + Le32(0) + Le32(0) + Le32(offset);
     }
+    return body;
+}
+
+std::string SamplerBody(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> loops) {
+    std::string body = Le32(0) + Le32(0) + Le32(20833) + Le32(60) + Le32(0) + Le32(0) + Le32(0) +
+                       Le32(static_cast<std::uint32_t>(loops.size())) + Le32(0);
+    std::uint32_t id = 0;
+    for (const auto& [start, end] : loops) body += Le32(++id) + Le32(0) + Le32(start) + Le32(end) + Le32(0) + Le32(0);
     return body;
 }
 

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // Builds WAV images as byte strings, well-formed or not, for tests.
 namespace twinlace::test {
@@ -42,6 +43,10 @@ std::string BextBody(std::string_view description, std::uint64_t timeReference, 
 
 // A cue chunk's body with a marker (ids from 1) at each of the frame `offsets`.
 std::string CueBody(std::initializer_list<std::uint32_t> offsets);
+
+// A smpl chunk's body with a forward loop (ids from 1) over each pair of
+// start and end frames, and no sampler data.
+std::string SamplerBody(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> loops);
 
 // A LIST adtl body with a label for each cue id (from 1).
 std::string LabelsBody(std::initializer_list<std::string_view> labels);

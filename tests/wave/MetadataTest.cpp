@@ -209,6 +209,19 @@ TEST(Ixml, TheStereoFileHasItsOwnIdentityAndItsBextMirrored) {
               "<BWF_CODING_HISTORY>A=PCM,M=mono\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n</BWF_CODING_HISTORY></BEXT>");
 }
 
+// Loudness measured on the source describes no combined or split file.
+TEST(Ixml, TheSourcesLoudnessIsNotCarried) {
+    const std::string source = "<BWFXML><TAPE>A01</TAPE><LOUDNESS><LOUDNESS_VALUE>-23.0</LOUDNESS_VALUE>"
+                               "<MAX_TRUE_PEAK_LEVEL>-1.0</MAX_TRUE_PEAK_LEVEL></LOUDNESS></BWFXML>";
+    const std::string stereo = StereoIxmlBody(source, std::nullopt);
+    const auto split = ixml::ForSplitChannel(source, 0, 2, "LEFT", "FAMILY", std::nullopt);
+    ASSERT_TRUE(split);
+    for (const std::string& made : {stereo, *split}) {
+        EXPECT_EQ(made.find("LOUDNESS"), std::string::npos) << made;
+        EXPECT_NE(made.find("<TAPE>A01</TAPE>"), std::string::npos) << made;
+    }
+}
+
 TEST(Ixml, PaddingIsKeptUpToTheSourcesSize) {
     for (const char pad : {' ', '\0'}) {
         const std::string source = "<BWFXML><TAPE>A01</TAPE></BWFXML>\n" + std::string(400, pad);
@@ -228,7 +241,7 @@ TWaveMetadata ReadFrom(const std::string& bytes) {
 
 const std::string Fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
 const std::string Data = Chunk("data", "L0L1");
-const std::string Cue = CueBody({480});
+const std::string Cue = CueBody({4});
 const std::string Adtl = LabelsBody({"Verse"});
 
 TEST(WaveMetadata, TakesTheFirstChunkOfEachKindWhereverItStands) {
@@ -245,6 +258,15 @@ TEST(WaveMetadata, TakesTheFirstChunkOfEachKindWhereverItStands) {
     EXPECT_EQ(ReadFrom(RiffWave(Fmt + Data)), TWaveMetadata{});
     // The same chunks behind another magic are no WAV file's metadata.
     EXPECT_EQ(ReadFrom("RIFX" + Le32(40) + "WAVE" + Fmt + Chunk("bext", "b1") + Data), TWaveMetadata{});
+}
+
+// Kinds are shown to users: an identifier's bytes outside printable ASCII are escaped.
+TEST(WaveMetadata, KindsShowUnprintableBytesEscaped) {
+    EXPECT_EQ(ChunkKind("\x1b[2J", ""), "\\x1b[2J");
+    EXPECT_EQ(ChunkKind(std::string_view("ab\xff\0", 4), ""), "ab\\xff");
+    EXPECT_EQ(ChunkKind("LIST", "ex\tf...."), "LIST ex\\x09f");
+    const TWaveMetadata metadata = ReadFrom(RiffWave(Fmt + Data + Chunk("\x1b[2J", "clear")));
+    EXPECT_EQ(metadata.leftOut, std::vector<std::string>{"\\x1b[2J"});
 }
 
 TEST(WaveMetadata, RefusesChunksOverTheLimitOrPastTheEnd) {
@@ -268,7 +290,7 @@ TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
     const TWaveMetadata left{.bext = BextBody(100, 2, ""), .ixml = "<BWFXML/>", .listInfo = "INFOINAM" + Le32(2) + "Hi",
                              .refused = {}, .copied = {{"cue ", Cue}, {"LIST", Adtl}}, .leftOut = {}};
     const TWaveMetadata right{.bext = BextBody(100, 2, ""), .ixml = {}, .listInfo = {}, .refused = {},
-                              .copied = {{"smpl", "loop"}}, .leftOut = {"chna"}};
+                              .copied = {{"smpl", SamplerBody({{2, 8}})}}, .leftOut = {"chna"}};
     const TOutputMetadata stereo = Stereo(left, right);
     std::vector<std::string> ids;
     for (const auto& chunk : stereo.chunks) ids.push_back(chunk.id);
@@ -276,7 +298,9 @@ TEST(StereoMetadata, CarriesTheLeftFilesChunksInOrder) {
     EXPECT_EQ(stereo.chunks[2].body, *left.listInfo);
     EXPECT_EQ(stereo.chunks[3].body, Cue);  // cue offsets count frames: they hold unchanged
     EXPECT_EQ(stereo.chunks[4].body, Adtl);
-    EXPECT_EQ(stereo.warnings, (std::vector<std::string>{"Left channel has no smpl - the stereo file takes the Right channel's"}));
+    // What the channel that stood in holds and the stereo file leaves out is named, as the left's is.
+    EXPECT_EQ(stereo.warnings, (std::vector<std::string>{"Left channel has no smpl - the stereo file takes the Right channel's",
+                                                         "Right channel's chna chunk is not carried into the stereo file"}));
 }
 
 TEST(StereoMetadata, TheRightFileStandsInForWhatTheLeftLacks) {

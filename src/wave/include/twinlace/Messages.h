@@ -122,6 +122,12 @@ inline std::string MetadataNotCarried(std::string_view subject, std::string_view
     return std::string(subject) + "'s " + std::string(chunk) + " chunk " + std::string(why) + " - not carried into the " +
            std::string(file) + " file";
 }
+// "Left channel's cue chunk: 2 of 5 points past the last frame - left out of the stereo file"
+inline std::string PartLeftOut(std::string_view subject, std::string_view chunk, std::size_t count, std::size_t of,
+                               std::string_view what, std::string_view file = "stereo") {
+    return std::string(subject) + "'s " + std::string(chunk) + " chunk: " + std::to_string(count) + " of " + std::to_string(of) +
+           " " + std::string(what) + " - left out of the " + std::string(file) + " file";
+}
 inline std::string IxmlTracksTooLarge(std::string_view subject, std::string_view file = "stereo") {
     return std::string(subject) + "'s iXML track makes the " + std::string(file) + " iXML larger than 1 MiB - not carried into the " +
            std::string(file) + " file";
