@@ -52,6 +52,8 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
     const TChannelTest steps[] = {
         [&](std::size_t i) {
             if (!IsWaveFile(info(i))) return std::optional<std::string>(say.NotWav(i));
+            // A damaged file is refused for its own fault, before what the fault makes it look like.
+            if (!info(i).Damage.empty()) return std::optional<std::string>(say.Damaged(i, info(i).Damage));
             return when(info(i).Coding == TSampleCoding::Other, say.NotPcm(i));
         },
         [&](std::size_t i) { return when(info(i).nChannels != 1, say.NotMono(i)); },
@@ -66,7 +68,17 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
         },
         [&](std::size_t i) { return when(info(i).nBlockAlign != info(0).nBlockAlign, say.Differs(i, D::BlockAlign)); },
         [&](std::size_t i) { return when(info(i).DataPosition == NoDataChunk, say.NoData(i)); },
-        [&](std::size_t i) { return when(info(i).DataSize != info(0).DataSize, say.Differs(i, D::DataSize)); },
+        [&](std::size_t i) {
+            if (info(i).DataSize == info(0).DataSize) return std::optional<std::string>();
+            // Where a channel's own fault explains the difference, that is named.
+            for (const std::size_t channel : {std::size_t{0}, i}) {
+                const auto& own = info(channel);
+                if (own.DataSize == 0) return std::optional<std::string>(say.Damaged(channel, messages::damage::NoSamples));
+                if (const auto stray = static_cast<std::uint64_t>(own.DataSize % own.nBlockAlign); stray != 0)
+                    return std::optional<std::string>(say.Damaged(channel, messages::damage::PartialFrame(stray)));
+            }
+            return std::optional<std::string>(say.Differs(i, D::DataSize));
+        },
     };
     for (const auto& step : steps)
         if (auto refusal = EachChannel(count, step)) return refusal;
@@ -76,6 +88,7 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
 std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, const TWaveInfo& info) {
     const messages::TChannelRefusals say({path});
     if (!IsWaveFile(info) || info.nChannels == 0) return say.NotWav(0);
+    if (!info.Damage.empty()) return say.Damaged(0, info.Damage);
     if (info.Coding == TSampleCoding::Other) return say.NotPcm(0);
     if (info.nChannels > MostChannels) return messages::TooManyChannels(path, info.nChannels, MostChannels);
     if (info.nSamplesPerSec == 0) return say.RateZero(0);

@@ -65,7 +65,9 @@ std::optional<TChannelLayout> LayoutNamed(std::string_view text) {
     std::uint32_t mask = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data() + 2, end, mask, 16);
-    if (error != std::errc() || stop != end || mask == 0) return std::nullopt;
+    // Bits from 0x40000 up name no speaker (0x80000000 is "all of them").
+    constexpr std::uint32_t ReservedSpeakerBits = 0xFFFC0000;
+    if (error != std::errc() || stop != end || mask == 0 || (mask & ReservedSpeakerBits) != 0) return std::nullopt;
     for (const auto& layout : KnownLayouts())
         if (layout.mask == mask) return layout;
     const auto channels = static_cast<std::size_t>(std::popcount(mask));

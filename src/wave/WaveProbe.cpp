@@ -91,18 +91,67 @@ std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLen
     return found;
 }
 
+namespace {
+
+// What a walk saw of the file's structure, beyond where fmt and data are.
+struct TStructure {
+    std::int64_t length = 0;
+    TContainer container = TContainer::Riff;
+    std::optional<TChunkLocation> fmt, data, ds64;
+    int fmtChunks = 0, dataChunks = 0;
+    // The chunk the file ends inside, and how many bytes it lacks.
+    std::optional<std::pair<std::string, std::uint64_t>> cut;
+
+    std::uint64_t Missing(const TChunkLocation& chunk) const {
+        const auto held = static_cast<std::uint64_t>(length - chunk.position);
+        return chunk.size > held ? chunk.size - held : 0;
+    }
+};
+
+// The first fault of the file's structure, as a phrase after its name; empty
+// when it holds. A plain RIFF data size of 0xFFFFFFFF is a streaming writer's
+// "to the end of the file", not a fault.
+std::string DamageOf(const TStructure& file, const TWaveInfo& info) {
+    namespace damage = messages::damage;
+    if (file.Missing(*file.fmt) > 0) return damage::EndsBefore(file.Missing(*file.fmt), "fmt");
+    if (file.fmt->size < wf::PlainFmtBytes || (info.wFormatTag == wf::ExtensibleTag && file.fmt->size < wf::ExtensibleFmtBytes))
+        return damage::ShortChunk("fmt", file.fmt->size);
+    if (file.container == TContainer::Rf64 || file.container == TContainer::Bw64) {
+        if (!file.ds64) return std::string(damage::NoDs64);
+        if (file.ds64->size < wf::Ds64FixedBytes) return damage::ShortChunk("ds64", file.ds64->size);
+    }
+    if (file.fmtChunks > 1) return damage::TwoChunks("fmt");
+    if (file.dataChunks > 1) return damage::TwoChunks("data");
+    if (!file.data) return file.cut ? damage::EndsBefore(file.cut->second, file.cut->first) : std::string();
+    const bool streamed = file.container == TContainer::Riff && file.data->size == wf::SizeInDs64;
+    if (!streamed && file.Missing(*file.data) > 0) return damage::EndsBefore(file.Missing(*file.data), "data");
+    return {};
+}
+
+}  // namespace
+
 TWaveScan ScanWave(std::istream& in) {
-    const std::int64_t length = StreamLength(in);
-    std::optional<TChunkLocation> fmt, data;
+    TStructure file;
+    file.length = StreamLength(in);
+    const std::int64_t length = file.length;
     TMetadataCollector metadata(in, length);
     const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
-        if (id == "fmt " && !fmt) fmt = chunk;
-        else if (id == "data" && !data) data = chunk;
-        else metadata.Visit(id, chunk);
+        if (file.Missing(chunk) > 0) file.cut.emplace(ChunkKind(id, {}), file.Missing(chunk));
+        if (id == "fmt ") {
+            if (file.fmtChunks++ == 0) file.fmt = chunk;
+        } else if (id == "data") {
+            if (file.dataChunks++ == 0) file.data = chunk;
+        } else {
+            if (id == "ds64" && !file.ds64) file.ds64 = chunk;
+            metadata.Visit(id, chunk);
+        }
         return false;
     });
     TWaveScan scan{{}, metadata.Take()};
-    if (!container || !fmt) return scan;
+    if (!container || !file.fmt) return scan;
+    file.container = *container;
+    const auto& fmt = file.fmt;
+    const auto& data = file.data;
 
     // Fields that a short fmt chunk (or a short file) does not hold stay zero.
     std::array<unsigned char, wf::ExtensibleFmtBytes> fields{};
@@ -120,7 +169,8 @@ TWaveScan ScanWave(std::istream& in) {
 
     if (data) {
         // A truncated recording, or the 0xFFFFFFFF of a streaming writer, claims
-        // more than is there: count only the bytes the file really holds.
+        // more than is there: count only the bytes the file really holds. The
+        // first is damage and says so.
         info.DataPosition = data->position;
         const auto held = static_cast<std::uint64_t>(std::max<std::int64_t>(0, length - data->position));
         info.DataSize = static_cast<std::int64_t>(std::min(data->size, held));
@@ -128,6 +178,7 @@ TWaveScan ScanWave(std::istream& in) {
         info.DataPosition = NoDataChunk;
         info.DataSize = NoDataChunk;
     }
+    info.Damage = DamageOf(file, info);
     return scan;
 }
 

@@ -111,16 +111,33 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         rightWithoutData{good, RiffWave(fmt16)}, leftDataUnreachable{RiffWave(fmt16 + Chunk("JUNK", 900, "") + data), good},
         floatAgainstInteger{good, RiffWave(Chunk("fmt ", FmtBody(3, 1, 48000, 4, 32)) + Chunk("data", "R0R1R2R3"))},
         rateZero{RiffWave(Chunk("fmt ", FmtBody(1, 1, 0, 2, 16)) + data), good},
-        wideBlocks{RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 4, 16)) + data), good};
+        wideBlocks{RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 4, 16)) + data), good},
+        rf64WithoutDs64{good, "RF64" + Le32(0xFFFFFFFF) + "WAVE" + fmt16 + Chunk("data", 0xFFFFFFFF, "R0R1")},
+        shortDs64{good, "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", Le64(0) + Le64(4)) + fmt16 + Chunk("data", 0xFFFFFFFF, "R0R1")},
+        ds64PastEnd{good, BigWave(fmt16 + Chunk("data", 0xFFFFFFFF, "R0R1"), 1004)},
+        truncated{RiffWave(fmt16 + Chunk("data", 1004, "L0L1")), good},
+        partialFrame{good, RiffWave(fmt16 + Chunk("data", "R0R1R"))},
+        noSamples{RiffWave(fmt16 + Chunk("data", "")), good},
+        cutFmt{good, RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16).substr(0, 10)) + Chunk("data", "R0R1"))},
+        twoData{good, RiffWave(fmt16 + Chunk("data", "R0R1") + Chunk("data", "R2R3"))};
+    const std::string right = "Right channel take.R.wav ", left = "Left channel take.L.wav ";
     const std::pair<std::pair<std::string, std::string>, std::optional<std::string>> cases[] = {
         {empty, std::string(messages::RightNotWav)},
         {text, std::string(messages::RightNotWav)},
         {w64, std::nullopt},
         {rightWithoutData, std::string(messages::RightNoDataChunk)},
-        {leftDataUnreachable, std::string(messages::LeftNoDataChunk)},
+        {leftDataUnreachable, "Left channel take.L.wav ends 888 bytes before its JUNK chunk does - aborting"},
         {floatAgainstInteger, std::string(messages::DifferentSampleFormats)},
         {rateZero, std::string(messages::LeftRateZero)},
         {wideBlocks, messages::BlockAlignDisagrees("Left channel take.L.wav", 4, 16, 2)},
+        {rf64WithoutDs64, right + "has no ds64 chunk - aborting"},
+        {shortDs64, right + "has a ds64 chunk of 16 bytes, too short for its fields - aborting"},
+        {ds64PastEnd, right + "ends 1000 bytes before its data chunk does - aborting"},
+        {truncated, left + "ends 1000 bytes before its data chunk does - aborting"},
+        {partialFrame, right + "holds 1 byte past its last whole frame - aborting"},
+        {noSamples, left + "holds no samples - aborting"},
+        {cutFmt, right + "has a fmt chunk of 10 bytes, too short for its fields - aborting"},
+        {twoData, right + "has two data chunks - aborting"},
     };
     for (const auto& [files, message] : cases)
         EXPECT_EQ(Check(Probe(files.first), Probe(files.second)), message) << message.value_or("passes");

@@ -59,7 +59,8 @@ TWaveInfo Coded(std::uint16_t tag, std::uint16_t blockAlign, std::int16_t bits, 
 struct ProbeCase {
     const char* name;
     std::string bytes;
-    TWaveInfo expected;
+    TWaveInfo expected;  // its Damage is `damage`
+    std::string damage = {};
 };
 
 void PrintTo(const ProbeCase& testCase, std::ostream* out) {
@@ -69,7 +70,9 @@ void PrintTo(const ProbeCase& testCase, std::ostream* out) {
 class ProbeTable : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeTable, GivesTheSummary) {
-    EXPECT_EQ(Probe(GetParam().bytes), GetParam().expected);
+    TWaveInfo expected = GetParam().expected;
+    expected.Damage = GetParam().damage;
+    EXPECT_EQ(Probe(GetParam().bytes), expected) << "damage: " << Probe(GetParam().bytes).Damage;
 }
 
 std::string Repeat(const std::string& piece, int times) {
@@ -103,11 +106,13 @@ INSTANTIATE_TEST_SUITE_P(
                   RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16).substr(0, 14)) + Data8),
                   TWaveInfo{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
                           .nBlockAlign = 2, .wBitsPerSample = 0, .DataPosition = 42, .DataSize = 8,
-                          .Coding = Integer, .wValidBitsPerSample = 0}},
+                          .Coding = Integer, .wValidBitsPerSample = 0},
+                  "has a fmt chunk of 14 bytes, too short for its fields"},
         ProbeCase{"FileEndsInsideFmtFields", RiffWave(Chunk("fmt ", 16, FmtBody(1, 1, 48000, 2, 16).substr(0, 6))),
                   TWaveInfo{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 0,
                           .nBlockAlign = 0, .wBitsPerSample = 0, .DataPosition = -1, .DataSize = -1,
-                          .Coding = Integer, .wValidBitsPerSample = 0}},
+                          .Coding = Integer, .wValidBitsPerSample = 0},
+                  "ends 10 bytes before its fmt chunk does"},
         // The extensible form: the coding from the SubFormat, the valid bits from their field.
         ProbeCase{"ExtensiblePcm", RiffWave(Extensible(3, 24, 24, PcmGuid) + Data8),
                   Coded(0xFFFE, 3, 24, 68, Integer, 24)},
@@ -129,21 +134,28 @@ INSTANTIATE_TEST_SUITE_P(
                       auto cutShort = Coded(0xFFFE, 3, 24, 52, Other, 0);
                       cutShort.dwChannelMask = 0;  // not read from a cut fmt
                       return cutShort;
-                  }()},
+                  }(),
+                  "has a fmt chunk of 24 bytes, too short for its fields"},
         // Tag 3: 32 or 64 bits, with or without cbSize, with or without fact.
         ProbeCase{"Float32Fmt18", RiffWave(FloatFmt(32, true) + Chunk("fact", Le32(2)) + Data8),
                   Coded(3, 4, 32, 58, Float, 32)},
         ProbeCase{"Float64Fmt16NoFact", RiffWave(FloatFmt(64, false) + Data8), Coded(3, 8, 64, 44, Float, 64)},
         ProbeCase{"Float24IsOther", RiffWave(FloatFmt(24, false) + Data8), Coded(3, 3, 24, 44, Other, 0)},
         ProbeCase{"FmtSizeAllOnesIsStillFound", RiffWave(Chunk("fmt ", 0xFFFFFFFF, FmtBody(1, 1, 48000, 2, 16))),
-                  NoData},
+                  NoData,
+                  "ends 4294967279 bytes before its fmt chunk does"},
         ProbeCase{"NoDataChunk", RiffWave(Fmt16), NoData},
-        ProbeCase{"DataClaimsMoreThanFileHolds", RiffWave(Fmt16 + Chunk("data", 1000, Samples)), Mono16(44, 8)},
+        ProbeCase{"DataClaimsMoreThanFileHolds", RiffWave(Fmt16 + Chunk("data", 1000, Samples)), Mono16(44, 8),
+                  "ends 992 bytes before its data chunk does"},
         ProbeCase{"StreamingWritersUnknownDataSize", RiffWave(Fmt16 + Chunk("data", 0xFFFFFFFF, Samples)),
                   Mono16(44, 8)},
-        ProbeCase{"ChunkRunningPastEndHidesTarget", RiffWave(Fmt16 + Chunk("JUNK", 5000, "ab") + Data8), NoData},
+        ProbeCase{"ChunkRunningPastEndHidesTarget", RiffWave(Fmt16 + Chunk("JUNK", 5000, "ab") + Data8), NoData,
+                  "ends 4982 bytes before its JUNK chunk does"},
         ProbeCase{"SizeThatWouldStepBackwardsEndsWalk", RiffWave(Fmt16 + Chunk("JUNK", 0xFFFFFFF8, "") + Data8),
-                  NoData},
+                  NoData,
+                  "ends 4294967272 bytes before its JUNK chunk does"},
+        ProbeCase{"TwoFmtChunks", RiffWave(Fmt16 + Fmt16 + Data8), Mono16(68, 8), "has two fmt chunks"},
+        ProbeCase{"TwoDataChunks", RiffWave(Fmt16 + Data8 + Data8), Mono16(44, 8), "has two data chunks"},
         ProbeCase{"IdentifierInOtherCaseDoesNotMatch", RiffWave(Fmt16 + Chunk("DATA", Samples)), NoData},
         ProbeCase{"IdentifierWithZeroByteDoesNotMatch", RiffWave(Fmt16 + Chunk(std::string("da\0a", 4), Samples)),
                   NoData},
@@ -152,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         // RF64 and BW64: sizes of 0xFFFFFFFF come from ds64, still clamped to the file.
         ProbeCase{"Rf64DataSizeFromDs64", BigWave(Fmt16 + Data32 + "tail", 8), Mono16(80, 8, TContainer::Rf64)},
         ProbeCase{"Bw64DataSizeFromDs64", BigWave(Fmt16 + Data32, 6, "", "BW64"), Mono16(80, 6, TContainer::Bw64)},
-        ProbeCase{"Ds64DataSizePastEndIsClamped", BigWave(Fmt16 + Data32, 1ull << 40), Mono16(80, 8, TContainer::Rf64)},
+        ProbeCase{"Ds64DataSizePastEndIsClamped", BigWave(Fmt16 + Data32, 1ull << 40), Mono16(80, 8, TContainer::Rf64),
+                  "ends 1099511627768 bytes before its data chunk does"},
         ProbeCase{"Ds64TableSizesALargeChunk",
                   BigWave(Fmt16 + Chunk("JUNK", 0xFFFFFFFF, "ab") + Data32, 8, "JUNK" + Le64(2)),
                   Mono16(102, 8, TContainer::Rf64)},
@@ -162,10 +175,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Chunk("JUNK", 0xFFFFFFFF, "ab") + Fmt16 + Data32,
                   Zero},
         ProbeCase{"Rf64WithoutDs64ClampsToFile", "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Fmt16 + Data32,
-                  Mono16(44, 8, TContainer::Rf64)},
+                  Mono16(44, 8, TContainer::Rf64),
+                  "has no ds64 chunk"},
         ProbeCase{"Ds64ShorterThanItsFieldsIsIgnored",
                   "RF64" + Le32(0xFFFFFFFF) + "WAVE" + Chunk("ds64", Le64(0) + Le64(2)) + Fmt16 + Data32,
-                  Mono16(68, 8, TContainer::Rf64)},
+                  Mono16(68, 8, TContainer::Rf64),
+                  "has a ds64 chunk of 16 bytes, too short for its fields"},
         ProbeCase{"RiffIgnoresDs64", RiffWave(Chunk("ds64", Le64(0) + Le64(2) + Le64(0) + Le32(0)) + Fmt16 + Data32),
                   Mono16(80, 8)},
         ProbeCase{"NoFmtChunk", RiffWave(Data8), Zero},
@@ -183,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
                           .Coding = Float, .wValidBitsPerSample = 32, .Container = TContainer::W64}},
         ProbeCase{"W64DataPastEndIsClamped",
                   W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "data" + W64GuidTail() + Le64(1000) + Samples),
-                  Mono16(104, 8, TContainer::W64)},
+                  Mono16(104, 8, TContainer::W64),
+                  "ends 968 bytes before its data chunk does"},
         ProbeCase{"W64SizeBelowItsHeaderEndsWalk",
                   W64Wave(W64Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + "JUNK" + W64GuidTail() + Le64(8) +
                           W64Chunk("data", Samples)),

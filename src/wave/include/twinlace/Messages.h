@@ -46,6 +46,24 @@ inline std::string BlockAlignDisagrees(std::string_view subject, unsigned blockA
            "-bit samples take " + std::to_string(expected) + " bytes - aborting";
 }
 
+// What keeps a file's structure from holding, said after its name.
+namespace damage {
+inline std::string EndsBefore(std::uint64_t bytes, std::string_view chunk) {
+    return "ends " + std::to_string(bytes) + " bytes before its " + std::string(chunk) + " chunk does";
+}
+inline constexpr std::string_view NoDs64 = "has no ds64 chunk";
+inline std::string ShortChunk(std::string_view chunk, std::uint64_t bytes) {
+    return "has a " + std::string(chunk) + " chunk of " + std::to_string(bytes) + " bytes, too short for its fields";
+}
+inline std::string TwoChunks(std::string_view chunk) {
+    return "has two " + std::string(chunk) + " chunks";
+}
+inline std::string PartialFrame(std::uint64_t bytes) {
+    return "holds " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " past its last whole frame";
+}
+inline constexpr std::string_view NoSamples = "holds no samples";
+}  // namespace damage
+
 // What two channel files may differ in.
 enum class TDifference { Rate, SampleFormat, BlockAlign, DataSize };
 
@@ -64,9 +82,11 @@ public:
     }
     std::string NoData(std::size_t i) const { return Pick(i, LeftNoDataChunk, RightNoDataChunk, "has no data chunk"); }
     std::string BlockAlignDisagrees(std::size_t i, unsigned blockAlign, int bits, unsigned expected) const {
-        const std::string path = ShownPath(paths_[i]);
-        return messages::BlockAlignDisagrees(pair_ ? (i == 0 ? "Left channel " : "Right channel ") + path : path, blockAlign,
-                                             bits, expected);
+        return messages::BlockAlignDisagrees(Subject(i), blockAlign, bits, expected);
+    }
+    // "Left channel /x/t.L.wav ends 1000 bytes before its data chunk does - aborting"
+    std::string Damaged(std::size_t i, std::string_view damage) const {
+        return Subject(i) + " " + std::string(damage) + " - aborting";
     }
     std::string Differs(std::size_t i, TDifference what) const {
         static constexpr std::string_view pairTexts[] = {DifferentRates, DifferentSampleFormats, DifferentBlockAlign,
@@ -79,6 +99,11 @@ public:
     }
 
 private:
+    // "Left channel <path>" in a pair, the path alone otherwise.
+    std::string Subject(std::size_t i) const {
+        const std::string path = ShownPath(paths_[i]);
+        return pair_ ? (i == 0 ? "Left channel " : "Right channel ") + path : path;
+    }
     std::string Pick(std::size_t i, std::string_view left, std::string_view right, std::string_view what) const {
         if (pair_) return std::string(i == 0 ? left : right);
         return ShownPath(paths_[i]) + " " + std::string(what) + " - aborting";

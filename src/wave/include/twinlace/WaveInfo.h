@@ -33,6 +33,9 @@ struct TWaveInfo {
     std::uint16_t wValidBitsPerSample = 0;  // bits of each sample that carry sound
     TContainer Container = TContainer::Riff;
     std::uint32_t dwChannelMask = 0;  // the speakers of an extensible file, in WAVE order; 0 otherwise
+    // What keeps the file's structure from holding, as a phrase after its name
+    // ("ends 1000 bytes before its data chunk does"); empty for a sound file.
+    std::string Damage = {};
 
     bool operator==(const TWaveInfo&) const = default;
 };
