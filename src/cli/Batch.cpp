@@ -146,8 +146,8 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
     case TOutcome::Refused:
         ++tally.refused;
         start("refused");
-        report.Entry({"refused: " + set + ": " + WithoutAborting(job.message)}, true,
-                     object.Text("message", WithoutAborting(job.message)));
+        report.Entry({"refused: " + set + ": " + messages::WithoutAborting(job.message)}, true,
+                     object.Text("message", messages::WithoutAborting(job.message)));
         break;
     case TOutcome::Failed:
         ++tally.failed;

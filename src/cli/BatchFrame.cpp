@@ -67,12 +67,6 @@ void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchRepor
     }
 }
 
-std::string WithoutAborting(std::string message) {
-    constexpr std::string_view aborting = " - aborting";
-    if (message.ends_with(aborting)) message.resize(message.size() - aborting.size());
-    return message;
-}
-
 std::string FormatText(const TOutputFormat& format) {
     return std::to_string(format.validBits) + "-bit" + (format.coding == TSampleCoding::Float ? " float" : "");
 }

@@ -97,10 +97,6 @@ inline bool IsWork(const TScanNote& note) {
     return note.kind == TScanNote::TKind::Failed;
 }
 
-// A refusal as a batch line states it: the batch goes on, so it does not
-// say it aborts.
-std::string WithoutAborting(std::string message);
-
 // A format as the JSON report states it: "24-bit", "32-bit float".
 std::string FormatText(const TOutputFormat& format);
 

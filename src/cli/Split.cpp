@@ -197,7 +197,7 @@ void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& re
     case TOutcome::Refused:
         ++tally.refused;
         start("refused");
-        report.Entry({"refused: " + WithoutAborting(job.message)}, true, object.Text("message", WithoutAborting(job.message)));
+        report.Entry({"refused: " + messages::WithoutAborting(job.message)}, true, object.Text("message", messages::WithoutAborting(job.message)));
         break;
     case TOutcome::Failed:
         ++tally.failed;

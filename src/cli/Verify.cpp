@@ -9,7 +9,7 @@ namespace twinlace::cli {
 
 int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSignals& signals) {
     TBatchReport report(request.json, request.quiet, line);
-    int verified = 0, mismatched = 0, failed = 0;
+    int verified = 0, mismatched = 0, damaged = 0, failed = 0;
     for (const auto& file : request.files) {
         const std::string shown = messages::ShownPath(file);
         const auto object = [&](std::string_view status) { return TJsonObject().Text("status", status).Paths("inputs", {file}); };
@@ -27,6 +27,9 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
                 report.Entry({"mismatch: " + shown + ": " + message}, true,
                              object("mismatch").Text("md5", HexDigits(check.actual))
                                  .Text("stored", HexDigits(check.stored)).Text("message", message));
+            } else if (check.verdict == TMd5Verdict::Damaged) {
+                ++damaged;
+                report.Entry({"damaged: " + check.damage}, true, object("damaged").Text("message", check.damage));
             } else {
                 ++failed;
                 const std::string message = shown + " has no MD5 chunk";
@@ -41,11 +44,11 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
                          object("failed").Text("message", failure.what()));
         }
     }
-    const int status = mismatched + failed > 0 ? 1 : 0;
+    const int status = mismatched + damaged + failed > 0 ? 1 : 0;
     report.Summary(std::to_string(verified) + " verified, " + std::to_string(mismatched) + " mismatched, " +
-                       std::to_string(failed) + " failed",
+                       std::to_string(damaged) + " damaged, " + std::to_string(failed) + " failed",
                    TJsonObject().Flag("summary", true).Whole("verified", verified).Whole("mismatched", mismatched)
-                       .Whole("failed", failed).Whole("exit", status));
+                       .Whole("damaged", damaged).Whole("failed", failed).Whole("exit", status));
     return status;
 }
 

@@ -1,11 +1,17 @@
 #include "StoredMd5.h"
 
+#include "ByteOrder.h"
+#include "ChannelCheck.h"
+#include "Messages.h"
 #include "ProbeFile.h"
 #include "WaveChunks.h"
 #include "WaveError.h"
+#include "WaveMetadata.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace twinlace {
@@ -38,24 +44,66 @@ TMd5Digest TStoredMd5::Store(TSaveFile& file) {
     return digest;
 }
 
+namespace {
+
+// The file's length as its outermost header states it: RIFF's size, RF64's
+// from its ds64 (which must come first), W64's own 64-bit size.
+std::optional<std::uint64_t> StatedLength(std::istream& in, TContainer container) {
+    std::array<unsigned char, 28> header{};
+    if (ReadAt(in, 0, header.data(), header.size()) != header.size()) return std::nullopt;
+    switch (container) {
+    case TContainer::Riff: return std::uint64_t{ReadLe32(&header[4])} + 8;
+    case TContainer::W64: return ReadLe64(&header[16]);
+    case TContainer::Rf64:
+    case TContainer::Bw64: return std::memcmp(&header[12], "ds64", 4) == 0 ? std::optional(ReadLe64(&header[20]) + 8) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+struct TFound {
+    TWaveInfo info;
+    std::optional<TChunkLocation> stored, data;
+    std::optional<std::uint64_t> statedLength;
+    std::uint64_t length = 0;
+};
+
+// What keeps the file's structure from holding, as a message naming it.
+std::optional<std::string> StructureDamage(const std::filesystem::path& file, const TFound& found) {
+    const std::string shown = messages::ShownPath(file);
+    if (!found.info.Damage.empty()) return shown + " " + found.info.Damage;
+    if (auto refusal = CheckInterleaved(file, found.info)) return *refusal;
+    if (found.info.DataSize % found.info.nBlockAlign != 0)
+        return shown + " " + messages::damage::PartialFrame(static_cast<std::uint64_t>(found.info.DataSize % found.info.nBlockAlign));
+    if (found.statedLength != found.length) return messages::LengthDisagrees(file, found.statedLength, found.length);
+    if (found.stored && found.stored->size != TMd5Digest{}.size()) return messages::Md5ChunkSize(file, found.stored->size);
+    return std::nullopt;
+}
+
+}  // namespace
+
 TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bool>* stop) {
-    struct TFound {
-        std::optional<TChunkLocation> stored, data;
-    };
     const TFound found = ProbeFile(file, [](std::istream& in) {
         TFound chunks;
-        const auto container = WalkWaveChunks(in, StreamLength(in), [&](std::string_view id, const TChunkLocation& chunk) {
+        chunks.info = ScanWave(in).info;
+        const std::int64_t length = StreamLength(in);
+        chunks.length = static_cast<std::uint64_t>(length);
+        const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
             if (id == "MD5 " && !chunks.stored) chunks.stored = chunk;
             if (id == "data" && !chunks.data) chunks.data = chunk;
             return false;
         });
         if (!container) chunks.data.reset();
+        else chunks.statedLength = StatedLength(in, *container);
         return chunks;
     });
-    if (!found.data) throw TWaveError(messages::NotAWaveFile(file));
+    if (!found.data || !IsWaveFile(found.info)) throw TWaveError(messages::NotAWaveFile(file));
     TMd5Check check;
+    if (auto damage = StructureDamage(file, found)) {
+        check.verdict = TMd5Verdict::Damaged;
+        check.damage = messages::WithoutAborting(std::move(*damage));
+        return check;
+    }
     if (!found.stored) return check;
-    if (found.stored->size != check.stored.size()) throw TWaveError(messages::Md5ChunkSize(file, found.stored->size));
 
     TInputFile in(file);
     in.Seek(found.stored->position);

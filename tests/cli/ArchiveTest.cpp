@@ -111,7 +111,7 @@ TEST_F(ArchiveTest, JsonReportAndStoredMd5) {
               std::string::npos)
         << caught.out;
     EXPECT_NE(caught.out.find("failed: " + Path("lonely.L.wav") + " has no MD5 chunk\n"), std::string::npos);
-    EXPECT_TRUE(caught.out.ends_with("1 verified, 1 mismatched, 1 failed\n")) << caught.out;
+    EXPECT_TRUE(caught.out.ends_with("1 verified, 1 mismatched, 0 damaged, 1 failed\n")) << caught.out;
 }
 
 // A split reports each mono file's digest, that of sox's own channel.

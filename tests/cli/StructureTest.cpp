@@ -41,13 +41,6 @@ TEST_F(StructureTest, AnOddDataChunkIsFollowedByItsPad) {
     }
 }
 
-}  // namespace
-}  // namespace twinlace
-
-namespace twinlace {
-namespace {
-
-using namespace test;
 
 // A carried chunk that breaks its kind's layout is left out and named; points
 // and loops outside the frames and labels of points left out are dropped; what
@@ -99,6 +92,30 @@ TEST_F(StructureTest, CuePointsStateTheirFrameForTheNewFile) {
     const std::string info = ShellOutput("sndfile-info " + ShellQuote(dir / "c.stereo.wav"));
     EXPECT_NE(info.find("Cue ID :  1  Pos :     3  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :     3"), std::string::npos)
         << info;
+}
+
+
+// A damaged file is named for its fault: a split refuses it as a combine
+// does, and --verify reports it damaged, apart from a mismatch of samples.
+TEST_F(StructureTest, DamageIsNamedBySplitAndVerify) {
+    WriteBytes(dir / "cut.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", 19204, "L0R0L1R1")));
+    const TRun split = Run({"--split", Path("cut.wav")});
+    EXPECT_EQ(split.exitCode, 1);
+    EXPECT_NE(split.out.find("refused: " + Path("cut.wav") + " ends 19196 bytes before its data chunk does\n"), std::string::npos)
+        << split.out;
+    EXPECT_EQ(dir.Listing(), "cut.wav\n");
+
+    WriteBytes(dir / "t.L.wav", MonoPcm("L0L1"));
+    WriteBytes(dir / "t.R.wav", MonoPcm("R0R1"));
+    ASSERT_EQ(Run({"-q", "--md5", Path("t.L.wav"), Path("t.R.wav")}).exitCode, 0);
+    std::string bytes = ReadBytes(dir / "t.stereo.wav");
+    bytes[4] ^= 0x01;  // the RIFF size
+    WriteBytes(dir / "t.stereo.wav", bytes);
+    const TRun verify = Run({"--verify", Path("t.stereo.wav")});
+    EXPECT_EQ(verify.exitCode, 1);
+    EXPECT_EQ(verify.out, "damaged: " + Path("t.stereo.wav") + "'s header says it holds " + std::to_string(bytes.size() + 1) +
+                              " bytes, but it holds " + std::to_string(bytes.size()) +
+                              "\n0 verified, 0 mismatched, 1 damaged, 0 failed\n");
 }
 
 }  // namespace

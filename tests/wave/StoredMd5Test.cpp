@@ -2,6 +2,7 @@
 // while writing, and checked against the samples again.
 #include "CombineJob.h"
 #include "Md5.h"
+#include "Messages.h"
 #include "SplitJob.h"
 #include "TempDir.h"
 #include "WavBytes.h"
@@ -81,13 +82,34 @@ TEST(StoredMd5, FilesItCannotVouchFor) {
     WriteBytes(dir / "plain.wav", MonoPcm("0011"));
     EXPECT_EQ(CheckStoredMd5(dir / "plain.wav").verdict, TMd5Verdict::Missing);
 
-    const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16));
-    WriteBytes(dir / "short.wav", RiffWave(fmt + Chunk("MD5 ", "0123456789abcdef") + Chunk("data", 100, "0011")));
-    EXPECT_THROW(CheckStoredMd5(dir / "short.wav"), TWaveError);  // ends inside its data
-    WriteBytes(dir / "odd.wav", RiffWave(fmt + Chunk("MD5 ", "0123") + Chunk("data", "0011")));
-    EXPECT_THROW(CheckStoredMd5(dir / "odd.wav"), TWaveError);
     WriteBytes(dir / "text.wav", "not a wave file at all");
     EXPECT_THROW(CheckStoredMd5(dir / "text.wav"), TWaveError);
+}
+
+// A file whose structure does not hold is damaged, whatever its samples hash
+// to, and the check says how; a flipped byte in a header field is caught so.
+TEST(StoredMd5, DamageIsNamedBeforeTheSamplesAreHashed) {
+    TTempDir dir;
+    const std::string fmt = Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)), md5 = Chunk("MD5 ", "0123456789abcdef");
+    std::string riffSize = RiffWave(fmt + md5 + Chunk("data", "0011"));
+    riffSize[4] ^= 0x10;
+    std::string fmtByte = RiffWave(fmt + md5 + Chunk("data", "0011"));
+    fmtByte[32] ^= 0x01;  // nBlockAlign
+    const std::pair<std::string, std::string> cases[] = {
+        {RiffWave(fmt + md5 + Chunk("data", 100, "0011")), "ends 96 bytes before its data chunk does"},
+        {RiffWave(fmt + Chunk("MD5 ", "0123") + Chunk("data", "0011")), "has an MD5 chunk of 4 bytes, not 16"},
+        {RiffWave(fmt + md5 + Chunk("data", "00112")), "holds 1 byte past its last whole frame"},
+        {RiffWave(fmt + fmt + md5 + Chunk("data", "0011")), "has two fmt chunks"},
+        {riffSize, "'s header says it holds 88 bytes, but it holds 72"},
+        {fmtByte, " has nBlockAlign 3, but its 1 channels of 16-bit samples take 2 bytes"},
+    };
+    for (const auto& [bytes, damage] : cases) {
+        WriteBytes(dir / "damaged.wav", bytes);
+        const TMd5Check check = CheckStoredMd5(dir / "damaged.wav");
+        EXPECT_EQ(check.verdict, TMd5Verdict::Damaged) << damage;
+        EXPECT_NE(check.damage.find(damage), std::string::npos) << check.damage;
+        EXPECT_EQ(check.damage.rfind(messages::ShownPath(dir / "damaged.wav"), 0), 0u) << check.damage;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -128,6 +129,16 @@ inline std::string CannotWrite(const std::filesystem::path& path, std::string_vi
 }
 inline std::string NotAWaveFile(const std::filesystem::path& path) {
     return ShownPath(path) + " is not a WAV file";
+}
+// A refusal as one entry of a report says it, without " - aborting".
+inline std::string WithoutAborting(std::string message) {
+    constexpr std::string_view aborting = " - aborting";
+    if (message.ends_with(aborting)) message.resize(message.size() - aborting.size());
+    return message;
+}
+inline std::string LengthDisagrees(const std::filesystem::path& path, std::optional<std::uint64_t> stated, std::uint64_t held) {
+    if (!stated) return ShownPath(path) + " does not begin with the ds64 chunk that states its length";
+    return ShownPath(path) + "'s header says it holds " + std::to_string(*stated) + " bytes, but it holds " + std::to_string(held);
 }
 inline std::string Md5ChunkSize(const std::filesystem::path& path, std::uint64_t bytes) {
     return ShownPath(path) + " has an MD5 chunk of " + std::to_string(bytes) + " bytes, not 16";
