@@ -17,8 +17,8 @@ double Luminance(const QColor& colour) {
 }  // namespace
 
 double ContrastRatio(const QColor& first, const QColor& second) {
-    const auto [darker, lighter] = std::minmax(Luminance(first), Luminance(second));
-    return (lighter + 0.05) / (darker + 0.05);
+    const double a = Luminance(first), b = Luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 bool IsDark(const QColor& background) {
