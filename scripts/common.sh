@@ -5,8 +5,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libpugixml-dev libssl-dev qt6-base-dev qt6-qpa-plugins
   libgl-dev libqt6svg6 fonts-liberation)
-test_packages=(qt6-base-private-dev sox ffmpeg sndfile-programs clang libclang-rt-dev xvfb xauth xdotool dpkg-dev file lintian appstream
-  debootstrap nlohmann-json3-dev slurmctld slurmd slurm-client munge)
+# What the debug build's tests need (`scripts/test --quick`), then what the other stages add.
+quick_test_packages=(qt6-base-private-dev sox ffmpeg sndfile-programs xvfb xauth xdotool nlohmann-json3-dev)
+test_packages=("${quick_test_packages[@]}" clang libclang-rt-dev dpkg-dev file lintian appstream debootstrap
+  slurmctld slurmd slurm-client munge)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 # Runs a command as root: directly, or through sudo where there is one.
@@ -29,6 +31,15 @@ install_missing() {
     exit 1
   fi
   echo "Installing: ${missing[*]}"
+  # On a terminal apt shows its own progress: a first install takes minutes.
+  if [ -t 1 ]; then
+    if ! { as_root apt-get update && as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends -o Dpkg::Progress-Fancy=1 "${missing[@]}"; }; then
+      echo "Installing ${missing[*]} failed." >&2
+      exit 1
+    fi
+    return 0
+  fi
   local log
   log=$(mktemp "${TMPDIR:-/tmp}/twinlace-apt.XXXXXX")
   if ! { as_root apt-get update -qq && as_root env DEBIAN_FRONTEND=noninteractive \
