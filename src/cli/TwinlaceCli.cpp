@@ -44,7 +44,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const cli::TCombineRequest& reques
         settings.storeMd5 = request.md5;
         return TCombineOrder{request.inputs, request.output, settings};
     }
-    auto ordered = OrderChannelFiles(request.inputs, request.layout);
+    auto ordered = OrderChannelFiles(request.inputs, request.layout, request.force);
     if (auto* refusal = std::get_if<TRefusal>(&ordered)) return std::move(*refusal);
     auto& set = std::get<TChannelSet>(ordered);
     auto settings = SettingsFor(set, request.metadata);

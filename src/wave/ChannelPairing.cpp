@@ -170,7 +170,7 @@ TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata) {
 }
 
 std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path>& files,
-                                                      const std::optional<TChannelLayout>& layout) {
+                                                      const std::optional<TChannelLayout>& layout, bool leaveOutOwnOutput) {
     if (layout) {
         if (layout->Channels() != files.size())
             return TRefusal{messages::LayoutTakes(layout->name, layout->Channels(), files.size())};
@@ -180,17 +180,23 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt};
     }
     std::vector<TMarkedFile> marked;
+    std::vector<fs::path> unmarked;
     for (const auto& file : files) {
-        const auto mark = ReadChannelMark(file);
-        if (!mark) return TRefusal{messages::NoMarkerUseLayout(file)};
-        marked.push_back({file, mark->marker});
+        if (const auto mark = ReadChannelMark(file)) marked.push_back({file, mark->marker});
+        else unmarked.push_back(file);
     }
     if (const auto twice = SameMarker(marked))
-        return TRefusal{messages::MarkedTwice(files[twice->first], files[twice->second], marked[twice->first].marker)};
+        return TRefusal{messages::MarkedTwice(marked[twice->first].path, marked[twice->second].path, marked[twice->first].marker)};
     const auto found = LayoutOfMarkers(MarkersOf(marked));
+    if (!found && !unmarked.empty()) return TRefusal{messages::NoMarkerUseLayout(unmarked.front())};
     if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked))};
     auto ordered = LayoutOrder(marked, *found);
     const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
+    // A glob such as mix.*.wav, run again, takes the set's own output too.
+    for (const auto& file : unmarked) {
+        if (file.lexically_normal() != output.lexically_normal()) return TRefusal{messages::NoMarkerUseLayout(file)};
+        if (!leaveOutOwnOutput) return TRefusal{messages::OwnOutputGiven(file)};
+    }
     return TChannelSet{std::move(ordered), *found, output, std::nullopt};
 }
 

@@ -133,12 +133,18 @@ TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
         {{"mix.L.wav", "mix.R.wav", "mix.wav"},
          "mix.wav has no channel marker (.L .R .C .LFE .Ls .Rs ...) - name the layout with --layout"},
         {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix_l.wav"}, "mix.L.wav and mix_l.wav are both marked L - aborting"},
+        // mix.*.wav run a second time: the set's own output is among the files.
+        {{"mix.3.0.wav", "mix.C.wav", "mix.L.wav", "mix.R.wav"}, "mix.3.0.wav is this set's output, not a channel - leave it out"},
     };
     for (const auto& [files, message] : cases) {
         const auto ordered = OrderChannelFiles(files, std::nullopt);
         ASSERT_TRUE(std::holds_alternative<TRefusal>(ordered)) << message;
         EXPECT_EQ(std::get<TRefusal>(ordered).message, message);
     }
+    // About to be replaced (-f), it is left out.
+    const auto again = std::get<TChannelSet>(OrderChannelFiles({"mix.3.0.wav", "mix.C.wav", "mix.L.wav", "mix.R.wav"}, std::nullopt, true));
+    EXPECT_EQ(again.files, (std::vector<fs::path>{"mix.L.wav", "mix.R.wav", "mix.C.wav"}));
+    EXPECT_EQ(again.output, "mix.3.0.wav");
     EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("5.1"))).message,
               "Layout 5.1 takes 6 channels, but 2 files were given - aborting");
     EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("0x9"))).message,

@@ -41,9 +41,12 @@ TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
 
 // The files of one combine, in WAVE order: by their markers, or in the order
 // given when `layout` is forced. The output, unless given, is the first
-// channel's stem followed by the layout's name and ".wav" (mix.5.1.wav).
+// channel's stem followed by the layout's name and ".wav" (mix.5.1.wav). A
+// file among them that is that output is refused as such, or left out when
+// `leaveOutOwnOutput` (it is about to be replaced).
 std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<std::filesystem::path>& files,
-                                                      const std::optional<TChannelLayout>& layout);
+                                                      const std::optional<TChannelLayout>& layout,
+                                                      bool leaveOutOwnOutput = false);
 
 // The mono files a split of an interleaved file makes, and what its
 // channels are.

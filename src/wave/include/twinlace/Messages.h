@@ -215,6 +215,9 @@ inline std::string MarkerList(const std::vector<std::string>& markers) {
 inline std::string NoMarkerUseLayout(const std::filesystem::path& file) {
     return ShownPath(file) + " has no channel marker (.L .R .C .LFE .Ls .Rs ...) - name the layout with --layout";
 }
+inline std::string OwnOutputGiven(const std::filesystem::path& file) {
+    return ShownPath(file.filename()) + " is this set's output, not a channel - leave it out";
+}
 inline std::string MarkedTwice(const std::filesystem::path& first, const std::filesystem::path& second,
                                std::string_view marker) {
     return ShownPath(first) + " and " + ShownPath(second) + " are both marked " + std::string(marker) + " - aborting";
