@@ -6,6 +6,7 @@
 #include "WaveError.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace twinlace::cli {
 
@@ -65,6 +66,12 @@ void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchRepor
         break;
     }
     }
+}
+
+bool HasWavName(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".wav";
 }
 
 std::string FormatText(const TOutputFormat& format) {

@@ -119,11 +119,13 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
         return TUsageError{"--batch, --channels, --split and --verify do not go together"};
     if (parsed.separator && !parsed.splitMode) return TUsageError{"option --separator goes with --split"};
     if (parsed.verifyMode) {
-        if (parsed.output || parsed.layout || !parsed.batchOnly.empty() || parsed.batch.md5 || parsed.batch.force)
-            return TUsageError{"--verify takes only FILEs, --json and --quiet"};
-        if (positional.empty()) return TUsageError{"--verify needs at least one FILE"};
-        TVerifyRequest verify{{}, parsed.batch.json, parsed.batch.quiet};
-        for (const auto& path : positional) verify.files.push_back(TextToPath(path));
+        const bool onlyRecursive = std::all_of(parsed.batchOnly.begin(), parsed.batchOnly.end(),
+                                               [](const std::string& name) { return name == "r" || name == "recursive"; });
+        if (parsed.output || parsed.layout || !onlyRecursive || parsed.batch.md5 || parsed.batch.force)
+            return TUsageError{"--verify takes only PATHs, -r, --json and --quiet"};
+        if (positional.empty()) return TUsageError{"--verify needs at least one PATH"};
+        TVerifyRequest verify{{}, parsed.batch.recursive, parsed.batch.json, parsed.batch.quiet};
+        for (const auto& path : positional) verify.paths.push_back(TextToPath(path));
         return verify;
     }
     if (parsed.batch.json && !parsed.batchMode && !parsed.splitMode)
@@ -181,7 +183,7 @@ std::string UsageText() {
            "       twinlace-cli [options] --channels FILE... [--output OUTPUT]\n"
            "       twinlace-cli [options] --batch PATH...\n"
            "       twinlace-cli [options] --split PATH...\n"
-           "       twinlace-cli --verify [--json] FILE...\n"
+           "       twinlace-cli --verify [-r] [--json] PATH...\n"
            "Interleave mono PCM WAV files into one WAV file: a stereo pair, LEFT first,\n"
            "or the stems of a surround mix in WAVE order; or split one into mono files.\n"
            "\n"
@@ -234,7 +236,8 @@ std::string UsageText() {
            "      --batch          combine every pair and set found in the PATHs\n"
            "      --split          split every WAV of two or more channels in the PATHs\n"
            "      --separator SEP  with --split: '.' (the default), '_', '-' or ' '\n"
-           "      --verify         check each FILE's MD5 chunk against its samples\n"
+           "      --verify         check each file's structure and MD5 chunk against its\n"
+           "                       samples: the FILEs, and the WAV files in FOLDERs\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"

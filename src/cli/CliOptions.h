@@ -45,9 +45,11 @@ struct TSplitRequest : TBatchRequest {
     std::filesystem::path::value_type separator = '.';  // between the stem and the channel marker
 };
 
-// --verify: check each file's MD5 chunk against its samples.
+// --verify: check each file's MD5 chunk against its samples; in folders (and
+// their sub-folders with -r), every WAV file found.
 struct TVerifyRequest {
-    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> paths;
+    bool recursive = false;
     bool json = false;
     bool quiet = false;
 };

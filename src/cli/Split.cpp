@@ -9,7 +9,6 @@
 #include "WriteCheck.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <map>
 #include <set>
@@ -30,12 +29,6 @@ struct TSplitJob {
     std::vector<TWritten> written;  // once split, per output
     double seconds = 0;
 };
-
-bool HasWavName(const fs::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".wav";
-}
 
 // What would happen to the file, as far as it is known before splitting: a
 // set a stopped run began is completed where its files match, never skipped.

@@ -114,6 +114,27 @@ TEST_F(ArchiveTest, JsonReportAndStoredMd5) {
     EXPECT_TRUE(caught.out.ends_with("1 verified, 1 mismatched, 0 damaged, 1 failed\n")) << caught.out;
 }
 
+// --verify over folders: every WAV file found, sub-folders too with -r; the
+// channel files beside the outputs are named, not failed.
+TEST_F(ArchiveTest, VerifyWalksFolders) {
+    fs::create_directories(dir / "session" / "reel");
+    for (const char* channel : {"L", "R"}) WriteBytes(dir / "session" / (std::string("take.") + channel + ".wav"), MonoPcm("L0L1"));
+    for (const char* channel : {"L", "R", "C"})
+        WriteBytes(dir / "session" / "reel" / (std::string("mix.") + channel + ".wav"), MonoPcm("C0C1"));
+    ASSERT_EQ(Run({"-r", "--batch", "--md5", "-q", Path("session")}).exitCode, 0);
+    WriteBytes(dir / "session" / "notes.txt", "not audio");
+
+    const TRun shallow = Run({"--verify", Path("session")});
+    EXPECT_EQ(shallow.exitCode, 0) << shallow.out;
+    EXPECT_TRUE(shallow.out.ends_with("1 verified, 0 mismatched, 0 damaged, 0 failed, 2 without an MD5 chunk\n")) << shallow.out;
+    EXPECT_NE(shallow.out.find("no MD5 chunk: " + Path("session/take.L.wav") + "\n"), std::string::npos) << shallow.out;
+
+    const TRun deep = Run({"--verify", "-r", Path("session")});
+    EXPECT_EQ(deep.exitCode, 0) << deep.out;
+    EXPECT_NE(deep.out.find("verified: " + Path("session/reel/mix.3.0.wav") + ": "), std::string::npos) << deep.out;
+    EXPECT_TRUE(deep.out.ends_with("2 verified, 0 mismatched, 0 damaged, 0 failed, 5 without an MD5 chunk\n")) << deep.out;
+}
+
 // A split reports each mono file's digest, that of sox's own channel.
 TEST_F(ArchiveTest, SplitStoresEachFilesMd5) {
     Tone("a.L.wav", 300);

@@ -29,7 +29,8 @@ TEST(ParseArguments, MisuseIsNamed) {
         {{"--batch", "--shard", "2/2", "."}, "--shard takes K/N (K from 0 to N-1) or auto, not '2/2'"},
         {{"--batch", "--shard", "1/2", "--shard-count", "2", "."}, "--shard-count goes with --shard auto"},
         {{"--json", "a.wav", "b.wav"}, "option --json goes with --batch, --split or --verify"},
-        {{"--verify", "-f", "a.wav"}, "--verify takes only FILEs, --json and --quiet"},
+        {{"--verify", "-f", "a.wav"}, "--verify takes only PATHs, -r, --json and --quiet"},
+        {{"--verify", "-j", "2", "a.wav"}, "--verify takes only PATHs, -r, --json and --quiet"},
         {{"-c", "--layout", "0x0", "a.wav", "b.wav"},
          "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a mask in hex such as 0x3F, not '0x0'"},
         // Reserved speaker bits, and the "all speakers" bit.
