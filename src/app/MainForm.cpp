@@ -164,32 +164,32 @@ void TForm1::LayOut() {
     Label1.setBuddy(&LeftChannelFilenameEdit);
     Label2.setBuddy(&RightChannelFilenameEdit);
     Label4.setBuddy(&OutputFilenameEdit);
-    const auto describe = [](QWidget& control, const QString& name, const QString& description) {
+    const struct {
+        QWidget& control;
+        QString name;
+        QString description;
+    } described[] = {
+        {LeftChannelFilenameEdit, QStringLiteral("Left channel file"),
+         QStringLiteral("The left channel's WAV file. Return, Space or F4 chooses it (Ctrl+1)")},
+        {RightChannelFilenameEdit, QStringLiteral("Right channel file"),
+         QStringLiteral("The right channel's WAV file. Return, Space or F4 chooses it (Ctrl+2)")},
+        {OutputFilenameEdit, QStringLiteral("Output file"),
+         QStringLiteral("The stereo WAV file to write. Return or a double click chooses another name or folder")},
+        {LeftOpenButton, QStringLiteral("Choose the left channel file"), QStringLiteral("Choose the left channel file (Ctrl+1)")},
+        {RightOpenButton, QStringLiteral("Choose the right channel file"), QStringLiteral("Choose the right channel file (Ctrl+2)")},
+        {UpDown1, QStringLiteral("Swap channels"), QStringLiteral("Swap the left and right channel files (Ctrl+Up or Ctrl+Down)")},
+        {UpDown1.UpButton(), QStringLiteral("Swap channels"), QStringLiteral("Swap the left and right channel files (Ctrl+Up)")},
+        {UpDown1.DownButton(), QStringLiteral("Swap channels"), QStringLiteral("Swap the left and right channel files (Ctrl+Down)")},
+        {CombineButton, QStringLiteral("Combine!"),
+         QStringLiteral("Interleave the two channel files into the output file (Space or Return)")},
+        {SpeedButton1, QStringLiteral("What does this program do?"), QStringLiteral("Show what this program does (F1)")},
+        {Label3, QStringLiteral("Home page"), QStringLiteral("Open %1 in the browser").arg(QString::fromUtf8(HomePage))},
+        {ProgressLabel, QStringLiteral("Status"), QStringLiteral("What the window is doing")},
+    };
+    for (const auto& [control, name, description] : described) {
         control.setAccessibleName(name);
         control.setAccessibleDescription(description);
-    };
-    describe(LeftChannelFilenameEdit, QStringLiteral("Left channel file"),
-             QStringLiteral("The left channel's WAV file. Return, Space or F4 chooses it (Ctrl+1)"));
-    describe(RightChannelFilenameEdit, QStringLiteral("Right channel file"),
-             QStringLiteral("The right channel's WAV file. Return, Space or F4 chooses it (Ctrl+2)"));
-    describe(OutputFilenameEdit, QStringLiteral("Output file"),
-             QStringLiteral("The stereo WAV file to write. Return or a double click chooses another name or folder"));
-    describe(LeftOpenButton, QStringLiteral("Choose the left channel file"),
-             QStringLiteral("Choose the left channel file (Ctrl+1)"));
-    describe(RightOpenButton, QStringLiteral("Choose the right channel file"),
-             QStringLiteral("Choose the right channel file (Ctrl+2)"));
-    describe(UpDown1, QStringLiteral("Swap channels"),
-             QStringLiteral("Swap the left and right channel files (Ctrl+Up or Ctrl+Down)"));
-    describe(UpDown1.UpButton(), QStringLiteral("Swap channels"),
-             QStringLiteral("Swap the left and right channel files (Ctrl+Up)"));
-    describe(UpDown1.DownButton(), QStringLiteral("Swap channels"),
-             QStringLiteral("Swap the left and right channel files (Ctrl+Down)"));
-    describe(CombineButton, QStringLiteral("Combine!"),
-             QStringLiteral("Interleave the two channel files into the output file (Space or Return)"));
-    describe(SpeedButton1, QStringLiteral("What does this program do?"), QStringLiteral("Show what this program does (F1)"));
-    describe(Label3, QStringLiteral("Home page"),
-             QStringLiteral("Open %1 in the browser").arg(QString::fromUtf8(HomePage)));
-    describe(ProgressLabel, QStringLiteral("Status"), QStringLiteral("What the window is doing"));
+    }
 
     OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString(), QString()};
     SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString(), QString()};
@@ -350,7 +350,7 @@ void TForm1::Label3Click() {
 
 void TForm1::SetStatus(const QColor& colour, const QString& text) {
     statusColour_ = colour;
-    SetTextColour(ProgressLabel, QPalette::WindowText, ReadableOn(colour, palette().color(QPalette::Window)));
+    ShowStatusColour();
     ProgressLabel.ShowText(text);
     ProgressLabel.adjustSize();
     KeepLinkClearOfStatus();
@@ -370,9 +370,12 @@ void TForm1::ApplyColours() {
         edit.setStyleSheet(QStringLiteral("QLineEdit:focus { border: 2px solid %1; }").arg(ring.name()));
         SetTextColour(edit, QPalette::Text, ReadableOn(colour, base));
     }
-    const QColor face = palette().color(QPalette::Window);
-    SetTextColour(Label3, QPalette::WindowText, ReadableOn(Blue, face));
-    SetTextColour(ProgressLabel, QPalette::WindowText, ReadableOn(statusColour_, face));
+    SetTextColour(Label3, QPalette::WindowText, ReadableOn(Blue, palette().color(QPalette::Window)));
+    ShowStatusColour();
+}
+
+void TForm1::ShowStatusColour() {
+    SetTextColour(ProgressLabel, QPalette::WindowText, ReadableOn(statusColour_, palette().color(QPalette::Window)));
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -102,6 +102,7 @@ private:
     // The names, the status and the link in their colours, made readable on
     // the desktop's palette of the moment.
     void ApplyColours();
+    void ShowStatusColour();
     void KeepLinkClearOfStatus();
     // Progress is painted at once, so every step shows.
     void ShowProgressNow(const QString& text);

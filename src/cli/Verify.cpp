@@ -84,8 +84,7 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
             }
         }
     } catch (const TCancelled&) {
-        line.Say("interrupted");
-        return signals.ExitStatus();
+        // Said below: a stop between files ends the run the same way.
     }
     if (signals.Requested()) {
         line.Say("interrupted");
