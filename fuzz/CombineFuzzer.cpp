@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto planned = twinlace::PlanCombine({left, right}, output);
     if (std::holds_alternative<twinlace::TRefusal>(planned)) return 0;
     const auto& plan = std::get<twinlace::TCombinePlan>(planned);
-    twinlace::RunCombine(plan);
+    twinlace::RunCombine(plan, twinlace::TReplace::Never);
     const TWaveInfo& leftInfo = plan.channels[0].info;
     const TWaveInfo& rightInfo = plan.channels[1].info;
     const twinlace::TOutputFormat& format = plan.format;
@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto again = twinlace::PlanSplit(output);
     Require(std::holds_alternative<twinlace::TSplitPlan>(again));
     auto& splitPlan = std::get<twinlace::TSplitPlan>(again);
-    splitPlan.replaceExisting = true;  // in.L.wav and in.R.wav are the inputs: written over with their own samples
-    twinlace::RunSplit(splitPlan);
+    // in.L.wav and in.R.wav are the inputs: written over with their own samples.
+    twinlace::RunSplit(splitPlan, twinlace::TReplace::Allowed);
     const std::size_t channelBytes = static_cast<std::size_t>(dataBytes) / 2;
     for (const auto& [file, bytes, info] : {std::tuple{left, leftBytes, leftInfo}, std::tuple{right, rightBytes, rightInfo}}) {
         const TWaveInfo back = twinlace::ReadWaveInfo(file);

@@ -80,8 +80,9 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
                     },
                     Qt::QueuedConnection);
             });
+            // The user agreed in the save dialog to replace the file that was there.
             RunCombine(
-                plan, [&status](std::int64_t done, std::int64_t total) { status.FramesDone(done, total); }, &stopCombine_);
+                plan, ReplaceIf(plan.outputState == TOutputState::Exists), [&status](std::int64_t done, std::int64_t total) { status.FramesDone(done, total); }, &stopCombine_);
             outcome.warnings = plan.warnings;
         } catch (...) {
             outcome.failure = std::current_exception();

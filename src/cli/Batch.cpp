@@ -53,7 +53,6 @@ void Plan(TJob& job, const TBatchRequest& request) {
             return;
         }
         job.plan = std::move(std::get<TCombinePlan>(planned));
-        job.plan->replaceExisting = request.force;
         if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
             job.message = messages::ExistsUseForce(set.output);
@@ -89,7 +88,7 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
     if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
-        job.written = RunCombine(*job.plan, progress.Counter(job.plan->format.FrameBytes(), seams.writing), &stop);
+        job.written = RunCombine(*job.plan, ReplaceIf(request.force), progress.Counter(job.plan->format.FrameBytes(), seams.writing), &stop);
         job.warnings = job.plan->warnings;
     });
     if (job.outcome == TOutcome::Stopped) return;

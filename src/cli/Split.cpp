@@ -50,7 +50,6 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
         }
         job.plan = std::move(std::get<TSplitPlan>(planned));
         TSplitPlan& plan = *job.plan;
-        plan.replaceExisting = request.force;
         if (!request.force && plan.existing.size() == plan.outputs.size()) {
             job.outcome = TOutcome::Skipped;
             job.message = messages::ShownPath(job.input) + ": " + messages::ExistsUseForce(plan.existing.front());
@@ -98,7 +97,7 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
     if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
-        job.written = RunSplit(*job.plan, progress.Counter(job.plan->inputFrameBytes, seams.writing), &stop);
+        job.written = RunSplit(*job.plan, ReplaceIf(request.force), progress.Counter(job.plan->inputFrameBytes, seams.writing), &stop);
     });
     if (job.outcome == TOutcome::Stopped) return;
     // Its line names the file split, before the output that was taken.

@@ -3,12 +3,14 @@
 #include "Messages.h"
 #include "WaveError.h"
 
+#include <algorithm>
+
 namespace twinlace {
 
 TChannelSource::TChannelSource(const std::filesystem::path& path, std::int64_t dataPosition, std::uint64_t dataBytes,
                                std::size_t blockBytes)
     : path_(path), position_(dataPosition), end_(dataPosition + static_cast<std::int64_t>(dataBytes)), file_(path),
-      buffer_(blockBytes) {
+      buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, dataBytes))) {
     // Refused before any output is made, when it can be seen at once.
     std::error_code error;
     const auto size = std::filesystem::file_size(path_, error);

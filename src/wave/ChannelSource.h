@@ -1,16 +1,17 @@
 #pragma once
 
+#include "ByteBuffer.h"
 #include "FileIo.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
 namespace twinlace {
 
 // The samples of one channel file, read block after block from its data
-// chunk into a buffer of its own. Memory stays one block whatever the length.
+// chunk into a buffer of its own. Memory stays one block whatever the length,
+// and a short file's samples take no more.
 class TChannelSource {
 public:
     // Opens the file; throws TWaveError naming it when it cannot be opened or
@@ -31,7 +32,7 @@ private:
     std::int64_t position_;  // byte offset in the file of the next block
     std::int64_t end_;       // one past the last byte of samples
     TInputFile file_;
-    std::vector<unsigned char> buffer_;
+    TByteBuffer buffer_;
 };
 
 }  // namespace twinlace

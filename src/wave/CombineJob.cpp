@@ -1,12 +1,11 @@
 #include "CombineJob.h"
 
 #include "ChannelPairing.h"
-#include "FileIo.h"
 #include "HeldFolder.h"
 #include "InterleavingReader.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
-#include "StoredMd5.h"
+#include "OutputWriter.h"
 #include "WaveError.h"
 #include "WaveFormat.h"
 #include "WaveMetadata.h"
@@ -62,41 +61,32 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     plan.metadata = std::move(carried.chunks);
     plan.warnings = std::move(carried.warnings);
     plan.storeMd5 = settings.storeMd5;
-    if (plan.storeMd5) TStoredMd5::Reserve(plan.metadata);
+    if (plan.storeMd5) ReserveMd5Chunk(plan.metadata);
     std::error_code ignored;
     plan.outputState = std::filesystem::exists(SystemPath(output), ignored) ? TOutputState::Exists : TOutputState::New;
-    plan.replaceExisting = plan.outputState == TOutputState::Exists;
     return plan;
 }
 
-TWritten RunCombine(const TCombinePlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
+TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesProgress& progress,
+                    const std::atomic<bool>* stop) {
     StopIfAsked(stop);
     const TOutputFormat& format = plan.format;
     std::vector<TChannelData> channels;
     for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition});
     TInterleavingReader reader(channels, format.frames, format.sampleBytes);
-
-    TSaveFile output(plan.output);
-    const auto header = MakeOutputHeader(format, plan.metadata);
-    output.Write(header.data(), header.size());
-    std::optional<TStoredMd5> md5;
-    if (plan.storeMd5) md5.emplace(header.size());
+    TOutputWriter output(plan.output, format, plan.metadata);
 
     std::int64_t done = 0;
     if (progress) progress(done, format.frames);
     while (const auto block = reader.Next()) {
         StopIfAsked(stop);
-        const std::size_t bytes = block->frames * format.FrameBytes();
-        output.Write(block->bytes, bytes);
-        if (md5) md5->Add(block->bytes, bytes);
+        output.Write(block->bytes, block->frames * format.FrameBytes());
         done += static_cast<std::int64_t>(block->frames);
         if (progress) progress(done, format.frames);
     }
     StopIfAsked(stop);
-    if (format.DataBytes() % 2 == 1) output.Write(&DataPadByte, 1);
-    TWritten written{header.size() + format.PaddedDataBytes(), std::nullopt};
-    if (md5) written.md5 = md5->Store(output);
-    output.Commit(plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
+    const TWritten written = output.Finish();
+    output.Commit(replace);
     return written;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Output.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -28,9 +30,6 @@ private:
     std::filesystem::path path_;
     TFileHandle file_;
 };
-
-// Whether a commit may replace a file at the target's name.
-enum class TReplace { Never, Allowed };
 
 // Writes a file so that it appears only when complete. On Linux it is an
 // anonymous file in the target's folder (O_TMPFILE) that gets its name in

@@ -9,9 +9,11 @@ namespace {
 
 // Frames in one block: one or two channels read BlockBytes each, and more
 // share a pair's room, so memory stays the same.
-std::size_t FramesPerBlock(std::size_t channels, std::size_t sampleBytes) {
+// A short file's block is the whole file.
+std::size_t FramesPerBlock(std::size_t channels, std::size_t sampleBytes, std::int64_t totalFrames) {
     const std::size_t sharing = std::max<std::size_t>(channels, 2);
-    return std::max<std::size_t>(1, 2 * TChannelSource::BlockBytes / (sharing * sampleBytes));
+    const std::size_t most = std::max<std::size_t>(1, 2 * TChannelSource::BlockBytes / (sharing * sampleBytes));
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(totalFrames, 1, static_cast<std::int64_t>(most)));
 }
 
 }  // namespace
@@ -20,11 +22,12 @@ TInterleavingReader::TInterleavingReader(const std::vector<TChannelData>& channe
                                          std::size_t sampleBytes)
     : totalFrames_(totalFrames),
       sampleBytes_(sampleBytes),
-      framesPerBlock_(FramesPerBlock(channels.size(), sampleBytes)),
+      framesPerBlock_(FramesPerBlock(channels.size(), sampleBytes, totalFrames)),
       frames_(channels.size() * framesPerBlock_ * sampleBytes) {
     for (const auto& channel : channels)
         sources_.push_back(std::make_unique<TChannelSource>(channel.path, channel.position,
-                                                            static_cast<std::uint64_t>(totalFrames) * sampleBytes));
+                                                            static_cast<std::uint64_t>(totalFrames) * sampleBytes,
+                                                            framesPerBlock_ * sampleBytes));
     blockStarts_.resize(sources_.size());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteBuffer.h"
 #include "ChannelSource.h"
 
 #include <cstddef>
@@ -42,7 +43,7 @@ private:
     std::vector<const unsigned char*> blockStarts_;  // each channel's part of the block being made
     const std::int64_t totalFrames_;
     const std::size_t sampleBytes_, framesPerBlock_;
-    std::vector<unsigned char> frames_;
+    TByteBuffer frames_;
     std::int64_t done_ = 0;
 };
 

@@ -108,6 +108,10 @@ TOutputFormat OutputFormatOf(const std::vector<TWaveInfo>& channels, std::uint32
 
 std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const std::vector<TChunk>& extra,
                                             std::uint64_t largestRiffSize) {
+    return LayOutHeader(format, extra, largestRiffSize).bytes;
+}
+
+TOutputHeader LayOutHeader(const TOutputFormat& format, const std::vector<TChunk>& extra, std::uint64_t largestRiffSize) {
     const THeaderBytes fmt = FmtBody(format);
     const bool hasFact = format.coding == TSampleCoding::Float;
     const std::uint64_t dataBytes = format.DataBytes();
@@ -139,10 +143,14 @@ std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const s
         fact.U32(frames > 0xFFFFFFFF ? wf::SizeInDs64 : static_cast<std::uint32_t>(frames));
         header.Chunk("fact", fact);
     }
-    for (const auto& chunk : extra) header.Chunk(chunk.id, chunk.body);
+    std::optional<std::size_t> digestAt;
+    for (const auto& chunk : extra) {
+        if (chunk.id == Md5ChunkId && !digestAt) digestAt = header.Size() + ChunkHeaderBytes;
+        header.Chunk(chunk.id, chunk.body);
+    }
     header.Id("data");
     header.U32(rf64 ? wf::SizeInDs64 : static_cast<std::uint32_t>(dataBytes));
-    return header.Take();
+    return {header.Take(), digestAt, rf64 ? TContainer::Rf64 : TContainer::Riff};
 }
 
 }  // namespace twinlace

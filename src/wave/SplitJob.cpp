@@ -1,5 +1,6 @@
 #include "SplitJob.h"
 
+#include "ByteBuffer.h"
 #include "ChannelCheck.h"
 #include "ChannelPairing.h"
 #include "ChannelSource.h"
@@ -9,7 +10,7 @@
 #include "Ixml.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
-#include "StoredMd5.h"
+#include "OutputWriter.h"
 #include "WaveError.h"
 #include "WaveMetadata.h"
 
@@ -38,28 +39,10 @@ std::vector<std::uint32_t> SpeakerBits(std::uint32_t mask, std::size_t channels)
     return bits;
 }
 
-// Names the files in order (none for an output present already); if one
-// cannot be named, those named before it by this split are removed again, so
-// the split leaves all or none.
-void CommitAll(std::vector<std::unique_ptr<TSaveFile>>& files, const std::vector<TSplitOutput>& outputs, TReplace replace) {
-    std::vector<bool> madeNew;
-    try {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            std::error_code ignored;
-            madeNew.push_back(files[i] && !fs::exists(SystemPath(outputs[i].path), ignored));
-            if (files[i]) files[i]->Commit(replace);
-        }
-    } catch (...) {
-        for (std::size_t i = 0; i + 1 < madeNew.size(); ++i) {
-            std::error_code ignored;
-            if (madeNew[i]) fs::remove(SystemPath(outputs[i].path), ignored);
-        }
-        throw;
-    }
-}
-
+// A short file's block is the whole file.
 std::size_t FramesPerBlock(const TSplitPlan& plan) {
-    return std::max<std::size_t>(1, plan.outputs.size() * SplitBlockBytes / plan.inputFrameBytes);
+    const std::size_t most = std::max<std::size_t>(1, plan.outputs.size() * SplitBlockBytes / plan.inputFrameBytes);
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(plan.frames, 1, static_cast<std::int64_t>(most)));
 }
 
 TChannelSource InterleavedSource(const TSplitPlan& plan) {
@@ -112,10 +95,9 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
         if (channel == 0) plan.warnings = std::move(metadata.warnings);
         std::error_code ignored;
         if (fs::exists(SystemPath(names.files[channel]), ignored)) plan.existing.push_back(names.files[channel]);
-        if (settings.storeMd5) TStoredMd5::Reserve(metadata.chunks);
+        if (settings.storeMd5) ReserveMd5Chunk(metadata.chunks);
         plan.outputs.push_back({names.files[channel], format, std::move(metadata.chunks)});
     }
-    plan.replaceExisting = !plan.existing.empty();
     plan.storeMd5 = settings.storeMd5;
     return plan;
 }
@@ -134,7 +116,7 @@ std::optional<fs::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<
     }
     TChannelSource source = InterleavedSource(plan);
     const std::size_t framesPerBlock = FramesPerBlock(plan);
-    std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes), held(framesPerBlock * sampleBytes);
+    TByteBuffer samples(channels * framesPerBlock * sampleBytes), held(framesPerBlock * sampleBytes);
     std::vector<unsigned char*> starts;
     for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);
     for (std::int64_t done = 0; done < plan.frames;) {
@@ -152,25 +134,19 @@ std::optional<fs::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<
     return std::nullopt;
 }
 
-std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
+std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const TFramesProgress& progress,
+                               const std::atomic<bool>* stop) {
     StopIfAsked(stop);
     const std::size_t channels = plan.outputs.size();
     const std::size_t sampleBytes = plan.inputFrameBytes / channels;
     const std::size_t framesPerBlock = FramesPerBlock(plan);
     TChannelSource source = InterleavedSource(plan);
 
-    std::vector<std::unique_ptr<TSaveFile>> files;
-    std::vector<TWritten> written;
-    std::vector<std::unique_ptr<TStoredMd5>> md5s;
-    for (const auto& output : plan.outputs) {
-        const auto header = MakeOutputHeader(output.format, output.metadata);
-        written.push_back({header.size() + output.format.PaddedDataBytes(), std::nullopt});
-        md5s.push_back(plan.storeMd5 && !output.present ? std::make_unique<TStoredMd5>(header.size()) : nullptr);
-        files.push_back(output.present ? nullptr : std::make_unique<TSaveFile>(output.path));
-        if (files.back()) files.back()->Write(header.data(), header.size());
-    }
+    std::vector<std::unique_ptr<TOutputWriter>> writers;
+    for (const auto& output : plan.outputs)
+        writers.push_back(output.present ? nullptr : std::make_unique<TOutputWriter>(output.path, output.format, output.metadata));
 
-    std::vector<unsigned char> samples(channels * framesPerBlock * sampleBytes);
+    TByteBuffer samples(channels * framesPerBlock * sampleBytes);
     std::vector<unsigned char*> starts;
     for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);
 
@@ -180,19 +156,20 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& pr
         StopIfAsked(stop);
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
         Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
-        for (std::size_t channel = 0; channel < channels; ++channel) {
-            if (files[channel]) files[channel]->Write(starts[channel], count * sampleBytes);
-            if (md5s[channel]) md5s[channel]->Add(starts[channel], count * sampleBytes);
-        }
+        for (std::size_t channel = 0; channel < channels; ++channel)
+            if (writers[channel]) writers[channel]->Write(starts[channel], count * sampleBytes);
         done += static_cast<std::int64_t>(count);
         if (progress) progress(done, plan.frames);
     }
     StopIfAsked(stop);
+    std::vector<TWritten> written;
+    std::vector<TOutputWriter*> named;
     for (std::size_t channel = 0; channel < channels; ++channel) {
-        if (files[channel] && plan.outputs[channel].format.DataBytes() % 2 == 1) files[channel]->Write(&DataPadByte, 1);
-        if (md5s[channel]) written[channel].md5 = md5s[channel]->Store(*files[channel]);
+        const TSplitOutput& output = plan.outputs[channel];
+        written.push_back(writers[channel] ? writers[channel]->Finish() : OutputFileOf(output.format, output.metadata));
+        named.push_back(writers[channel].get());
     }
-    CommitAll(files, plan.outputs, plan.replaceExisting ? TReplace::Allowed : TReplace::Never);
+    CommitTogether(named, replace);
     return written;
 }
 

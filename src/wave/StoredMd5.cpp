@@ -1,8 +1,11 @@
-#include "StoredMd5.h"
+#include "Md5.h"
 
+#include "ByteBuffer.h"
 #include "ByteOrder.h"
 #include "ChannelCheck.h"
+#include "FileIo.h"
 #include "Messages.h"
+#include "OutputHeader.h"
 #include "ProbeFile.h"
 #include "WaveChunks.h"
 #include "WaveError.h"
@@ -17,7 +20,6 @@
 namespace twinlace {
 
 namespace {
-constexpr std::size_t DataHeaderBytes = 8;
 constexpr std::size_t VerifyBlockBytes = 1024 * 1024;
 }  // namespace
 
@@ -29,19 +31,6 @@ std::string HexDigits(const TMd5Digest& digest) {
         hex += digits;
     }
     return hex;
-}
-
-void TStoredMd5::Reserve(std::vector<TChunk>& metadata) {
-    metadata.push_back({"MD5 ", std::string(TMd5Digest{}.size(), '\0')});
-}
-
-TStoredMd5::TStoredMd5(std::size_t headerBytes)
-    : digestPosition_(static_cast<std::int64_t>(headerBytes - DataHeaderBytes - TMd5Digest{}.size())) {}
-
-TMd5Digest TStoredMd5::Store(TSaveFile& file) {
-    const TMd5Digest digest = md5_.Finish();
-    file.WriteAt(digestPosition_, digest.data(), digest.size());
-    return digest;
 }
 
 namespace {
@@ -88,7 +77,7 @@ TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bo
         const std::int64_t length = StreamLength(in);
         chunks.length = static_cast<std::uint64_t>(length);
         const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
-            if (id == "MD5 " && !chunks.stored) chunks.stored = chunk;
+            if (id == Md5ChunkId && !chunks.stored) chunks.stored = chunk;
             if (id == "data" && !chunks.data) chunks.data = chunk;
             return false;
         });
@@ -111,7 +100,7 @@ TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bo
     in.Seek(found.data->position);
     in.AdviseSequential(found.data->position, static_cast<std::int64_t>(found.data->size));
     TMd5 md5;
-    std::vector<unsigned char> block(VerifyBlockBytes);
+    TByteBuffer block(static_cast<std::size_t>(std::min<std::uint64_t>(VerifyBlockBytes, found.data->size)));
     for (std::uint64_t left = found.data->size; left > 0;) {
         StopIfAsked(stop);
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));

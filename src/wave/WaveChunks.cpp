@@ -1,5 +1,6 @@
 #include "WaveChunks.h"
 
+#include "ByteBuffer.h"
 #include "ByteOrder.h"
 #include "WaveFormat.h"
 
@@ -35,7 +36,8 @@ constexpr std::array<unsigned char, 16> W64RiffGuid = {0x72, 0x69, 0x66, 0x66, 0
 // file packed with chunks costs one read per block, not one per chunk.
 class TBufferedStream {
 public:
-    TBufferedStream(std::istream& in, std::int64_t length) : in_(in), length_(length), buffer_(BufferBytes) {}
+    TBufferedStream(std::istream& in, std::int64_t length)
+        : in_(in), length_(length), buffer_(static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, BufferBytes))) {}
 
     // The `count` bytes at `offset`, or nothing where the stream ends before them.
     const unsigned char* At(std::int64_t offset, std::size_t count) {
@@ -52,7 +54,7 @@ public:
 private:
     std::istream& in_;
     std::int64_t length_;
-    std::vector<unsigned char> buffer_;
+    TByteBuffer buffer_;
     std::int64_t start_ = 0;
     std::size_t filled_ = 0;
 };

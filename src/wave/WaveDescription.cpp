@@ -2,17 +2,15 @@
 
 namespace twinlace {
 
-std::string DescribeSamples(const TWaveInfo& info) {
-    std::string text = std::to_string(info.wValidBitsPerSample) + "-bit";
-    if (info.Coding == TSampleCoding::Float) text += " float";
-    switch (info.nChannels) {
+std::string DescribeSamples(const TOutputFormat& format, TContainer container) {
+    std::string text = std::to_string(format.validBits) + "-bit";
+    if (format.coding == TSampleCoding::Float) text += " float";
+    switch (format.channels) {
     case 1: text += " mono"; break;
     case 2: text += " stereo"; break;
-    default: text += ", " + std::to_string(info.nChannels) + " channels"; break;
+    default: text += ", " + std::to_string(format.channels) + " channels"; break;
     }
-    if (info.Container == TContainer::Rf64) text += ", RF64";
-    if (info.Container == TContainer::Bw64) text += ", BW64";
-    if (info.Container == TContainer::W64) text += ", W64";
+    if (container == TContainer::Rf64) text += ", RF64";
     return text;
 }
 

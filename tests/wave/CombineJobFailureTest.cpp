@@ -46,7 +46,8 @@ protected:
                 message = refusal->message;
             } else {
                 if (meanwhile) meanwhile();
-                RunCombine(std::get<TCombinePlan>(planned));
+                const auto& plan = std::get<TCombinePlan>(planned);
+                RunCombine(plan, ReplaceIf(plan.outputState == TOutputState::Exists));
             }
         } catch (const TWaveError& failure) {
             message = failure.what();

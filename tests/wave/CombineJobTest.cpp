@@ -20,7 +20,8 @@ void CombineFiles(const std::vector<std::filesystem::path>& inputs, const std::f
                   const TFramesProgress& progress = nullptr, const TCombineSettings& settings = {}) {
     const auto planned = PlanCombine(inputs, output, settings);
     ASSERT_TRUE(std::holds_alternative<TCombinePlan>(planned)) << std::get<TRefusal>(planned).message;
-    RunCombine(std::get<TCombinePlan>(planned), progress);
+    const auto& plan = std::get<TCombinePlan>(planned);
+    RunCombine(plan, ReplaceIf(plan.outputState == TOutputState::Exists), progress);
 }
 
 class CombineJobTest : public ::testing::Test {

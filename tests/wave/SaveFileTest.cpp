@@ -31,7 +31,8 @@ protected:
 
     void Combine(const fs::path& output) {
         const auto left = dir / "song.L.wav", right = dir / "song.R.wav";
-        RunCombine(std::get<TCombinePlan>(PlanCombine({left, right}, output)));
+        const auto plan = std::get<TCombinePlan>(PlanCombine({left, right}, output));
+        RunCombine(plan, ReplaceIf(plan.outputState == TOutputState::Exists));
     }
 
     std::string FailureOf(const fs::path& output) {
@@ -119,7 +120,7 @@ TEST_P(SaveFileTest, AFileMadeMeanwhileIsReplacedOnlyWhenAllowed) {
         if (done == 0) WriteBytes(target, "theirs");
     };
     try {
-        RunCombine(plan, makeTheirs);
+        RunCombine(plan, TReplace::Never, makeTheirs);
         ADD_FAILURE() << "replaced";
     } catch (const TOutputTaken& taken) {
         EXPECT_EQ(taken.what(), messages::OutputAppeared(target));

@@ -34,13 +34,13 @@ TSplitPlan Planned(const fs::path& input, const TSplitSettings& settings = {}) {
 TEST(SplitJob, EachChannelInTheInputsForm) {
     TTempDir dir;
     WriteBytes(dir / "song.stereo.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "L0R0L1R1")));
-    RunSplit(Planned(dir / "song.stereo.wav"));
+    RunSplit(Planned(dir / "song.stereo.wav"), TReplace::Never);
     EXPECT_EQ(ReadBytes(dir / "song.L.wav"), MonoPcm("L0L1"));
     EXPECT_EQ(ReadBytes(dir / "song.R.wav"), MonoPcm("R0R1"));
 
     WriteBytes(dir / "f.wav", RiffWave(Chunk("fmt ", FmtBody(3, 2, 48000, 8, 32) + Le16(0)) + Chunk("fact", Le32(1)) +
                                        Chunk("data", "llllrrrr")));
-    RunSplit(Planned(dir / "f.wav"));
+    RunSplit(Planned(dir / "f.wav"), TReplace::Never);
     const TWaveInfo floatLeft = ReadWaveInfo(dir / "f.L.wav");
     EXPECT_EQ(floatLeft.wFormatTag, 3);
     EXPECT_EQ(floatLeft.nBlockAlign, 4);
@@ -53,7 +53,7 @@ TEST(SplitJob, EachChannelInTheInputsForm) {
     WriteBytes(dir / "lcr.3.0.wav", RiffWave(Chunk("fmt ", lcr) + Chunk("data", "LLLRRRCCClllrrrccc")));
     const TSplitPlan plan = Planned(dir / "lcr.3.0.wav");
     ASSERT_EQ(plan.outputs.size(), 3u);
-    RunSplit(plan);
+    RunSplit(plan, TReplace::Never);
     const std::pair<const char*, std::uint32_t> speakers[] = {{"L", 0x1}, {"R", 0x2}, {"C", 0x4}};
     for (const auto& [marker, mask] : speakers) {
         const TWaveInfo mono = ReadWaveInfo(dir / ("lcr." + std::string(marker) + ".wav"));
@@ -102,9 +102,8 @@ TEST_P(SplitAllOrNothing, AStopLeavesNoneAndOlderFilesWhole) {
     WriteBytes(dir / "s.R.wav", "older");
     const std::string before = dir.Listing();
     TSplitPlan plan = Planned(dir / "s.wav");
-    plan.replaceExisting = true;
     std::atomic<bool> stop = false;
-    EXPECT_THROW(RunSplit(plan, [&](std::int64_t done, std::int64_t) { stop = done > 0; }, &stop), TCancelled);
+    EXPECT_THROW(RunSplit(plan, TReplace::Allowed, [&](std::int64_t done, std::int64_t) { stop = done > 0; }, &stop), TCancelled);
     EXPECT_EQ(dir.Listing(), before);
     EXPECT_EQ(ReadBytes(dir / "s.R.wav"), "older");
 }
@@ -115,7 +114,7 @@ TEST_P(SplitAllOrNothing, AFileMadeMeanwhileAtOneNameLeavesNone) {
         if (done == 0) WriteBytes(dir / "s.R.wav", "theirs");
     };
     try {
-        RunSplit(plan, makeTheirs);
+        RunSplit(plan, TReplace::Never, makeTheirs);
         ADD_FAILURE() << "replaced";
     } catch (const TOutputTaken& taken) {
         EXPECT_EQ(taken.what(), messages::OutputAppeared(dir / "s.R.wav"));
@@ -145,7 +144,7 @@ TEST(SplitJob, EachFileCarriesTheMetadataWithItsOwnTrack) {
                         Chunk("data", "M0S0M1S1")));
     const TSplitPlan plan = Planned(dir / "ms.wav");
     EXPECT_EQ(plan.warnings, std::vector<std::string>{"ms.wav's chna chunk is not carried into the mono file"});
-    RunSplit(plan);
+    RunSplit(plan, TReplace::Never);
 
     std::vector<std::string> familyUids, fileUids;
     for (const auto& [marker, track] : {std::pair{"L", std::string("<CHANNEL_INDEX>5</CHANNEL_INDEX><INTERLEAVE_INDEX>1</"
@@ -179,7 +178,7 @@ TEST(SplitJob, EachFileCarriesTheMetadataWithItsOwnTrack) {
     TSplitSettings bare;
     bare.carryMetadata = false;
     bare.separator = '_';
-    RunSplit(Planned(dir / "ms.wav", bare));
+    RunSplit(Planned(dir / "ms.wav", bare), TReplace::Never);
     EXPECT_EQ(ReadBytes(dir / "ms_L.wav"), MonoPcm("M0M1"));
 }
 

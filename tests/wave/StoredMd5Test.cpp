@@ -48,7 +48,7 @@ TEST(StoredMd5, WrittenWithTheSamplesAndCheckedAgainstThem) {
     WriteBytes(dir / "a.R.wav", MonoPcm("R0R1R2"));
     TCombineSettings settings;
     settings.storeMd5 = true;
-    const TWritten combined = RunCombine(std::get<TCombinePlan>(PlanCombine({dir / "a.L.wav", dir / "a.R.wav"}, dir / "a.wav", settings)));
+    const TWritten combined = RunCombine(std::get<TCombinePlan>(PlanCombine({dir / "a.L.wav", dir / "a.R.wav"}, dir / "a.wav", settings)), TReplace::Never);
     ASSERT_TRUE(combined.md5);
     EXPECT_EQ(*combined.md5, Md5Of("L0R0L1R1L2R2"));
     EXPECT_EQ(combined.bytes, fs::file_size(dir / "a.wav"));
@@ -60,7 +60,7 @@ TEST(StoredMd5, WrittenWithTheSamplesAndCheckedAgainstThem) {
     TSplitSettings split;
     split.outputFolder = dir / "split";
     split.storeMd5 = true;
-    const auto written = RunSplit(std::get<TSplitPlan>(PlanSplit(dir / "a.wav", split)));
+    const auto written = RunSplit(std::get<TSplitPlan>(PlanSplit(dir / "a.wav", split)), TReplace::Never);
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[1].md5, Md5Of("R0R1R2"));
     for (const char* name : {"a.L.wav", "a.R.wav"}) {

@@ -3,6 +3,7 @@
 #include "ChannelCheck.h"
 #include "ChannelLayout.h"
 #include "Md5.h"
+#include "Output.h"
 #include "OutputHeader.h"
 
 #include <atomic>
@@ -37,18 +38,7 @@ struct TCombinePlan {
     std::vector<TChunk> metadata;       // written in front of the samples
     std::vector<std::string> warnings;  // metadata left out, channels out of step
     TOutputState outputState = TOutputState::New;
-    // Whether the commit may replace a file at the output's name. Planned as
-    // "only the one that was there"; a caller with the user's leave to replace
-    // anything (--force) sets it. Without it, a file that appears there while
-    // combining is kept and the combine throws TOutputTaken.
-    bool replaceExisting = false;
     bool storeMd5 = false;  // the metadata ends in an `MD5 ` chunk to fill in
-};
-
-// What a run wrote.
-struct TWritten {
-    std::uint64_t bytes = 0;        // the whole file
-    std::optional<TMd5Digest> md5;  // of its samples, when stored
 };
 
 // Why a combine cannot be done as asked, in the user's words.
@@ -69,10 +59,12 @@ using TFramesProgress = std::function<void(std::int64_t framesDone, std::int64_t
 
 // Writes a plan: the header and the samples of every channel interleaved
 // frame by frame, copied bit for bit. The output appears only when complete,
-// replacing an existing one if `plan.replaceExisting`; on any failure (a TWaveError naming the file and
-// the reason) an existing output stays as it was. When `stop` turns true it
-// ends at the next block and throws TCancelled, leaving nothing behind.
-TWritten RunCombine(const TCombinePlan& plan, const TFramesProgress& progress = nullptr,
-                const std::atomic<bool>* stop = nullptr);
+// replacing a file at its name only with TReplace::Allowed; otherwise a file
+// there, however recently made, is kept and TOutputTaken is thrown. On any
+// failure (a TWaveError naming the file and the reason) an existing output
+// stays as it was. When `stop` turns true it ends at the next block and
+// throws TCancelled, leaving nothing behind.
+TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesProgress& progress = nullptr,
+                    const std::atomic<bool>* stop = nullptr);
 
 }  // namespace twinlace

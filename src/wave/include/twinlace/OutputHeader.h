@@ -3,8 +3,11 @@
 #include "Chunk.h"
 #include "WaveInfo.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twinlace {
@@ -48,5 +51,19 @@ inline constexpr unsigned char DataPadByte = 0;
 // ds64 at once, since every size is known before the first sample.
 std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const std::vector<TChunk>& extra = {},
                                             std::uint64_t largestRiffSize = LargestRiffSize);
+
+// The identifier of the chunk that holds the MD5 of the samples.
+inline constexpr std::string_view Md5ChunkId = "MD5 ";
+
+// A header as MakeOutputHeader makes it, and where in it the body of an
+// `MD5 ` chunk among the extra chunks starts, so the digest can be filled in
+// once the samples are written.
+struct TOutputHeader {
+    std::vector<unsigned char> bytes;
+    std::optional<std::size_t> digestAt;
+    TContainer container = TContainer::Riff;
+};
+TOutputHeader LayOutHeader(const TOutputFormat& format, const std::vector<TChunk>& extra,
+                           std::uint64_t largestRiffSize = LargestRiffSize);
 
 }  // namespace twinlace

@@ -40,9 +40,6 @@ struct TSplitPlan {
     std::vector<TSplitOutput> outputs;  // one per channel, in the file's order
     std::vector<std::string> warnings;  // metadata left out, once for all outputs
     std::vector<std::filesystem::path> existing;  // outputs whose names are taken
-    // Whether the commit may replace files at the outputs' names; planned as
-    // "only those that were there", as a combine's.
-    bool replaceExisting = false;
     bool storeMd5 = false;  // each output's metadata ends in an `MD5 ` chunk to fill in
 };
 
@@ -64,10 +61,11 @@ std::optional<std::filesystem::path> AdoptPresentOutputs(TSplitPlan& plan, const
 
 // Reads the input once, writing every channel to its own file, bit for bit.
 // Outputs marked present are left as they are. The files get their names only when all are complete, so a failure or a
-// stop (TCancelled) leaves none of them and older files whole. Without
-// `plan.replaceExisting`, a file that took one of the names meanwhile is kept
-// and TOutputTaken is thrown, with none of the outputs left. Gives what each
-// output got, in the plan's order.
-std::vector<TWritten> RunSplit(const TSplitPlan& plan, const TFramesProgress& progress = nullptr, const std::atomic<bool>* stop = nullptr);
+// stop (TCancelled) leaves none of them and older files whole. With
+// TReplace::Never, a file that took one of the names is kept and TOutputTaken
+// is thrown, with none of the outputs left. Gives what each output got, in the
+// plan's order.
+std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const TFramesProgress& progress = nullptr,
+                               const std::atomic<bool>* stop = nullptr);
 
 }  // namespace twinlace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Chunk.h"
+#include "FileIo.h"
+#include "Md5.h"
+#include "OutputHeader.h"
+#include "Output.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace twinlace {
+
+// One output file from its first byte to its name: the header (with the
+// `MD5 ` chunk when the metadata holds one), the samples as they come, hashed
+// for that chunk as they go out, the pad byte after an odd count, the digest
+// in its place, and the commit. Nothing appears under the name before it.
+// Another container or codec is another writer of this shape.
+class TOutputWriter {
+public:
+    TOutputWriter(const std::filesystem::path& path, const TOutputFormat& format, const std::vector<TChunk>& metadata);
+
+    void Write(const unsigned char* samples, std::size_t bytes);
+    // After the last sample: completes the file and says what it holds.
+    TWritten Finish();
+    void Commit(TReplace replace) { file_.Commit(replace); }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    TSaveFile file_;
+    TOutputHeader header_;
+    TOutputFormat format_;
+    std::optional<TMd5> md5_;
+};
+
+// Adds an `MD5 ` chunk, its digest zero, to the metadata in front of the
+// samples: the writer hashes them as they go out and fills it in, so they are
+// never read again.
+void ReserveMd5Chunk(std::vector<TChunk>& metadata);
+
+// The file a writer makes of `format` and `metadata` (its digest not known).
+TWritten OutputFileOf(const TOutputFormat& format, const std::vector<TChunk>& metadata);
+
+// Names every writer given (an empty place is an output that needs none), in
+// order; when one cannot be named, those this call named before it are
+// removed again, so the set appears whole or not at all.
+void CommitTogether(const std::vector<TOutputWriter*>& writers, TReplace replace);
+
+}  // namespace twinlace
