@@ -7,13 +7,12 @@
 #include "WaveError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -24,10 +23,7 @@ namespace {
 
 constexpr int MostLinkHops = 40;  // as the system allows before ELOOP
 
-bool NamedTemporaryRequested() {
-    const char* requested = std::getenv("TWINLACE_NAMED_TEMPORARY");
-    return requested != nullptr && std::string_view(requested) == "1";
-}
+std::atomic<bool> standInsOnly = false;
 
 std::string LastError() {
     return std::strerror(errno);
@@ -38,18 +34,18 @@ fs::path FolderOf(const fs::path& file) {
 }
 
 // Beside the target, so that the final rename stays on one file system.
-fs::path ShortTemporaryName(const fs::path& folder) {
+fs::path StandInPath(const fs::path& folder) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
     return folder / StandInName(static_cast<std::uint32_t>(random()));
 }
 
-// A short name of ours in `folder` that `take` could make a file under; `take`
+// A stand-in's name in `folder` that `take` could make a file under; `take`
 // fails with EEXIST when the name is taken already. Nothing when no try
 // worked, with errno telling why.
 template <typename TTake>
-std::optional<fs::path> TakeShortName(const fs::path& folder, TTake take) {
+std::optional<fs::path> TakeStandInName(const fs::path& folder, TTake take) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = ShortTemporaryName(folder);
+        fs::path candidate = StandInPath(folder);
         if (take(candidate)) return candidate;
         if (errno != EEXIST) break;
     }
@@ -75,6 +71,10 @@ fs::path FollowLinks(const fs::path& start, const fs::path& shown) {
 }
 
 }  // namespace
+
+void WriteThroughStandIns(bool only) {
+    standInsOnly = only;
+}
 
 void TFileCloser::operator()(std::FILE* file) const noexcept {
     std::fclose(file);
@@ -106,7 +106,7 @@ TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLin
     std::error_code ignored;
     const auto existing = fs::status(target_, ignored);
     if (fs::exists(existing) && !fs::is_regular_file(existing)) throw TWaveError(messages::NotARegularFile(shown_));
-    if (!NamedTemporaryRequested()) {
+    if (!standInsOnly) {
         descriptor_ = platform::OpenAnonymous(FolderOf(target_));
         anonymous_ = descriptor_ >= 0;
         if (anonymous_) return;
@@ -115,22 +115,22 @@ TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLin
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             throw TWaveError(messages::CannotCreate(shown_, LastError()));
     }
-    OpenNamedTemporary();
+    OpenStandIn();
 }
 
-void TSaveFile::OpenNamedTemporary() {
-    const auto name = TakeShortName(FolderOf(target_), [this](const fs::path& candidate) {
+void TSaveFile::OpenStandIn() {
+    const auto name = TakeStandInName(FolderOf(target_), [this](const fs::path& candidate) {
         descriptor_ = platform::OpenNewFile(candidate);
         return descriptor_ >= 0;
     });
     if (!name) throw TWaveError(messages::CannotCreate(shown_, LastError()));
-    temporary_ = *name;
+    standIn_ = *name;
 }
 
 TSaveFile::~TSaveFile() {
     if (descriptor_ >= 0) platform::CloseFile(descriptor_);
     std::error_code ignored;
-    if (!committed_ && !temporary_.empty()) fs::remove(temporary_, ignored);
+    if (!committed_ && !standIn_.empty()) fs::remove(standIn_, ignored);
 }
 
 namespace {
@@ -176,8 +176,8 @@ void TSaveFile::Commit(TReplace replace) {
     }
     if (anonymous_) return CommitAnonymous(replace);
     CloseOrThrow();
-    const auto failure = replace == TReplace::Allowed ? platform::RenameOver(temporary_, target_)
-                                                      : platform::RenameNoReplace(temporary_, target_);
+    const auto failure = replace == TReplace::Allowed ? platform::RenameOver(standIn_, target_)
+                                                      : platform::RenameNoReplace(standIn_, target_);
     if (failure == std::errc::file_exists) throw TOutputTaken(messages::OutputAppeared(shown_));
     if (failure) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
@@ -198,13 +198,13 @@ void TSaveFile::CommitAnonymous(TReplace replace) {
     }
     if (errno != EEXIST) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     if (replace == TReplace::Never) throw TOutputTaken(messages::OutputAppeared(shown_));
-    // A short name of ours can replace it, by rename.
-    const auto name = TakeShortName(FolderOf(target_),
+    // A stand-in can replace it, by rename.
+    const auto name = TakeStandInName(FolderOf(target_),
                                     [this](const fs::path& candidate) { return platform::LinkAnonymous(descriptor_, candidate); });
     if (!name) throw TWaveError(messages::CannotWrite(shown_, LastError()));
-    temporary_ = *name;
+    standIn_ = *name;
     CloseOrThrow();
-    if (const auto failure = platform::RenameOver(temporary_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
+    if (const auto failure = platform::RenameOver(standIn_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
 }
 

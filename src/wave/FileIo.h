@@ -34,8 +34,9 @@ private:
 // Writes a file so that it appears only when complete. On Linux it is an
 // anonymous file in the target's folder (O_TMPFILE) that gets its name in
 // Commit(), so a process killed at any moment leaves nothing behind; where the
-// system refuses that, a short hidden name in the folder stands in until
-// Commit() and is removed when the object goes without committing. An existing
+// system refuses that, a stand-in (a short hidden name in the folder, see
+// Leftovers.h) holds it until Commit() and is removed when the object goes
+// without committing. An existing
 // target is untouched until Commit() replaces it whole, and only when allowed.
 class TSaveFile {
 public:
@@ -57,16 +58,20 @@ public:
     bool IsAnonymous() const { return anonymous_; }
 
 private:
-    void OpenNamedTemporary();
+    void OpenStandIn();
     void CommitAnonymous(TReplace replace);
     void CloseOrThrow();
 
     std::filesystem::path shown_;      // as the user gave it
     std::filesystem::path target_;     // where the file ends up, links followed
-    std::filesystem::path temporary_;  // a name of ours to remove unless committed
+    std::filesystem::path standIn_;    // the stand-in's name, removed unless committed
     int descriptor_ = -1;
     bool anonymous_ = false;
     bool committed_ = false;
 };
+
+// A seam for tests: with true, every TSaveFile writes through a stand-in even
+// where the system has anonymous files, so that path is tried everywhere.
+void WriteThroughStandIns(bool only);
 
 }  // namespace twinlace

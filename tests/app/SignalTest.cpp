@@ -3,6 +3,7 @@
 #include "FileSizeLimit.h"
 #include "TempDir.h"
 #include "WavBytes.h"
+#include "Writing.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,8 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -26,7 +25,7 @@ namespace fs = std::filesystem;
 
 // Starts the window on files, with a home and XDG folders of its own in `home`.
 pid_t StartWindow(const std::vector<std::string>& files, bool namedTemporary, const fs::path& home) {
-    std::vector<std::string> words{TWINLACE_WINDOW};
+    std::vector<std::string> words{namedTemporary ? TWINLACE_WINDOW_STAND_INS : TWINLACE_WINDOW};
     words.insert(words.end(), files.begin(), files.end());
     std::vector<char*> argv;
     for (auto& word : words) argv.push_back(word.data());
@@ -38,7 +37,6 @@ pid_t StartWindow(const std::vector<std::string>& files, bool namedTemporary, co
         fs::permissions(home / folder, fs::perms::owner_all);
         variables.push_back(std::string(variable) + "=" + (home / folder).string());
     }
-    if (namedTemporary) variables.emplace_back("TWINLACE_NAMED_TEMPORARY=1");
     std::vector<char*> envp;
     for (char** variable = environ; *variable != nullptr; ++variable)
         if (std::none_of(variables.begin(), variables.end(), [&](const std::string& ours) {
@@ -52,18 +50,6 @@ pid_t StartWindow(const std::vector<std::string>& files, bool namedTemporary, co
     return child;
 }
 
-// Whether the process holds a file in `folder` open that is not one of `inputs`:
-// the output it writes, named or not, so the combine is under way.
-bool WritesInto(pid_t process, const fs::path& folder) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(process) + "/fd", error)) {
-        const std::string target = fs::read_symlink(entry.path(), error).string();
-        if (target.starts_with(folder.string() + "/") && !target.ends_with(".L.wav") && !target.ends_with(".R.wav"))
-            return true;
-    }
-    return false;
-}
-
 TEST(WindowSignals, LeaveTheFolderAsItWas) {
     TTempDir dir, home;
     for (const char* name : {"big.L.wav", "big.R.wav"}) {
@@ -74,9 +60,7 @@ TEST(WindowSignals, LeaveTheFolderAsItWas) {
     for (const auto& [signal, named] : {std::pair{SIGTERM, false}, std::pair{SIGTERM, true}, std::pair{SIGHUP, true},
                                         std::pair{SIGINT, false}}) {
         const pid_t child = StartWindow({(dir / "big.L.wav").string(), (dir / "big.R.wav").string()}, named, home.Path());
-        for (int wait = 0; wait < 500 && !WritesInto(child, dir.Path()); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(WritesInto(child, dir.Path())) << "the combine never started";
+        EXPECT_TRUE(WaitUntilWriting(child, dir.Path())) << "the combine never started";
         ASSERT_EQ(kill(child, signal), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1,15 +1,14 @@
 // Stopping a real combine with a signal, at several points: the folder holds
 // exactly what it held before, and an older output keeps every byte.
 #include "CliFixture.h"
+#include "Writing.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
-#include <thread>
 
 extern char** environ;
 
@@ -18,10 +17,14 @@ namespace {
 
 using namespace test;
 
+constexpr std::uint64_t MiB(std::uint64_t count) {
+    return count * 1024 * 1024;
+}
+
 struct SignalCase {
     const char* name;
     int signal;
-    int afterMilliseconds;
+    std::uint64_t writtenBytes;  // of the output, when the signal comes
     bool namedTemporary;  // the path taken where anonymous files are refused
     bool olderOutput;
 };
@@ -34,15 +37,13 @@ class Signals : public CliFixture, public ::testing::WithParamInterface<SignalCa
 protected:
     // Starts twinlace-cli with its output streams in `streams`.
     pid_t Start(const std::vector<std::string>& arguments, bool namedTemporary) {
-        std::vector<std::string> words{TWINLACE_CLI};
+        std::vector<std::string> words{namedTemporary ? TWINLACE_CLI_STAND_INS : TWINLACE_CLI};
         words.insert(words.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
         std::vector<char*> envp;
         for (char** variable = environ; *variable != nullptr; ++variable) envp.push_back(*variable);
-        std::string named = "TWINLACE_NAMED_TEMPORARY=1";
-        if (namedTemporary) envp.push_back(named.data());
         envp.push_back(nullptr);
 
         posix_spawn_file_actions_t actions;
@@ -65,7 +66,7 @@ TEST_P(Signals, LeaveTheFolderAsItWas) {
     const std::string before = dir.Listing();
 
     const pid_t child = Start({"-f", Path("big.L.wav"), Path("big.R.wav")}, stop.namedTemporary);
-    std::this_thread::sleep_for(std::chrono::milliseconds(stop.afterMilliseconds));
+    ASSERT_TRUE(WaitUntilWriting(child, dir.Path(), stop.writtenBytes)) << "the combine ended first";
     ASSERT_EQ(kill(child, stop.signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -91,7 +92,7 @@ TEST_F(Signals, StopABatch) {
     }
     const std::string before = dir.Listing();
     const pid_t child = Start({"--batch", dir.Path().string()}, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntilWriting(child, dir.Path())) << "the batch ended first";
     ASSERT_EQ(kill(child, SIGINT), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -115,7 +116,8 @@ TEST_F(Signals, AKilledShardIsFinishedByARerun) {
     const std::string before = dir.Listing();
     const std::vector<std::string> shard{"--batch", "--shard", "0/1", "--json", "-j", "1", dir.Path().string()};
     const pid_t child = Start(shard, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // z's output, past anything a, b or c make: the three are done.
+    ASSERT_TRUE(WaitUntilWriting(child, dir.Path(), 1024 * 1024)) << "the shard ended first";
     ASSERT_EQ(kill(child, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -146,7 +148,7 @@ TEST_F(Signals, StopASplit) {
     const std::string before = dir.Listing();
     for (const auto& [signal, named] : {std::pair{SIGINT, true}, std::pair{SIGKILL, false}, std::pair{SIGTERM, false}}) {
         const pid_t child = Start({"-f", "--split", Path("big.wav")}, named);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(WaitUntilWriting(child, dir.Path())) << "the split ended first";
         ASSERT_EQ(kill(child, signal), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -159,14 +161,14 @@ TEST_F(Signals, StopASplit) {
 
 INSTANTIATE_TEST_SUITE_P(
     MidCombine, Signals,
-    ::testing::Values(SignalCase{"IntAtOnce", SIGINT, 150, false, false},
-                      SignalCase{"TermWhileWriting", SIGTERM, 400, false, true},
-                      SignalCase{"HupLater", SIGHUP, 1200, false, true},
-                      SignalCase{"KillAtOnce", SIGKILL, 150, false, false},
-                      SignalCase{"KillWhileWriting", SIGKILL, 700, false, true},
-                      SignalCase{"NamedIntWhileWriting", SIGINT, 400, true, true},
-                      SignalCase{"NamedTermAtOnce", SIGTERM, 150, true, false},
-                      SignalCase{"NamedHupLater", SIGHUP, 1200, true, true}),
+    ::testing::Values(SignalCase{"IntAtOnce", SIGINT, 0, false, false},
+                      SignalCase{"TermWhileWriting", SIGTERM, MiB(64), false, true},
+                      SignalCase{"HupLater", SIGHUP, MiB(1024), false, true},
+                      SignalCase{"KillAtOnce", SIGKILL, 0, false, false},
+                      SignalCase{"KillWhileWriting", SIGKILL, MiB(256), false, true},
+                      SignalCase{"NamedIntWhileWriting", SIGINT, MiB(64), true, true},
+                      SignalCase{"NamedTermAtOnce", SIGTERM, 0, true, false},
+                      SignalCase{"NamedHupLater", SIGHUP, MiB(1024), true, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "FileSizeLimit.h"
+#include "FileIo.h"
 #include "Messages.h"
 #include "CombineJob.h"
 #include "TempDir.h"
@@ -27,13 +28,13 @@ protected:
     const std::filesystem::path left = dir / "song.L.wav", right = dir / "song.R.wav", output = dir / "song.stereo.wav";
 
     void SetUp() override {
-        if (GetParam()) setenv("TWINLACE_NAMED_TEMPORARY", "1", 1);
+        WriteThroughStandIns(GetParam());
         WriteBytes(left, MonoPcm(std::string(4000, 'l')));
         WriteBytes(right, MonoPcm(std::string(4000, 'r')));
         WriteBytes(output, "an older output");
     }
 
-    void TearDown() override { unsetenv("TWINLACE_NAMED_TEMPORARY"); }
+    void TearDown() override { WriteThroughStandIns(false); }
 
     // The message of the refusal or the failure, with the folder checked
     // unchanged; `meanwhile` runs between the plan and the run.

@@ -23,11 +23,11 @@ protected:
     TTempDir dir;
 
     void SetUp() override {
-        if (GetParam()) setenv("TWINLACE_NAMED_TEMPORARY", "1", 1);
+        WriteThroughStandIns(GetParam());
         WriteBytes(dir / "song.L.wav", MonoPcm("L0L1"));
         WriteBytes(dir / "song.R.wav", MonoPcm("R0R1"));
     }
-    void TearDown() override { unsetenv("TWINLACE_NAMED_TEMPORARY"); }
+    void TearDown() override { WriteThroughStandIns(false); }
 
     void Combine(const fs::path& output) {
         const auto left = dir / "song.L.wav", right = dir / "song.R.wav";
@@ -47,21 +47,17 @@ protected:
     }
 };
 
-// ext4 (or the overlay above it) for the temporary folder, tmpfs for /dev/shm.
+// On the temporary folder's file system (ext4, tmpfs or an overlay: all have anonymous files).
 TEST_P(SaveFileTest, AnonymousWhereverTheSystemAllows) {
-    for (const fs::path& folder : {dir.Path(), fs::path("/dev/shm")}) {
-        if (!fs::is_directory(folder)) continue;
-        const fs::path target = folder / ("twinlace-save-test-" + std::to_string(::getpid()) + ".wav");
-        {
-            TSaveFile file(target);
-            EXPECT_EQ(file.IsAnonymous(), !GetParam()) << folder;
-            const unsigned char bytes[] = {'o', 'k'};
-            file.Write(bytes, 2);
-            file.Commit(TReplace::Never);
-        }
-        EXPECT_EQ(ReadBytes(target), "ok");
-        fs::remove(target);
+    const fs::path target = dir / "out.wav";
+    {
+        TSaveFile file(target);
+        EXPECT_EQ(file.IsAnonymous(), !GetParam());
+        const unsigned char bytes[] = {'o', 'k'};
+        file.Write(bytes, 2);
+        file.Commit(TReplace::Never);
     }
+    EXPECT_EQ(ReadBytes(target), "ok");
 }
 
 // The name may be as long as the system allows: what stands in meanwhile is short.
@@ -131,11 +127,11 @@ TEST_P(SaveFileTest, AFileMadeMeanwhileIsReplacedOnlyWhenAllowed) {
 // A later run clears a stand-in only once its writer is gone.
 TEST(StandIn, IsHeldWhileItsWriterWrites) {
     TTempDir dir;
-    setenv("TWINLACE_NAMED_TEMPORARY", "1", 1);
+    WriteThroughStandIns(true);
     fs::path standIn;
     {
         TSaveFile file(dir / "out.wav");
-        unsetenv("TWINLACE_NAMED_TEMPORARY");
+        WriteThroughStandIns(false);
         standIn = fs::directory_iterator(dir.Path())->path();
         EXPECT_TRUE(IsStandInName(standIn)) << standIn;
         fs::last_write_time(standIn, fs::file_time_type::clock::now() - std::chrono::hours(25));

@@ -1,4 +1,5 @@
 // PlanSplit and RunSplit on small files made byte by byte.
+#include "FileIo.h"
 #include "Messages.h"
 #include "SplitJob.h"
 #include "TempDir.h"
@@ -90,12 +91,12 @@ class SplitAllOrNothing : public ::testing::TestWithParam<bool> {
 protected:
     TTempDir dir;
     void SetUp() override {
-        if (GetParam()) setenv("TWINLACE_NAMED_TEMPORARY", "1", 1);
+        WriteThroughStandIns(GetParam());
         std::string frames;
         for (int i = 0; i < 100000; ++i) frames += "L0R0";  // more than one block
         WriteBytes(dir / "s.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", frames)));
     }
-    void TearDown() override { unsetenv("TWINLACE_NAMED_TEMPORARY"); }
+    void TearDown() override { WriteThroughStandIns(false); }
 };
 
 TEST_P(SplitAllOrNothing, AStopLeavesNoneAndOlderFilesWhole) {
