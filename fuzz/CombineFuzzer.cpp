@@ -1,9 +1,14 @@
-// Two channel files from one input: the first two bytes give the left file's
-// length, the rest of the left file and then the right file follow. A pair
-// that passes the checks is combined, and the result is probed again: its
-// header must agree with its size and its samples with the inputs, in the
-// plain and in the RF64 shape, and the metadata it carries must read back.
+// Channel files from one input: the first two bytes give the left file's
+// length (its low 12 bits) and the options (its top four): how many channels
+// (a pair, or 3, 6 or 8 with their layout), an MD5 chunk, metadata left out.
+// The rest is the left file and then the right one; channels past two take
+// them in turn. A set that passes the checks is combined, and the result is
+// probed again: its header must agree with its size and its samples with the
+// inputs, in the plain and in the RF64 shape, the metadata it carries must
+// read back, a stored MD5 must verify, and a split must give each channel back.
+#include "ChannelLayout.h"
 #include "CombineJob.h"
+#include "Md5.h"
 #include "SplitJob.h"
 #include "OutputHeader.h"
 #include "WaveInfo.h"
@@ -19,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <unistd.h>
 
@@ -63,34 +69,69 @@ void Require(bool condition) {
     if (!condition) std::abort();
 }
 
+// What the top four bits of the length word ask for.
+struct TOptions {
+    std::size_t channels = 2;
+    bool storeMd5 = false;
+    bool carryMetadata = true;
+};
+
+TOptions OptionsOf(std::uint16_t word) {
+    constexpr std::size_t channelCounts[] = {2, 3, 6, 8};
+    return {channelCounts[(word >> 12) & 3], (word & 0x4000) != 0, (word & 0x8000) == 0};
+}
+
+// The first known layout of `channels` channels; none for a pair.
+std::optional<twinlace::TChannelLayout> LayoutOf(std::size_t channels) {
+    if (channels == 2) return std::nullopt;
+    for (const auto& layout : twinlace::KnownLayouts())
+        if (layout.Channels() == channels) return layout;
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
+    const auto word = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
+    const TOptions options = OptionsOf(word);
     const std::string input(reinterpret_cast<const char*>(data) + 2, size - 2);
-    const std::size_t split = std::min(input.size(), static_cast<std::size_t>(data[0] | (data[1] << 8)));
-    const fs::path left = WorkFolder() / "in.L.wav", right = WorkFolder() / "in.R.wav",
-                   output = WorkFolder() / "in.stereo.wav";
-    Write(left, input.substr(0, split));
-    Write(right, input.substr(split));
+    const std::size_t split = std::min<std::size_t>(input.size(), word & 0x0FFF);
+    const std::string images[] = {input.substr(0, split), input.substr(split)};
+    std::vector<fs::path> channels;
+    for (std::size_t i = 0; i < options.channels; ++i) {
+        channels.push_back(WorkFolder() / ("in." + std::to_string(i) + ".wav"));
+        Write(channels.back(), images[i % 2]);
+    }
+    const fs::path output = WorkFolder() / "out.wav", splitFolder = WorkFolder() / "split";
     fs::remove(output);
+    fs::remove_all(splitFolder);
+    fs::create_directory(splitFolder);
 
-    const auto planned = twinlace::PlanCombine({left, right}, output);
+    twinlace::TCombineSettings settings;
+    settings.layout = LayoutOf(options.channels);
+    settings.storeMd5 = options.storeMd5;
+    settings.carryMetadata = options.carryMetadata;
+    const auto planned = twinlace::PlanCombine(channels, output, settings);
     if (std::holds_alternative<twinlace::TRefusal>(planned)) return 0;
     const auto& plan = std::get<twinlace::TCombinePlan>(planned);
-    twinlace::RunCombine(plan, twinlace::TReplace::Never);
+    const twinlace::TWritten written = twinlace::RunCombine(plan, twinlace::TReplace::Never);
     const TWaveInfo& leftInfo = plan.channels[0].info;
     const TWaveInfo& rightInfo = plan.channels[1].info;
     const twinlace::TOutputFormat& format = plan.format;
+    const std::size_t count = options.channels;
 
-    const std::string stereo = Read(output);
+    const std::string interleaved = Read(output);
     const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());
     const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeOutputHeader(format, plan.metadata).size());
-    // Whatever the inputs claim, the metadata adds at most a small fixed amount.
-    Require(headerBytes <= 256 + 9 * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
+    // Whatever the inputs claim, the metadata adds at most a small fixed amount per channel.
+    Require(headerBytes <= 256 + static_cast<std::int64_t>(9 + count) * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
+    Require(written.bytes == interleaved.size());
     const twinlace::TWaveMetadata carried = twinlace::ReadWaveMetadata(output);
-    Require(carried.refused.empty() && carried.leftOut.empty());
+    // An MD5 chunk is the file's own, never carried on.
+    Require(carried.refused.empty() && carried.leftOut == (options.storeMd5 ? std::vector<std::string>{"MD5"} : std::vector<std::string>{}));
     for (const auto& chunk : plan.metadata) {
+        if (chunk.id == twinlace::Md5ChunkId) continue;  // filled in after the samples
         const std::string kind = twinlace::ChunkKind(chunk.id, chunk.body);
         const std::optional<std::string>* named = kind == "bext" ? &carried.bext : kind == "iXML" ? &carried.ixml
                                                  : kind == "LIST INFO"                          ? &carried.listInfo
@@ -102,55 +143,71 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const auto byteRate = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(leftInfo.nSamplesPerSec * 2ull * leftInfo.nBlockAlign, 0xFFFFFFFFull));
+        std::min<std::uint64_t>(leftInfo.nSamplesPerSec * std::uint64_t{count} * leftInfo.nBlockAlign, 0xFFFFFFFFull));
     const bool isFloat = leftInfo.Coding == twinlace::TSampleCoding::Float;
     const std::uint16_t tag = format.extensible ? 0xFFFE : isFloat ? 3 : 1;
+    Require(count == 2 || format.extensible);
+    const std::uint32_t mask = settings.layout ? settings.layout->mask : 0x3u;
     const TWaveInfo expected{.wFormatTag = tag,
-                             .nChannels = 2,
+                             .nChannels = static_cast<std::uint16_t>(count),
                              .nSamplesPerSec = leftInfo.nSamplesPerSec,
                              .nAvgBytesPerSec = byteRate,
-                             .nBlockAlign = static_cast<std::uint16_t>(2 * leftInfo.nBlockAlign),
+                             .nBlockAlign = static_cast<std::uint16_t>(count * leftInfo.nBlockAlign),
                              .wBitsPerSample = std::max(leftInfo.wBitsPerSample, rightInfo.wBitsPerSample),
                              .DataPosition = headerBytes,
                              .DataSize = dataBytes,
                              .Coding = leftInfo.Coding,
                              .wValidBitsPerSample = std::max(leftInfo.wValidBitsPerSample, rightInfo.wValidBitsPerSample),
                              .Container = twinlace::TContainer::Riff,
-                             .dwChannelMask = format.extensible ? 0x3u : 0u};
+                             .dwChannelMask = format.extensible ? mask : 0u};
     Require(twinlace::ReadWaveInfo(output) == expected);
-    Require(static_cast<std::int64_t>(stereo.size()) == headerBytes + dataBytes);
+    Require(static_cast<std::int64_t>(interleaved.size()) == headerBytes + dataBytes + dataBytes % 2);
     std::uint32_t riffSize;
-    std::memcpy(&riffSize, stereo.data() + 4, 4);
-    Require(riffSize == stereo.size() - 8);
+    std::memcpy(&riffSize, interleaved.data() + 4, 4);
+    Require(riffSize == interleaved.size() - 8);
 
     // The same file in its RF64 shape must say the same about the same samples.
     const auto rf64Header = twinlace::MakeOutputHeader(format, plan.metadata, 0);
-    std::istringstream rf64(std::string(rf64Header.begin(), rf64Header.end()) + stereo.substr(static_cast<std::size_t>(headerBytes)));
+    std::istringstream rf64(std::string(rf64Header.begin(), rf64Header.end()) + interleaved.substr(static_cast<std::size_t>(headerBytes)));
     TWaveInfo expectedRf64 = expected;
     expectedRf64.DataPosition = static_cast<std::int64_t>(rf64Header.size());
     expectedRf64.Container = twinlace::TContainer::Rf64;
     Require(twinlace::ReadWaveInfo(rf64) == expectedRf64);
 
     const std::size_t sample = leftInfo.nBlockAlign;
-    const std::string leftBytes = Read(left), rightBytes = Read(right);
-    for (std::size_t frame = 0; frame < static_cast<std::size_t>(dataBytes) / (2 * sample); ++frame) {
-        const char* out = stereo.data() + headerBytes + 2 * sample * frame;
-        Require(std::memcmp(out, leftBytes.data() + leftInfo.DataPosition + sample * frame, sample) == 0);
-        Require(std::memcmp(out + sample, rightBytes.data() + rightInfo.DataPosition + sample * frame, sample) == 0);
+    const std::size_t frames = static_cast<std::size_t>(dataBytes) / (count * sample);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const char* out = interleaved.data() + headerBytes + count * sample * frame;
+        for (std::size_t channel = 0; channel < count; ++channel) {
+            const TWaveInfo& info = plan.channels[channel].info;
+            Require(std::memcmp(out + channel * sample, images[channel % 2].data() + info.DataPosition + sample * frame, sample) == 0);
+        }
     }
 
-    // Split again, the stereo file gives back each channel's samples.
-    auto again = twinlace::PlanSplit(output);
+    if (options.storeMd5) {
+        const twinlace::TMd5Check check = twinlace::CheckStoredMd5(output);
+        Require(check.verdict == twinlace::TMd5Verdict::Matches && written.md5 && *written.md5 == check.stored);
+    }
+
+    // Split again, the file gives back each channel's samples.
+    twinlace::TSplitSettings splitSettings;
+    splitSettings.outputFolder = splitFolder;
+    splitSettings.storeMd5 = options.storeMd5;
+    splitSettings.carryMetadata = options.carryMetadata;
+    const auto again = twinlace::PlanSplit(output, splitSettings);
     Require(std::holds_alternative<twinlace::TSplitPlan>(again));
-    auto& splitPlan = std::get<twinlace::TSplitPlan>(again);
-    // in.L.wav and in.R.wav are the inputs: written over with their own samples.
-    twinlace::RunSplit(splitPlan, twinlace::TReplace::Allowed);
-    const std::size_t channelBytes = static_cast<std::size_t>(dataBytes) / 2;
-    for (const auto& [file, bytes, info] : {std::tuple{left, leftBytes, leftInfo}, std::tuple{right, rightBytes, rightInfo}}) {
+    const auto& splitPlan = std::get<twinlace::TSplitPlan>(again);
+    Require(splitPlan.outputs.size() == count);
+    const auto splitWritten = twinlace::RunSplit(splitPlan, twinlace::TReplace::Never);
+    const std::size_t channelBytes = frames * sample;
+    for (std::size_t channel = 0; channel < count; ++channel) {
+        const fs::path& file = splitPlan.outputs[channel].path;
         const TWaveInfo back = twinlace::ReadWaveInfo(file);
+        const TWaveInfo& info = plan.channels[channel].info;
         Require(back.DataSize == static_cast<std::int64_t>(channelBytes));
-        Require(Read(file).compare(static_cast<std::size_t>(back.DataPosition), channelBytes, bytes,
+        Require(Read(file).compare(static_cast<std::size_t>(back.DataPosition), channelBytes, images[channel % 2],
                                    static_cast<std::size_t>(info.DataPosition), channelBytes) == 0);
+        if (options.storeMd5) Require(twinlace::CheckStoredMd5(file).verdict == twinlace::TMd5Verdict::Matches && splitWritten[channel].md5);
     }
     return 0;
 }
