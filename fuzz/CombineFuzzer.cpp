@@ -6,13 +6,13 @@
 // probed again: its header must agree with its size and its samples with the
 // inputs, in the plain and in the RF64 shape, the metadata it carries must
 // read back, a stored MD5 must verify, and a split must give each channel back.
-#include "ChannelLayout.h"
-#include "CombineJob.h"
-#include "Md5.h"
-#include "SplitJob.h"
-#include "OutputHeader.h"
-#include "WaveInfo.h"
-#include "WaveMetadata.h"
+#include <twinlace/ChannelLayout.h>
+#include <twinlace/CombineJob.h>
+#include <twinlace/Md5Check.h>
+#include <twinlace/SplitJob.h>
+#include <twinlace/OutputHeader.h>
+#include <twinlace/WaveInfo.h>
+#include <twinlace/WaveMetadata.h>
 
 #include <algorithm>
 #include <cstdint>

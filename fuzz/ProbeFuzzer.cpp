@@ -1,8 +1,8 @@
 // Arbitrary bytes through the probe and the metadata reader, from memory: they
 // must end, not crash, never claim samples beyond the end of the input, and
 // never take a metadata chunk over the size limit.
-#include "WaveInfo.h"
-#include "WaveMetadata.h"
+#include <twinlace/WaveInfo.h>
+#include <twinlace/WaveMetadata.h>
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,9 @@
-#include "CombineJob.h"
 #include "MainForm.h"
 #include "PathText.h"
 #include "StatusProgress.h"
+
+#include <twinlace/ChannelPairing.h>
+#include <twinlace/CombineJob.h>
 
 #include <QFileInfo>
 #include <QStringList>
@@ -55,7 +57,9 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     }
     const auto leftPath = PathFromText(LeftChannelFilenameEdit.text());
     const auto rightPath = PathFromText(RightChannelFilenameEdit.text());
-    const auto planned = PlanCombine({leftPath, rightPath}, PathFromText(outputName));
+    TCombineSettings settings;
+    settings.markers = MarkersInNames({leftPath, rightPath});
+    const auto planned = PlanCombine({leftPath, rightPath}, PathFromText(outputName), settings);
     SetStatus(Red, QStringLiteral("error"));
     if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
         desktop_.ShowMessage(this, TextFromNativeBytes(refusal->message));

@@ -1,5 +1,5 @@
-#include "ChannelPairing.h"
-#include "FileNames.h"
+#include <twinlace/ChannelPairing.h>
+#include <twinlace/FileNames.h>
 #include "MainForm.h"
 #include "PathText.h"
 

@@ -1,7 +1,7 @@
 #include "PathText.h"
 
-#include "FileNames.h"
-#include "PathEncoding.h"
+#include <twinlace/FileNames.h>
+#include <twinlace/PathEncoding.h>
 
 #include <QFile>
 

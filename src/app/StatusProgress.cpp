@@ -1,7 +1,7 @@
 #include "StatusProgress.h"
 
-#include "Messages.h"
-#include "Progress.h"
+#include <twinlace/Messages.h>
+#include <twinlace/Progress.h>
 
 #include <utility>
 

@@ -2,11 +2,11 @@
 
 #include "BatchFrame.h"
 #include "BatchProgress.h"
-#include "CombineJob.h"
-#include "HeldFolder.h"
-#include "Messages.h"
+#include <twinlace/CombineJob.h>
+#include <twinlace/HeldFolder.h>
+#include <twinlace/Messages.h>
 #include "OrderedRun.h"
-#include "WriteCheck.h"
+#include <twinlace/WriteCheck.h>
 
 #include <chrono>
 #include <tuple>

@@ -5,7 +5,7 @@
 #include "StopSignals.h"
 #include "BatchFrame.h"
 
-#include "ChannelPairing.h"
+#include <twinlace/ChannelPairing.h>
 
 #include <functional>
 

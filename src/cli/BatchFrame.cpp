@@ -1,9 +1,9 @@
 #include "BatchFrame.h"
 
-#include "Leftovers.h"
-#include "Messages.h"
+#include <twinlace/Leftovers.h>
+#include <twinlace/Messages.h>
 #include "Shard.h"
-#include "WaveError.h"
+#include <twinlace/WaveError.h>
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #include "BatchReport.h"
 #include "BatchScan.h"
 #include "CliOptions.h"
-#include "OutputHeader.h"
+#include <twinlace/OutputHeader.h>
 #include "StopSignals.h"
 
 #include <chrono>

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "CombineJob.h"
+#include <twinlace/CombineJob.h>
 #include <string>
 
 namespace twinlace::cli {

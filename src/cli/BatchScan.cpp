@@ -1,7 +1,7 @@
 #include "BatchScan.h"
 
-#include "Leftovers.h"
-#include "Messages.h"
+#include <twinlace/Leftovers.h>
+#include <twinlace/Messages.h>
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChannelPairing.h"
+#include <twinlace/ChannelPairing.h>
 #include "CliOptions.h"
-#include "HeldFolder.h"
+#include <twinlace/HeldFolder.h>
 
 #include <atomic>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "CliOptions.h"
 
-#include "PathEncoding.h"
+#include <twinlace/PathEncoding.h>
 
-#include "FileNames.h"
+#include <twinlace/FileNames.h>
 
 #include <algorithm>
 #include <thread>

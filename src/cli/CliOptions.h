@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelLayout.h"
+#include <twinlace/ChannelLayout.h>
 #include "Shard.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "JsonLine.h"
 
-#include "PathEncoding.h"
+#include <twinlace/PathEncoding.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "PairMode.h"
 
-#include "ChannelPairing.h"
-#include "CombineJob.h"
-#include "Messages.h"
-#include "WaveDescription.h"
+#include <twinlace/ChannelPairing.h>
+#include <twinlace/CombineJob.h>
+#include <twinlace/Messages.h>
+#include <twinlace/WaveDescription.h>
 
 #include <iostream>
 #include <string>
@@ -26,6 +26,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
         TCombineSettings settings;
         settings.carryMetadata = request.metadata;
         settings.storeMd5 = request.md5;
+        settings.markers = MarkersInNames(request.inputs);
         return TCombineOrder{request.inputs, request.output, settings};
     }
     auto ordered = OrderChannelFiles(request.inputs, request.layout, request.force);

@@ -1,7 +1,7 @@
 #include "ProgressLine.h"
 
-#include "Messages.h"
-#include "Progress.h"
+#include <twinlace/Messages.h>
+#include <twinlace/Progress.h>
 
 #include <iostream>
 #include <utility>

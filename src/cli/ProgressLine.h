@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CombineJob.h"
+#include <twinlace/CombineJob.h>
 
 #include <string>
 

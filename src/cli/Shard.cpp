@@ -1,6 +1,6 @@
 #include "Shard.h"
 
-#include "PathEncoding.h"
+#include <twinlace/PathEncoding.h>
 
 #include <charconv>
 #include <cstdlib>

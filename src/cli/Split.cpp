@@ -2,11 +2,11 @@
 
 #include "BatchFrame.h"
 #include "BatchProgress.h"
-#include "Messages.h"
+#include <twinlace/Messages.h>
 #include "OrderedRun.h"
-#include "WaveError.h"
-#include "SplitJob.h"
-#include "WriteCheck.h"
+#include <twinlace/WaveError.h>
+#include <twinlace/SplitJob.h>
+#include <twinlace/WriteCheck.h>
 
 #include <algorithm>
 #include <chrono>

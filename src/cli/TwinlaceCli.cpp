@@ -8,7 +8,7 @@
 #include "Split.h"
 #include "StopSignals.h"
 #include "Verify.h"
-#include "WaveError.h"
+#include <twinlace/WaveError.h>
 
 #include <atomic>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "BatchFrame.h"
 #include "BatchReport.h"
 #include "BatchScan.h"
-#include "Md5.h"
-#include "Messages.h"
-#include "WaveError.h"
+#include <twinlace/Md5Check.h>
+#include <twinlace/Messages.h>
+#include <twinlace/WaveError.h>
 
 namespace twinlace::cli {
 namespace {

@@ -1,6 +1,6 @@
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
-#include "Messages.h"
+#include <twinlace/Messages.h>
 
 #include <QSignalSpy>
 

@@ -1,5 +1,5 @@
 #include "FormFixture.h"
-#include "Messages.h"
+#include <twinlace/Messages.h>
 
 #include <filesystem>
 #include <tuple>

@@ -1,7 +1,7 @@
 // twinlace-cli --batch over real folders, with sox -M as the reference.
 #include "Batch.h"
 #include "CliFixture.h"
-#include "Messages.h"
+#include <twinlace/Messages.h>
 #include "Outside.h"
 
 #include <fcntl.h>

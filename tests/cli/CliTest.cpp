@@ -1,5 +1,5 @@
 #include "CliFixture.h"
-#include "Messages.h"
+#include <twinlace/Messages.h>
 #include "WavBytes.h"
 
 namespace twinlace {

@@ -2,7 +2,7 @@
 #include "CliFixture.h"
 #include "Outside.h"
 #include "WavBytes.h"
-#include "WaveInfo.h"
+#include <twinlace/WaveInfo.h>
 
 #include <fstream>
 

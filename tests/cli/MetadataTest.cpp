@@ -4,7 +4,7 @@
 #include "Outside.h"
 #include "BuildSettings.h"
 #include "WavBytes.h"
-#include "WaveMetadata.h"
+#include <twinlace/WaveMetadata.h>
 
 #include <pugixml.hpp>
 

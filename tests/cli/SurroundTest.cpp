@@ -4,7 +4,7 @@
 #include "BuildSettings.h"
 #include "Outside.h"
 #include "WavBytes.h"
-#include "WaveMetadata.h"
+#include <twinlace/WaveMetadata.h>
 
 #include <pugixml.hpp>
 

@@ -1,7 +1,7 @@
 #include "Sox.h"
 
 #include "TempDir.h"
-#include "WaveInfo.h"
+#include <twinlace/WaveInfo.h>
 
 #include <cstdlib>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // The MD5 chunk: the system's MD5 (libcrypto, or BCrypt under wine), stored
 // while writing, and checked against the samples again.
 #include "CombineJob.h"
-#include "Md5.h"
+#include "Md5Check.h"
 #include "Messages.h"
 #include "SplitJob.h"
 #include "TempDir.h"

@@ -37,9 +37,4 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
 // be split into mono files, or nothing; messages name the file.
 std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, const TWaveInfo& info);
 
-// For channels that passed the check: bytes of one sample of one channel, and
-// the whole frames the data chunk holds.
-std::uint32_t SampleBytes(const TWaveInfo& channel);
-std::int64_t FrameCount(const TWaveInfo& channel);
-
 }  // namespace twinlace

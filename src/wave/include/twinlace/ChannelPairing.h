@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ChannelLayout.h"
-#include "CombineJob.h"
+#include "CombineSettings.h"
+#include "WaveInfo.h"
 
 #include <filesystem>
 #include <optional>
@@ -28,15 +29,19 @@ struct TChannelMark {
 // "*.stereo.wav" file.
 std::optional<TChannelMark> ReadChannelMark(const std::filesystem::path& path);
 
+// Each file's channel marker as ReadChannelMark finds it in its name, or none.
+std::vector<std::optional<std::string>> MarkersInNames(const std::vector<std::filesystem::path>& files);
+
 // Channel files that make one output, in WAVE order.
 struct TChannelSet {
     std::vector<std::filesystem::path> files;
     TChannelLayout layout;
     std::filesystem::path output;
     std::optional<std::string> refusal;  // why the set cannot be combined as it stands
+    std::vector<std::optional<std::string>> markers;  // each file's, as its name gives it
 };
 
-// The settings that give a combine of `set` its layout.
+// The settings that give a combine of `set` its layout and its files' markers.
 TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
 
 // The files of one combine, in WAVE order: by their markers, or in the order

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "ChannelCheck.h"
-#include "ChannelLayout.h"
-#include "Md5.h"
-#include "Output.h"
+#include "CombineSettings.h"
+#include "Written.h"
 #include "OutputHeader.h"
 
 #include <atomic>
@@ -16,15 +15,6 @@
 #include <vector>
 
 namespace twinlace {
-
-// What a caller may ask of a combine beyond its files.
-struct TCombineSettings {
-    bool carryMetadata = true;  // the channel files' bext, iXML, LIST INFO, markers and loops
-    // For more than two channels: their speakers, iXML FUNCTIONs and the
-    // coding history's mode; without one the file names no speakers.
-    std::optional<TChannelLayout> layout;
-    bool storeMd5 = false;  // an `MD5 ` chunk of the samples, hashed as they are written
-};
 
 // Whether the output's name is free or taken by another file.
 enum class TOutputState { New, Exists };
@@ -39,11 +29,6 @@ struct TCombinePlan {
     std::vector<std::string> warnings;  // metadata left out, channels out of step
     TOutputState outputState = TOutputState::New;
     bool storeMd5 = false;  // the metadata ends in an `MD5 ` chunk to fill in
-};
-
-// Why a combine cannot be done as asked, in the user's words.
-struct TRefusal {
-    std::string message;
 };
 
 // Probes every input (one walk each), checks them in order, and works out the

@@ -4,7 +4,7 @@
 #include "FileIo.h"
 #include "Md5.h"
 #include "OutputHeader.h"
-#include "Output.h"
+#include "Written.h"
 
 #include <cstddef>
 #include <filesystem>

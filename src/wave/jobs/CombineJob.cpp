@@ -1,6 +1,5 @@
 #include "CombineJob.h"
 
-#include "ChannelPairing.h"
 #include "HeldFolder.h"
 #include "InterleavingReader.h"
 #include "Messages.h"
@@ -14,11 +13,6 @@ namespace twinlace {
 namespace {
 
 namespace wf = wave_format;
-
-std::optional<std::string> MarkerOf(const std::filesystem::path& path) {
-    auto mark = ReadChannelMark(path);
-    return mark ? std::optional<std::string>(std::move(mark->marker)) : std::nullopt;
-}
 
 // What the count of channels decides: a pair is stereo, one channel mono, and
 // more take what the caller names.
@@ -48,7 +42,8 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
         if (settings.storeMd5) std::erase(scan.metadata.leftOut, "MD5");  // a new one takes its place
         plan.channels.push_back({inputs[i], scan.info});
         const std::string name = inputs.size() == 2 ? (i == 0 ? "Left" : "Right") : messages::ShownPath(inputs[i].filename());
-        metadata.push_back({std::move(scan.metadata), MarkerOf(inputs[i]), name});
+        const auto marker = i < settings.markers.size() ? settings.markers[i] : std::nullopt;
+        metadata.push_back({std::move(scan.metadata), marker, name});
     }
     if (auto refusal = CheckChannels(plan.channels)) return TRefusal{std::move(*refusal)};
     if (auto refusal = CheckOutputPath(output, plan.channels)) return TRefusal{std::move(*refusal)};

@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "Md5Check.h"
 
 #include "ByteBuffer.h"
 #include "ByteOrder.h"
@@ -22,16 +22,6 @@ namespace twinlace {
 namespace {
 constexpr std::size_t VerifyBlockBytes = 1024 * 1024;
 }  // namespace
-
-std::string HexDigits(const TMd5Digest& digest) {
-    std::string hex;
-    for (const unsigned char byte : digest) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        hex += digits;
-    }
-    return hex;
-}
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Output.h"
+#include "Replace.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -115,12 +115,4 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
     return std::nullopt;
 }
 
-std::uint32_t SampleBytes(const TWaveInfo& channel) {
-    return channel.nBlockAlign;
-}
-
-std::int64_t FrameCount(const TWaveInfo& channel) {
-    return channel.DataSize / SampleBytes(channel);
-}
-
 }  // namespace twinlace

@@ -1,7 +1,6 @@
 #include "OutputHeader.h"
 
 #include "ByteOrder.h"
-#include "ChannelCheck.h"
 #include "WaveFormat.h"
 
 #include <algorithm>
@@ -96,8 +95,9 @@ TOutputFormat OutputFormatOf(const std::vector<TWaveInfo>& channels, std::uint32
     format.channelMask = channelMask;
     format.extensible = channels.size() > 2;
     format.sampleRate = first.nSamplesPerSec;
-    format.sampleBytes = static_cast<std::uint16_t>(SampleBytes(first));
-    format.frames = FrameCount(first);
+    // Channels that passed the checks: a sample fills the block, and only whole frames count.
+    format.sampleBytes = first.nBlockAlign;
+    format.frames = first.DataSize / first.nBlockAlign;
     for (const TWaveInfo& channel : channels) {
         format.extensible = format.extensible || channel.wFormatTag == wf::ExtensibleTag;
         format.bitsPerSample = std::max(format.bitsPerSample, static_cast<std::uint16_t>(channel.wBitsPerSample));

@@ -162,12 +162,31 @@ std::optional<TChannelMark> ReadChannelMark(const fs::path& path) {
     return TChannelMark{base.substr(0, markerAt - 1), base[markerAt - 1], name.substr(base.size()), std::move(*marker)};
 }
 
+std::vector<std::optional<std::string>> MarkersInNames(const std::vector<fs::path>& files) {
+    std::vector<std::optional<std::string>> markers;
+    for (const auto& file : files) {
+        auto mark = ReadChannelMark(file);
+        markers.push_back(mark ? std::optional(std::move(mark->marker)) : std::nullopt);
+    }
+    return markers;
+}
+
 TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata) {
     TCombineSettings settings;
     settings.carryMetadata = carryMetadata;
     settings.layout = set.layout;
+    settings.markers = set.markers;
     return settings;
 }
+
+namespace {
+
+// Files put in WAVE order by their markers carry the layout's markers.
+std::vector<std::optional<std::string>> MarkersOfLayout(const TChannelLayout& layout) {
+    return {layout.markers.begin(), layout.markers.end()};
+}
+
+}  // namespace
 
 std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path>& files,
                                                       const std::optional<TChannelLayout>& layout, bool leaveOutOwnOutput) {
@@ -177,7 +196,8 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         // Two channels are always written as a stereo pair.
         if (files.size() == 2 && layout->name != "stereo")
             return TRefusal{messages::PairIsStereo(layout->name)};
-        return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt};
+        return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt,
+                           MarkersInNames(files)};
     }
     std::vector<TMarkedFile> marked;
     std::vector<fs::path> unmarked;
@@ -197,7 +217,7 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         if (file.lexically_normal() != output.lexically_normal()) return TRefusal{messages::NoMarkerUseLayout(file)};
         if (!leaveOutOwnOutput) return TRefusal{messages::OwnOutputGiven(file)};
     }
-    return TChannelSet{std::move(ordered), *found, output, std::nullopt};
+    return TChannelSet{std::move(ordered), *found, output, std::nullopt, MarkersOfLayout(*found)};
 }
 
 namespace {
@@ -263,7 +283,8 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
             continue;
         }
         const fs::path folder = outputFolder ? *outputFolder : group.folder;
-        grouped.sets.push_back({LayoutOrder(files, *layout), *layout, folder / OutputName(std::get<1>(key), *layout), std::nullopt});
+        grouped.sets.push_back({LayoutOrder(files, *layout), *layout, folder / OutputName(std::get<1>(key), *layout),
+                                std::nullopt, MarkersOfLayout(*layout)});
     }
 
     // Two sets must never write one file, however it is spelled: neither is combined.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "ChannelLayout.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace twinlace {
+
+// What a caller may ask of a combine beyond its files.
+struct TCombineSettings {
+    bool carryMetadata = true;  // the channel files' bext, iXML, LIST INFO, markers and loops
+    // For more than two channels: their speakers, iXML FUNCTIONs and the
+    // coding history's mode; without one the file names no speakers.
+    std::optional<TChannelLayout> layout;
+    bool storeMd5 = false;  // an `MD5 ` chunk of the samples, hashed as they are written
+    // Each input's channel marker as its name gives it ("L", "LFE"), or none:
+    // a polyphonic iXML's track of each channel is found by it. Empty: none.
+    std::vector<std::optional<std::string>> markers;
+};
+
+// Why a combine cannot be done as asked, in the user's words.
+struct TRefusal {
+    std::string message;
+};
+
+}  // namespace twinlace
