@@ -9,8 +9,8 @@
 #include <twinlace/ChannelLayout.h>
 #include <twinlace/CombineJob.h>
 #include <twinlace/Md5Check.h>
-#include <twinlace/SplitJob.h>
 #include <twinlace/OutputHeader.h>
+#include <twinlace/SplitJob.h>
 #include <twinlace/WaveInfo.h>
 #include <twinlace/WaveMetadata.h>
 

@@ -1,7 +1,8 @@
-#include <twinlace/ChannelPairing.h>
-#include <twinlace/FileNames.h>
 #include "MainForm.h"
 #include "PathText.h"
+
+#include <twinlace/ChannelPairing.h>
+#include <twinlace/FileNames.h>
 
 #include <QDir>
 #include <QDragEnterEvent>

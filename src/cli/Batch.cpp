@@ -2,10 +2,12 @@
 
 #include "BatchFrame.h"
 #include "BatchProgress.h"
+#include "CliMessages.h"
+#include "OrderedRun.h"
+
 #include <twinlace/CombineJob.h>
 #include <twinlace/HeldFolder.h>
 #include <twinlace/Messages.h>
-#include "OrderedRun.h"
 #include <twinlace/WriteCheck.h>
 
 #include <chrono>
@@ -40,7 +42,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
     std::error_code error;
     if (fs::is_symlink(SystemPath(set.output), error)) {
         job.outcome = TOutcome::Refused;
-        job.message = messages::OutputIsLink(set.output);
+        job.message = words::OutputIsLink(set.output);
         return;
     }
     try {
@@ -55,7 +57,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
         job.plan = std::move(std::get<TCombinePlan>(planned));
         if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
-            job.message = messages::ExistsUseForce(set.output);
+            job.message = words::ExistsUseForce(set.output);
         } else if (request.dryRun) {
             // What the run would fail on, found without writing.
             if (const auto failure = CheckCanCreate(set.output)) {

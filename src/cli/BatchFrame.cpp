@@ -1,8 +1,10 @@
 #include "BatchFrame.h"
 
+#include "CliMessages.h"
+#include "Shard.h"
+
 #include <twinlace/Leftovers.h>
 #include <twinlace/Messages.h>
-#include "Shard.h"
 #include <twinlace/WaveError.h>
 
 #include <algorithm>
@@ -18,7 +20,7 @@ bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report) {
     fs::create_directories(*request.outputFolder, error);
     if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
     if (!error) return true;
-    const std::string message = messages::CannotCreateFolder(*request.outputFolder, error.message());
+    const std::string message = words::CannotCreateFolder(*request.outputFolder, error.message());
     report.Entry({"failed: " + message}, true,
                  TJsonObject().Text("status", "failed").Paths("inputs", {*request.outputFolder}).Text("message", message));
     return false;
@@ -36,7 +38,7 @@ std::optional<std::string> HoldFolders(const std::vector<fs::path>& folders, con
         std::error_code error;
         auto holder = scanned->second.held ? scanned->second.held : THeldFolder::Hold(folder, true, error);
         if (!holder || holder->Identity() != scanned->second.identity || !holder->StillThere())
-            return messages::FolderChanged(folder.empty() ? fs::path(".") : folder);
+            return words::FolderChanged(folder.empty() ? fs::path(".") : folder);
         held.push_back(std::move(holder));
     }
     return std::nullopt;

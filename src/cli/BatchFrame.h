@@ -3,8 +3,9 @@
 #include "BatchReport.h"
 #include "BatchScan.h"
 #include "CliOptions.h"
-#include <twinlace/OutputHeader.h>
 #include "StopSignals.h"
+
+#include <twinlace/OutputHeader.h>
 
 #include <chrono>
 #include <cstddef>

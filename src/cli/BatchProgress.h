@@ -1,12 +1,12 @@
 #pragma once
 
+#include <twinlace/CombineJob.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-
-#include <twinlace/CombineJob.h>
 #include <string>
 
 namespace twinlace::cli {

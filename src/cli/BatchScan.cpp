@@ -1,5 +1,7 @@
 #include "BatchScan.h"
 
+#include "CliMessages.h"
+
 #include <twinlace/Leftovers.h>
 #include <twinlace/Messages.h>
 
@@ -64,7 +66,7 @@ std::shared_ptr<THeldFolder> TScan::NextFolder(std::vector<TScanNote>& notes) {
         if (!folder && (error == std::errc::too_many_symbolic_link_levels || error == std::errc::not_a_directory))
             notes.push_back({TScanNote::TKind::NotFollowed, spelled, {}});
         else if (!folder)
-            notes.push_back({TScanNote::TKind::Failed, spelled, messages::CannotReadFolder(spelled, error.message())});
+            notes.push_back({TScanNote::TKind::Failed, spelled, words::CannotReadFolder(spelled, error.message())});
         if (!folder || !visited_.insert(folder->Identity()).second) return nullptr;
         return folder;
     };
@@ -103,7 +105,7 @@ void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, 
             else found.push_back({spelled / name, false});
         }
     }
-    if (error) notes.push_back({TScanNote::TKind::Failed, spelled, messages::CannotReadFolder(spelled, error.message())});
+    if (error) notes.push_back({TScanNote::TKind::Failed, spelled, words::CannotReadFolder(spelled, error.message())});
     // Only a folder with files joins the group; one group for a whole tree
     // (into an output folder) would hold every folder of it open, so there
     // each is opened again at its items' turns.

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <twinlace/ChannelPairing.h>
 #include "CliOptions.h"
+
+#include <twinlace/ChannelPairing.h>
 #include <twinlace/HeldFolder.h>
 
 #include <atomic>

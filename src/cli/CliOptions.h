@@ -1,7 +1,8 @@
 #pragma once
 
-#include <twinlace/ChannelLayout.h>
 #include "Shard.h"
+
+#include <twinlace/ChannelLayout.h>
 
 #include <filesystem>
 #include <optional>

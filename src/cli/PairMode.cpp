@@ -1,5 +1,7 @@
 #include "PairMode.h"
 
+#include "CliMessages.h"
+
 #include <twinlace/ChannelPairing.h>
 #include <twinlace/CombineJob.h>
 #include <twinlace/Messages.h>
@@ -42,7 +44,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
 int RunCombineRequest(const TCombineRequest& request, TProgressLine& line, const std::atomic<bool>& stop) {
     const auto ordered = OrderOf(request);
     if (const auto* refusal = std::get_if<TRefusal>(&ordered)) {
-        line.Say(refusal->message);
+        line.Say(refusal->message + (refusal->layoutWouldSettle ? std::string(words::NameTheLayout) : std::string()));
         return 1;
     }
     const auto& order = std::get<TCombineOrder>(ordered);
@@ -53,7 +55,7 @@ int RunCombineRequest(const TCombineRequest& request, TProgressLine& line, const
     }
     auto& plan = std::get<TCombinePlan>(planned);
     if (plan.outputState == TOutputState::Exists && !request.force) {
-        line.Say("Output file " + messages::ExistsUseForce(order.output));
+        line.Say("Output file " + words::ExistsUseForce(order.output));
         return 1;
     }
     const TWritten written = RunCombine(plan, ReplaceIf(request.force), line.Frames(), &stop);

@@ -2,10 +2,12 @@
 
 #include "BatchFrame.h"
 #include "BatchProgress.h"
-#include <twinlace/Messages.h>
+#include "CliMessages.h"
 #include "OrderedRun.h"
-#include <twinlace/WaveError.h>
+
+#include <twinlace/Messages.h>
 #include <twinlace/SplitJob.h>
+#include <twinlace/WaveError.h>
 #include <twinlace/WriteCheck.h>
 
 #include <algorithm>
@@ -52,11 +54,11 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
         TSplitPlan& plan = *job.plan;
         if (!request.force && plan.existing.size() == plan.outputs.size()) {
             job.outcome = TOutcome::Skipped;
-            job.message = messages::ShownPath(job.input) + ": " + messages::ExistsUseForce(plan.existing.front());
+            job.message = messages::ShownPath(job.input) + ": " + words::ExistsUseForce(plan.existing.front());
         } else if (!request.force && !plan.existing.empty()) {
             if (const auto differs = AdoptPresentOutputs(plan, &stop)) {
                 job.outcome = TOutcome::Failed;
-                job.message = messages::PartOfSplitDiffers(differs->parent_path(), *differs);
+                job.message = words::PartOfSplitDiffers(differs->parent_path(), *differs);
             }
         }
         if (job.outcome || !request.dryRun) return;
@@ -135,7 +137,7 @@ void RefuseCollisions(std::vector<TSplitJob>& jobs, const TSplitRequest& request
             for (const auto& name : names[i])
                 if (writers[name] > 1) {
                     sharing[i]->outcome = TOutcome::Refused;
-                    sharing[i]->message = messages::ShownPath(sharing[i]->input) + ": " + messages::SameSplitOutput(
+                    sharing[i]->message = messages::ShownPath(sharing[i]->input) + ": " + words::SameSplitOutput(
                         (request.outputFolder ? *request.outputFolder : sharing[i]->input.parent_path()) / name);
                     break;
                 }

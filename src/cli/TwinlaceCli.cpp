@@ -8,6 +8,7 @@
 #include "Split.h"
 #include "StopSignals.h"
 #include "Verify.h"
+
 #include <twinlace/WaveError.h>
 
 #include <atomic>

@@ -3,6 +3,7 @@
 #include "BatchFrame.h"
 #include "BatchReport.h"
 #include "BatchScan.h"
+
 #include <twinlace/Md5Check.h>
 #include <twinlace/Messages.h>
 #include <twinlace/WaveError.h>

@@ -1,5 +1,6 @@
 #include "FileSizeLimit.h"
 #include "FormFixture.h"
+
 #include <twinlace/Messages.h>
 
 #include <QSignalSpy>

@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+
 #include <twinlace/Messages.h>
 
 #include <filesystem>

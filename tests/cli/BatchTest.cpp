@@ -1,8 +1,9 @@
 // twinlace-cli --batch over real folders, with sox -M as the reference.
 #include "Batch.h"
 #include "CliFixture.h"
-#include <twinlace/Messages.h>
 #include "Outside.h"
+
+#include <twinlace/Messages.h>
 
 #include <fcntl.h>
 #include <sys/file.h>

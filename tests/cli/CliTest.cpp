@@ -1,6 +1,7 @@
 #include "CliFixture.h"
-#include <twinlace/Messages.h>
 #include "WavBytes.h"
+
+#include <twinlace/Messages.h>
 
 namespace twinlace {
 namespace {

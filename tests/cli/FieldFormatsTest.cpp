@@ -2,6 +2,7 @@
 // read back by ffprobe, sox and ffmpeg.
 #include "CliFixture.h"
 #include "Outside.h"
+
 #include <twinlace/WaveInfo.h>
 
 namespace twinlace {

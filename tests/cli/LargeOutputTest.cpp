@@ -2,6 +2,7 @@
 #include "CliFixture.h"
 #include "Outside.h"
 #include "WavBytes.h"
+
 #include <twinlace/WaveInfo.h>
 
 #include <fstream>

@@ -4,6 +4,7 @@
 #include "Outside.h"
 #include "BuildSettings.h"
 #include "WavBytes.h"
+
 #include <twinlace/WaveMetadata.h>
 
 #include <pugixml.hpp>

@@ -3,6 +3,7 @@
 #include "CliFixture.h"
 #include "Outside.h"
 #include "WavBytes.h"
+
 #include <twinlace/WaveMetadata.h>
 
 #include <pugixml.hpp>

@@ -4,6 +4,7 @@
 #include "BuildSettings.h"
 #include "Outside.h"
 #include "WavBytes.h"
+
 #include <twinlace/WaveMetadata.h>
 
 #include <pugixml.hpp>
@@ -144,7 +145,7 @@ TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {
           Path("mix.Rs.wav")},
          Path("odd.C.wav") + " has a different sample rate from " + Path("mix.L.wav") + " - aborting"},
         {{"--channels", Path("mix.L.wav"), Path("mix.R.wav"), Path("mix.C.wav"), Path("mix.Rs.wav")},
-         "The channel markers L R C Rs make no known layout - name one with --layout"},
+         "The channel markers L R C Rs make no known layout - name the layout with --layout"},
         {{"--channels", "--layout", "7.1", Path("mix.L.wav"), Path("mix.R.wav")},
          "Layout 7.1 takes 8 channels, but 2 files were given - aborting"},
     };

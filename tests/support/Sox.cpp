@@ -1,6 +1,7 @@
 #include "Sox.h"
 
 #include "TempDir.h"
+
 #include <twinlace/WaveInfo.h>
 
 #include <cstdlib>

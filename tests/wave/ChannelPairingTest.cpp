@@ -127,19 +127,19 @@ TEST(OrderChannelFiles, MarkersPutFilesInWaveOrderAndNameTheOutput) {
 }
 
 TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
-    const std::pair<std::vector<fs::path>, std::string> cases[] = {
-        {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix.Rs.wav"},
-         "The channel markers L R C Rs make no known layout - name one with --layout"},
-        {{"mix.L.wav", "mix.R.wav", "mix.wav"},
-         "mix.wav has no channel marker (.L .R .C .LFE .Ls .Rs ...) - name the layout with --layout"},
-        {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix_l.wav"}, "mix.L.wav and mix_l.wav are both marked L - aborting"},
+    // The files, the refusal, and whether naming the layout would settle it.
+    const std::tuple<std::vector<fs::path>, std::string, bool> cases[] = {
+        {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix.Rs.wav"}, "The channel markers L R C Rs make no known layout", true},
+        {{"mix.L.wav", "mix.R.wav", "mix.wav"}, "mix.wav has no channel marker (.L .R .C .LFE .Ls .Rs ...)", true},
+        {{"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix_l.wav"}, "mix.L.wav and mix_l.wav are both marked L - aborting", false},
         // mix.*.wav run a second time: the set's own output is among the files.
-        {{"mix.3.0.wav", "mix.C.wav", "mix.L.wav", "mix.R.wav"}, "mix.3.0.wav is this set's output, not a channel - leave it out"},
+        {{"mix.3.0.wav", "mix.C.wav", "mix.L.wav", "mix.R.wav"}, "mix.3.0.wav is this set's output, not a channel - leave it out", false},
     };
-    for (const auto& [files, message] : cases) {
+    for (const auto& [files, message, settles] : cases) {
         const auto ordered = OrderChannelFiles(files, std::nullopt);
         ASSERT_TRUE(std::holds_alternative<TRefusal>(ordered)) << message;
         EXPECT_EQ(std::get<TRefusal>(ordered).message, message);
+        EXPECT_EQ(std::get<TRefusal>(ordered).layoutWouldSettle, settles) << message;
     }
     // About to be replaced (-f), it is left out.
     const auto again = std::get<TChannelSet>(OrderChannelFiles({"mix.3.0.wav", "mix.C.wav", "mix.L.wav", "mix.R.wav"}, std::nullopt, true));

@@ -1,4 +1,5 @@
 #include "Messages.h"
+#include "ProbeFile.h"
 #include "TempDir.h"
 #include "WavBytes.h"
 #include "WaveError.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProbeFile.h"
 #include "WaveInfo.h"
 
 #include <cstdint>

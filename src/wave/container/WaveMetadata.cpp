@@ -1,4 +1,4 @@
-#include "WaveMetadata.h"
+#include "MetadataCollector.h"
 
 #include <algorithm>
 #include <array>

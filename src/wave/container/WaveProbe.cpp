@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "HeldFolder.h"
 #include "Messages.h"
+#include "MetadataCollector.h"
 #include "ProbeFile.h"
 #include "WaveError.h"
 #include "WaveChunks.h"

@@ -1,5 +1,6 @@
 #include "ChannelCheck.h"
 
+#include "ChannelRefusals.h"
 #include "HeldFolder.h"
 #include "Messages.h"
 

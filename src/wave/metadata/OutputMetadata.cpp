@@ -3,6 +3,7 @@
 #include "Bext.h"
 #include "CarriedChunks.h"
 #include "Ixml.h"
+#include "MetadataCollector.h"
 #include "Messages.h"
 
 #include <algorithm>

@@ -208,13 +208,13 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
     if (const auto twice = SameMarker(marked))
         return TRefusal{messages::MarkedTwice(marked[twice->first].path, marked[twice->second].path, marked[twice->first].marker)};
     const auto found = LayoutOfMarkers(MarkersOf(marked));
-    if (!found && !unmarked.empty()) return TRefusal{messages::NoMarkerUseLayout(unmarked.front())};
-    if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked))};
+    if (!found && !unmarked.empty()) return TRefusal{messages::NoMarker(unmarked.front()), true};
+    if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked)), true};
     auto ordered = LayoutOrder(marked, *found);
     const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
     // A glob such as mix.*.wav, run again, takes the set's own output too.
     for (const auto& file : unmarked) {
-        if (file.lexically_normal() != output.lexically_normal()) return TRefusal{messages::NoMarkerUseLayout(file)};
+        if (file.lexically_normal() != output.lexically_normal()) return TRefusal{messages::NoMarker(file), true};
         if (!leaveOutOwnOutput) return TRefusal{messages::OwnOutputGiven(file)};
     }
     return TChannelSet{std::move(ordered), *found, output, std::nullopt, MarkersOfLayout(*found)};

@@ -20,9 +20,11 @@ struct TCombineSettings {
     std::vector<std::optional<std::string>> markers;
 };
 
-// Why a combine cannot be done as asked, in the user's words.
+// Why a combine cannot be done as asked, in the user's words, and whether
+// the user's naming its layout would settle it (each front end says how).
 struct TRefusal {
     std::string message;
+    bool layoutWouldSettle = false;
 };
 
 }  // namespace twinlace

@@ -65,55 +65,6 @@ inline std::string PartialFrame(std::uint64_t bytes) {
 inline constexpr std::string_view NoSamples = "holds no samples";
 }  // namespace damage
 
-// What two channel files may differ in.
-enum class TDifference { Rate, SampleFormat, BlockAlign, DataSize };
-
-// The refusals of one set of channel files: a pair's name Left and Right as
-// they always have; more channels are named by their files, each against the first.
-class TChannelRefusals {
-public:
-    explicit TChannelRefusals(std::vector<std::filesystem::path> paths) : paths_(std::move(paths)), pair_(paths_.size() == 2) {}
-
-    std::string NotWav(std::size_t i) const { return Pick(i, LeftNotWav, RightNotWav, "is not a WAV file"); }
-    std::string NotPcm(std::size_t i) const { return Pick(i, LeftNotPcm, RightNotPcm, "is not PCM data"); }
-    std::string NotMono(std::size_t i) const { return Pick(i, LeftNotMono, RightNotMono, "is not mono"); }
-    std::string RateZero(std::size_t i) const { return Pick(i, LeftRateZero, RightRateZero, "has a sample rate of 0"); }
-    std::string UnsupportedSampleSize(std::size_t i) const {
-        return Pick(i, LeftUnsupportedSampleSize, RightUnsupportedSampleSize, "has an unsupported sample size");
-    }
-    std::string NoData(std::size_t i) const { return Pick(i, LeftNoDataChunk, RightNoDataChunk, "has no data chunk"); }
-    std::string BlockAlignDisagrees(std::size_t i, unsigned blockAlign, int bits, unsigned expected) const {
-        return messages::BlockAlignDisagrees(Subject(i), blockAlign, bits, expected);
-    }
-    // "Left channel /x/t.L.wav ends 1000 bytes before its data chunk does - aborting"
-    std::string Damaged(std::size_t i, std::string_view damage) const {
-        return Subject(i) + " " + std::string(damage) + " - aborting";
-    }
-    std::string Differs(std::size_t i, TDifference what) const {
-        static constexpr std::string_view pairTexts[] = {DifferentRates, DifferentSampleFormats, DifferentBlockAlign,
-                                                         DifferentDataSizes};
-        static constexpr std::string_view names[] = {"sample rate", "sample format", "nBlockAlign", "data chunk size"};
-        const auto index = static_cast<std::size_t>(what);
-        if (pair_) return std::string(pairTexts[index]);
-        return ShownPath(paths_[i]) + " has a different " + std::string(names[index]) + " from " + ShownPath(paths_[0]) +
-               " - aborting";
-    }
-
-private:
-    // "Left channel <path>" in a pair, the path alone otherwise.
-    std::string Subject(std::size_t i) const {
-        const std::string path = ShownPath(paths_[i]);
-        return pair_ ? (i == 0 ? "Left channel " : "Right channel ") + path : path;
-    }
-    std::string Pick(std::size_t i, std::string_view left, std::string_view right, std::string_view what) const {
-        if (pair_) return std::string(i == 0 ? left : right);
-        return ShownPath(paths_[i]) + " " + std::string(what) + " - aborting";
-    }
-
-    std::vector<std::filesystem::path> paths_;
-    bool pair_;
-};
-
 inline std::string CannotOpen(const std::filesystem::path& path, std::string_view reason) {
     return "Cannot open file " + ShownPath(path) + ": " + std::string(reason);
 }
@@ -212,8 +163,8 @@ inline std::string MarkerList(const std::vector<std::string>& markers) {
 }
 
 // Why the files of one multichannel combine cannot be put in order.
-inline std::string NoMarkerUseLayout(const std::filesystem::path& file) {
-    return ShownPath(file) + " has no channel marker (.L .R .C .LFE .Ls .Rs ...) - name the layout with --layout";
+inline std::string NoMarker(const std::filesystem::path& file) {
+    return ShownPath(file) + " has no channel marker (.L .R .C .LFE .Ls .Rs ...)";
 }
 inline std::string OwnOutputGiven(const std::filesystem::path& file) {
     return ShownPath(file.filename()) + " is this set's output, not a channel - leave it out";
@@ -223,7 +174,7 @@ inline std::string MarkedTwice(const std::filesystem::path& first, const std::fi
     return ShownPath(first) + " and " + ShownPath(second) + " are both marked " + std::string(marker) + " - aborting";
 }
 inline std::string NoLayoutForMarkers(const std::vector<std::string>& markers) {
-    return "The channel markers " + MarkerList(markers) + " make no known layout - name one with --layout";
+    return "The channel markers " + MarkerList(markers) + " make no known layout";
 }
 inline std::string LayoutTakes(std::string_view layout, std::size_t channels, std::size_t given) {
     return "Layout " + std::string(layout) + " takes " + std::to_string(channels) + " channels, but " +
@@ -265,36 +216,12 @@ inline std::string OutputIsInput(const std::filesystem::path& file) {
     return ShownPath(file) + " is itself one of the files its split would write - aborting";
 }
 
-inline std::string OutputIsLink(const std::filesystem::path& output) {
-    return ShownPath(output) + " is a symbolic link - a batch never writes through one";
-}
-inline std::string CannotReadFolder(const std::filesystem::path& folder, std::string_view reason) {
-    return "Cannot read folder " + ShownPath(folder) + ": " + std::string(reason);
-}
-inline std::string CannotCreateFolder(const std::filesystem::path& folder, std::string_view reason) {
-    return "Cannot create folder " + ShownPath(folder) + ": " + std::string(reason);
-}
 inline std::string SameOutput(const std::filesystem::path& output) {
     return "Another pair would also write " + ShownPath(output) + " - aborting";
 }
-inline std::string SameSplitOutput(const std::filesystem::path& output) {
-    return "Another file split in this run would also write " + ShownPath(output) + " - aborting";
-}
-inline std::string FolderChanged(const std::filesystem::path& folder) {
-    return ShownPath(folder) + " changed during the run";
-}
-inline std::string PartOfSplitDiffers(const std::filesystem::path& folder, const std::filesystem::path& part) {
-    return ShownPath(folder) + " holds part of a split (" + ShownPath(part.filename()) + ") that does not match";
-}
-
 // What a combine under way shows, in the window's status and on a terminal.
 inline std::string Processing(long long percent) {
     return "processing [" + std::to_string(percent) + "%]...";
-}
-
-// An output that exists is replaced only when asked.
-inline std::string ExistsUseForce(const std::filesystem::path& output) {
-    return ShownPath(output) + " exists - use --force to replace it";
 }
 
 inline std::string OutputAppeared(const std::filesystem::path& output) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -46,25 +45,6 @@ inline constexpr std::int64_t NoDataChunk = -1;
 inline bool IsWaveFile(const TWaveInfo& info) {
     return info != TWaveInfo{};
 }
-
-struct TChunkLocation {
-    std::int64_t position;  // byte offset of the chunk's body
-    std::uint64_t size;     // bytes, as the size field (or, behind 0xFFFFFFFF, ds64) states them
-};
-
-// The first chunk whose identifier is exactly `id` (four characters), or nothing.
-std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLength, std::string_view id);
-
-// Reads up to `count` bytes at `offset`; gives how many arrived, fewer only at
-// the end of the stream. A seek or read that fails throws TReadError.
-std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, std::size_t count);
-
-// The length of the stream, in bytes; throws TReadError when it cannot be told.
-std::int64_t StreamLength(std::istream& in);
-
-// The file at `path` opened for the probe; throws TWaveError("Cannot open file
-// <path>") for a missing file and for anything but a regular file.
-std::ifstream OpenForProbing(const std::filesystem::path& path);
 
 // Probes a WAV image read through `in`. Never throws for malformed content;
 // throws TReadError when the stream fails.

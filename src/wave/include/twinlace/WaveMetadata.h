@@ -35,28 +35,8 @@ struct TWaveMetadata {
     bool operator==(const TWaveMetadata&) const = default;
 };
 
-// Chunks that hold for the combined file unchanged (cue offsets and loops count frames).
-inline constexpr std::array<std::string_view, 6> CopiedKinds = {"cue", "LIST adtl", "smpl", "inst", "acid", "cart"};
-
 // A chunk's kind as users read it: "bext", "cue", "LIST adtl".
 std::string ChunkKind(std::string_view id, std::string_view body);
-
-// Takes the metadata chunks of one walk, one at a time (see WalkWaveChunks).
-class TMetadataCollector {
-public:
-    TMetadataCollector(std::istream& in, std::int64_t streamLength) : in_(in), length_(streamLength) {}
-    void Visit(std::string_view id, const TChunkLocation& chunk);
-    TWaveMetadata Take() { return std::move(metadata_); }
-
-private:
-    std::optional<std::string> ReadBody(const std::string& kind, const TChunkLocation& chunk);
-    bool FirstOf(const std::string& kind);
-
-    std::istream& in_;
-    std::int64_t length_;
-    TWaveMetadata metadata_;
-    std::vector<std::string> seen_;
-};
 
 // What one walk over a WAV image tells: its summary and its metadata.
 struct TWaveScan {
