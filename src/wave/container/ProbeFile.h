@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIo.h"
 #include "Messages.h"
 #include "WaveError.h"
 #include "WaveInfo.h"
@@ -7,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <string_view>
@@ -29,17 +29,19 @@ std::size_t ReadAt(std::istream& in, std::int64_t offset, unsigned char* into, s
 // The length of the stream, in bytes; throws TReadError when it cannot be told.
 std::int64_t StreamLength(std::istream& in);
 
-// The file at `path` opened for the probe; throws TWaveError("Cannot open file
-// <path>") for a missing file and for anything but a regular file.
-std::ifstream OpenForProbing(const std::filesystem::path& path);
+// Throws TWaveError("Cannot open file <path>: ...") for a missing file and
+// for anything but a regular file, which could not be read to its end.
+void CheckCanProbe(const std::filesystem::path& path);
 
-// Runs `probe` on the file at `path`, opened for probing; a read that fails
-// inside it is reported as "Cannot read file <path>: <reason>".
+// Runs `probe` on the file at `path`, opened once (walk its Stream(), read
+// its samples); a read that fails inside the walk is reported as "Cannot read
+// file <path>: <reason>".
 template <typename TProbe>
 auto ProbeFile(const std::filesystem::path& path, TProbe probe) {
-    std::ifstream in = OpenForProbing(path);
+    CheckCanProbe(path);
+    TInputFile file(path);
     try {
-        return probe(in);
+        return probe(file);
     } catch (const TReadError& failure) {
         throw TWaveError(messages::CannotRead(path, failure.what()));
     }

@@ -2,6 +2,7 @@
 
 #include "ProbeFile.h"
 #include "WaveInfo.h"
+#include "WaveMetadata.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,5 +22,9 @@ using TChunkVisitor = std::function<bool(std::string_view id, const TChunkLocati
 // `streamLength`, so it ends on any input. Gives the container, or nothing
 // when the image is no WAVE file (and then visits nothing).
 std::optional<TContainer> WalkWaveChunks(std::istream& in, std::int64_t streamLength, const TChunkVisitor& visit);
+
+// ScanWave's one walk, handing every chunk to `alsoVisit` too (its answer is
+// not heeded: the walk goes on to the end).
+TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit);
 
 }  // namespace twinlace

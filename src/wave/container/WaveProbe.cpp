@@ -132,11 +132,16 @@ std::string DamageOf(const TStructure& file, const TWaveInfo& info) {
 }  // namespace
 
 TWaveScan ScanWave(std::istream& in) {
+    return ScanWave(in, nullptr);
+}
+
+TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit) {
     TStructure file;
     file.length = StreamLength(in);
     const std::int64_t length = file.length;
     TMetadataCollector metadata(in, length);
     const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
+        if (alsoVisit) alsoVisit(id, chunk);
         if (file.Missing(chunk) > 0) file.cut.emplace(ChunkKind(id, {}), file.Missing(chunk));
         if (id == "fmt ") {
             if (file.fmtChunks++ == 0) file.fmt = chunk;
@@ -184,7 +189,7 @@ TWaveScan ScanWave(std::istream& in) {
 }
 
 TWaveScan ScanWave(const std::filesystem::path& path) {
-    return ProbeFile(path, [](std::istream& in) { return ScanWave(in); });
+    return ProbeFile(path, [](TInputFile& file) { return ScanWave(file.Stream()); });
 }
 
 TWaveInfo ReadWaveInfo(std::istream& in) {
@@ -199,20 +204,14 @@ TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
     return ScanWave(path).metadata;
 }
 
-std::ifstream OpenForProbing(const std::filesystem::path& path) {
-    // Only a regular file can be read to its end; a folder or a pipe is refused
-    // here rather than read as empty or waited on for ever.
+void CheckCanProbe(const std::filesystem::path& path) {
+    // A folder or a pipe is refused here rather than read as empty or waited on for ever.
     std::error_code error;
-    const std::filesystem::path opened = SystemPath(path);
-    const auto status = std::filesystem::status(opened, error);
+    const auto status = std::filesystem::status(SystemPath(path), error);
     if (status.type() == std::filesystem::file_type::not_found) throw TWaveError(messages::CannotOpen(path, std::strerror(ENOENT)));
     if (error) throw TWaveError(messages::CannotOpen(path, error.message()));
     if (std::filesystem::is_directory(status)) throw TWaveError(messages::CannotOpen(path, std::strerror(EISDIR)));
     if (!std::filesystem::is_regular_file(status)) throw TWaveError(messages::CannotOpen(path, messages::NotRegularFile));
-    errno = 0;
-    std::ifstream in(opened, std::ios::binary);
-    if (!in.is_open()) throw TWaveError(messages::CannotOpen(path, SystemReason()));
-    return in;
 }
 
 TWaveInfo ReadWaveInfo(const std::filesystem::path& path) {

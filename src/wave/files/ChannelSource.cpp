@@ -12,10 +12,7 @@ TChannelSource::TChannelSource(const std::filesystem::path& path, std::int64_t d
     : path_(path), position_(dataPosition), end_(dataPosition + static_cast<std::int64_t>(dataBytes)), file_(path),
       buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, dataBytes))) {
     // Refused before any output is made, when it can be seen at once.
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path_, error);
-    if (!error && static_cast<std::int64_t>(size) < end_)
-        throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
+    if (file_.Length() < end_) throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
     file_.Seek(position_);
     file_.AdviseSequential(position_, end_ - position_);
 }

@@ -80,15 +80,52 @@ void TFileCloser::operator()(std::FILE* file) const noexcept {
     std::fclose(file);
 }
 
-TInputFile::TInputFile(fs::path path) : path_(std::move(path)) {
-    file_.reset(platform::OpenForReading(SystemPath(path_)));
-    if (!file_) throw TWaveError(messages::CannotOpen(path_, LastError()));
-    // Our blocks are large; stdio's own buffer would only add a copy.
-    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+std::streamsize TFileStreamBuffer::xsgetn(char* into, std::streamsize count) {
+    const std::size_t got = std::fread(into, 1, static_cast<std::size_t>(count), file_);
+    position_ += static_cast<std::int64_t>(got);
+    if (got < static_cast<std::size_t>(count) && std::ferror(file_)) throw TReadError(LastError());
+    return static_cast<std::streamsize>(got);
+}
+
+TFileStreamBuffer::pos_type TFileStreamBuffer::seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) {
+    std::int64_t base = position_;
+    if (from == std::ios_base::beg) base = 0;
+    if (from == std::ios_base::end) base = platform::Length(file_);
+    if (base < 0) return pos_type(off_type(-1));
+    const std::int64_t target = base + static_cast<std::int64_t>(offset);
+    if (target < 0 || platform::Seek(file_, target) != 0) return pos_type(off_type(-1));
+    position_ = target;
+    return pos_type(off_type(target));
+}
+
+TFileStreamBuffer::pos_type TFileStreamBuffer::seekpos(pos_type position, std::ios_base::openmode which) {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
+namespace {
+
+std::FILE* OpenOrThrow(const fs::path& path) {
+    std::FILE* file = platform::OpenForReading(SystemPath(path));
+    if (file == nullptr) throw TWaveError(messages::CannotOpen(path, LastError()));
+    // Our reads are large or buffered by the walk; stdio's own buffer would only add a copy.
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+}  // namespace
+
+TInputFile::TInputFile(fs::path path)
+    : path_(std::move(path)), file_(OpenOrThrow(path_)), buffer_(file_.get()), stream_(&buffer_) {}
+
+std::int64_t TInputFile::Length() const {
+    const std::int64_t length = platform::Length(file_.get());
+    if (length < 0) throw TWaveError(messages::CannotRead(path_, LastError()));
+    return length;
 }
 
 void TInputFile::Seek(std::int64_t offset) {
-    if (platform::Seek(file_.get(), offset) != 0) throw TWaveError(messages::CannotRead(path_, LastError()));
+    stream_.clear();
+    if (!stream_.seekg(offset)) throw TWaveError(messages::CannotRead(path_, LastError()));
 }
 
 void TInputFile::AdviseSequential(std::int64_t offset, std::int64_t length) {
@@ -96,9 +133,9 @@ void TInputFile::AdviseSequential(std::int64_t offset, std::int64_t length) {
 }
 
 void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
-    const std::size_t got = std::fread(into, 1, bytes, file_.get());
-    if (got == bytes) return;
-    if (std::ferror(file_.get())) throw TWaveError(messages::CannotRead(path_, LastError()));
+    stream_.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(bytes));
+    if (static_cast<std::size_t>(stream_.gcount()) == bytes) return;
+    if (stream_.bad()) throw TWaveError(messages::CannotRead(path_, LastError()));
     throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
 }
 

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <istream>
 #include <memory>
+#include <streambuf>
 
 namespace twinlace {
 
@@ -14,12 +16,35 @@ struct TFileCloser {
 };
 using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
-// A file read front to back in large blocks; every failure throws TWaveError
-// naming the file.
+// Reads and seeks of a std::istream, straight on an unbuffered file: the
+// chunk walk keeps a buffer of its own. A read the system refuses throws
+// TReadError inside the stream, which marks it bad.
+class TFileStreamBuffer final : public std::streambuf {
+public:
+    explicit TFileStreamBuffer(std::FILE* file) : file_(file) {}
+
+protected:
+    std::streamsize xsgetn(char* into, std::streamsize count) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) override;
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override;
+
+private:
+    std::FILE* file_;
+    std::int64_t position_ = 0;
+};
+
+// A file opened for reading: walked as a stream, or read front to back in
+// large blocks. Every failure throws TWaveError naming the file.
 class TInputFile {
 public:
     explicit TInputFile(std::filesystem::path path);
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
 
+    // Its length in bytes, as the open file tells it.
+    std::int64_t Length() const;
+    // The file as a stream, from its start; Seek and ReadExactly move it too.
+    std::istream& Stream() { return stream_; }
     void Seek(std::int64_t offset);
     // Hints that the `length` bytes from `offset` are read next, in order.
     void AdviseSequential(std::int64_t offset, std::int64_t length);
@@ -29,6 +54,8 @@ public:
 private:
     std::filesystem::path path_;
     TFileHandle file_;
+    TFileStreamBuffer buffer_;
+    std::istream stream_;
 };
 
 // Writes a file so that it appears only when complete. On Linux it is an

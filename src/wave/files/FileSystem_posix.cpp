@@ -19,6 +19,15 @@ int Seek(std::FILE* file, std::int64_t offset) {
     return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
 }
 
+std::int64_t Length(std::FILE* file) {
+    // The system's own seek: stdio would take a size of 0 from the file's
+    // status for files such as /proc/self/mem, whose end cannot be sought.
+    const off_t here = ftello(file);
+    const off_t end = here < 0 ? -1 : ::lseek(fileno(file), 0, SEEK_END);
+    if (end < 0 || fseeko(file, here, SEEK_SET) != 0) return -1;
+    return static_cast<std::int64_t>(end);
+}
+
 void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length) {
     const int descriptor = fileno(file);
     ::posix_fadvise(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);

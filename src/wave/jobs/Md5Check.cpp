@@ -13,17 +13,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
 namespace twinlace {
 
 namespace {
-constexpr std::size_t VerifyBlockBytes = 1024 * 1024;
-}  // namespace
 
-namespace {
+constexpr std::size_t VerifyBlockBytes = 1024 * 1024;
 
 // The file's length as its outermost header states it: RIFF's size, RF64's
 // from its ds64 (which must come first), W64's own 64-bit size.
@@ -61,46 +58,41 @@ std::optional<std::string> StructureDamage(const std::filesystem::path& file, co
 }  // namespace
 
 TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bool>* stop) {
-    const TFound found = ProbeFile(file, [](std::istream& in) {
-        TFound chunks;
-        chunks.info = ScanWave(in).info;
-        const std::int64_t length = StreamLength(in);
-        chunks.length = static_cast<std::uint64_t>(length);
-        const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
-            if (id == Md5ChunkId && !chunks.stored) chunks.stored = chunk;
-            if (id == "data" && !chunks.data) chunks.data = chunk;
+    return ProbeFile(file, [&](TInputFile& in) {
+        TFound found;
+        found.info = ScanWave(in.Stream(), [&](std::string_view id, const TChunkLocation& chunk) {
+            if (id == Md5ChunkId && !found.stored) found.stored = chunk;
+            if (id == "data" && !found.data) found.data = chunk;
             return false;
-        });
-        if (!container) chunks.data.reset();
-        else chunks.statedLength = StatedLength(in, *container);
-        return chunks;
-    });
-    if (!found.data || !IsWaveFile(found.info)) throw TWaveError(messages::NotAWaveFile(file));
-    TMd5Check check;
-    if (auto damage = StructureDamage(file, found)) {
-        check.verdict = TMd5Verdict::Damaged;
-        check.damage = messages::WithoutAborting(std::move(*damage));
-        return check;
-    }
-    if (!found.stored) return check;
+        }).info;
+        if (!found.data || !IsWaveFile(found.info)) throw TWaveError(messages::NotAWaveFile(file));
+        found.length = static_cast<std::uint64_t>(in.Length());
+        found.statedLength = StatedLength(in.Stream(), found.info.Container);
+        TMd5Check check;
+        if (auto damage = StructureDamage(file, found)) {
+            check.verdict = TMd5Verdict::Damaged;
+            check.damage = messages::WithoutAborting(std::move(*damage));
+            return check;
+        }
+        if (!found.stored) return check;
 
-    TInputFile in(file);
-    in.Seek(found.stored->position);
-    in.ReadExactly(check.stored.data(), check.stored.size());
-    in.Seek(found.data->position);
-    in.AdviseSequential(found.data->position, static_cast<std::int64_t>(found.data->size));
-    TMd5 md5;
-    TByteBuffer block(static_cast<std::size_t>(std::min<std::uint64_t>(VerifyBlockBytes, found.data->size)));
-    for (std::uint64_t left = found.data->size; left > 0;) {
-        StopIfAsked(stop);
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
-        in.ReadExactly(block.data(), count);
-        md5.Add(block.data(), count);
-        left -= count;
-    }
-    check.actual = md5.Finish();
-    check.verdict = check.actual == check.stored ? TMd5Verdict::Matches : TMd5Verdict::Differs;
-    return check;
+        in.Seek(found.stored->position);
+        in.ReadExactly(check.stored.data(), check.stored.size());
+        in.Seek(found.data->position);
+        in.AdviseSequential(found.data->position, static_cast<std::int64_t>(found.data->size));
+        TMd5 md5;
+        TByteBuffer block(static_cast<std::size_t>(std::min<std::uint64_t>(VerifyBlockBytes, found.data->size)));
+        for (std::uint64_t left = found.data->size; left > 0;) {
+            StopIfAsked(stop);
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
+            in.ReadExactly(block.data(), count);
+            md5.Add(block.data(), count);
+            left -= count;
+        }
+        check.actual = md5.Finish();
+        check.verdict = check.actual == check.stored ? TMd5Verdict::Matches : TMd5Verdict::Differs;
+        return check;
+    });
 }
 
 }  // namespace twinlace
