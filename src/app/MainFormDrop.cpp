@@ -27,7 +27,7 @@ namespace {
 
 // Drops keep the window's own test: ".wav", ".L.wav" and ".R.wav" exactly.
 const TNamingRules DropRules{
-    [](const QString& name) { return IsWavFile(PathFromText(name)); },
+    [](const QString& name) { return HasWavName(PathFromText(name), TLetters::Exact); },
     [](const QString& name) {
         if (HasChannelSuffix(PathFromText(name), ".L.wav")) return TNamedSide::Left;
         if (HasChannelSuffix(PathFromText(name), ".R.wav")) return TNamedSide::Right;

@@ -70,12 +70,6 @@ void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchRepor
     }
 }
 
-bool HasWavName(const std::filesystem::path& path) {
-    std::string extension = path.extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension == ".wav";
-}
-
 std::string FormatText(const TOutputFormat& format) {
     return std::to_string(format.validBits) + "-bit" + (format.coding == TSampleCoding::Float ? " float" : "");
 }

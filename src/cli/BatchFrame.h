@@ -98,9 +98,6 @@ inline bool IsWork(const TScanNote& note) {
     return note.kind == TScanNote::TKind::Failed;
 }
 
-// Whether a file found in a folder is named as a WAV file: ".wav" in any case.
-bool HasWavName(const std::filesystem::path& path);
-
 // A format as the JSON report states it: "24-bit", "32-bit float".
 std::string FormatText(const TOutputFormat& format);
 

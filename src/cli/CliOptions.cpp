@@ -12,7 +12,7 @@ namespace {
 
 // Every option of either mode, with what it sets.
 struct TParsed {
-    TBatchRequest batch;  // also holds the common options of a single combine
+    TBatchRequest options;  // every mode's options, the batch's being the most
     std::vector<std::string> batchOnly;  // batch options given, for a complaint outside --batch and --split
     bool batchMode = false;
     bool splitMode = false;
@@ -46,17 +46,17 @@ std::optional<unsigned> ParseJobs(const std::string& text) {
 // Applies option `name` ("f", "jobs", ...) with its value, if it takes one;
 // gives an error message, or nothing.
 std::optional<std::string> Apply(const std::string& name, const std::string* value, TParsed& parsed) {
-    auto& batch = parsed.batch;
-    if (name == "f" || name == "force") batch.force = true;
-    else if (name == "q" || name == "quiet") batch.quiet = true;
+    auto& options = parsed.options;
+    if (name == "f" || name == "force") options.force = true;
+    else if (name == "q" || name == "quiet") options.quiet = true;
     else if (name == "h" || name == "help") parsed.help = true;
     else if (name == "version") parsed.version = true;
-    else if (name == "no-metadata") batch.metadata = false;
+    else if (name == "no-metadata") options.metadata = false;
     else if (name == "batch") parsed.batchMode = true;
     else if (name == "split") parsed.splitMode = true;
     else if (name == "verify") parsed.verifyMode = true;
-    else if (name == "md5") batch.md5 = true;
-    else if (name == "json") batch.json = true;
+    else if (name == "md5") options.md5 = true;
+    else if (name == "json") options.json = true;
     else if (name == "separator") {
         if (*value != "." && *value != "_" && *value != "-" && *value != " ")
             return "--separator takes '.', '_', '-' or ' ', not '" + *value + "'";
@@ -69,10 +69,10 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
         parsed.layout = LayoutNamed(*value);
         if (!parsed.layout) return "--layout takes " + LayoutNames() + ", not '" + *value + "'";
     }
-    else if (name == "r" || name == "recursive") batch.recursive = true, parsed.batchOnly.push_back(name);
-    else if (name == "n" || name == "dry-run") batch.dryRun = true, parsed.batchOnly.push_back(name);
-    else if (name == "v" || name == "verbose") batch.verbose = true, parsed.batchOnly.push_back(name);
-    else if (name == "o" || name == "output-dir") batch.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
+    else if (name == "r" || name == "recursive") options.recursive = true, parsed.batchOnly.push_back(name);
+    else if (name == "n" || name == "dry-run") options.dryRun = true, parsed.batchOnly.push_back(name);
+    else if (name == "v" || name == "verbose") options.verbose = true, parsed.batchOnly.push_back(name);
+    else if (name == "o" || name == "output-dir") options.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
     else if (name == "shard") parsed.shard = *value, parsed.batchOnly.push_back(name);
     else if (name == "shard-count") {
         const auto count = ParseWhole(*value);
@@ -83,7 +83,7 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "j" || name == "jobs") {
         const auto jobs = ParseJobs(*value);
         if (!jobs) return "--jobs takes a whole number (0 for one per core), not '" + *value + "'";
-        batch.jobs = *jobs;
+        options.jobs = *jobs;
         parsed.batchOnly.push_back(name);
     } else {
         return "unknown option " + Shown(name);
@@ -101,13 +101,13 @@ std::optional<std::string> ResolveShard(TParsed& parsed, const TEnvironment& env
     if (!parsed.shard && !parsed.shardCount) return std::nullopt;
     if (parsed.shard && *parsed.shard != "auto") {
         if (parsed.shardCount) return "--shard-count goes with --shard auto";
-        parsed.batch.shard = ParseShard(*parsed.shard);
-        if (!parsed.batch.shard) return "--shard takes K/N (K from 0 to N-1) or auto, not '" + *parsed.shard + "'";
+        parsed.options.shard = ParseShard(*parsed.shard);
+        if (!parsed.options.shard) return "--shard takes K/N (K from 0 to N-1) or auto, not '" + *parsed.shard + "'";
         return std::nullopt;
     }
     auto shard = ShardFromEnvironment(environment, parsed.shardCount);
     if (auto* why = std::get_if<std::string>(&shard)) return *why;
-    parsed.batch.shard = std::get<TShard>(shard);
+    parsed.options.shard = std::get<TShard>(shard);
     return std::nullopt;
 }
 
@@ -121,14 +121,14 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
     if (parsed.verifyMode) {
         const bool onlyRecursive = std::all_of(parsed.batchOnly.begin(), parsed.batchOnly.end(),
                                                [](const std::string& name) { return name == "r" || name == "recursive"; });
-        if (parsed.output || parsed.layout || !onlyRecursive || parsed.batch.md5 || parsed.batch.force)
+        if (parsed.output || parsed.layout || !onlyRecursive || parsed.options.md5 || parsed.options.force)
             return TUsageError{"--verify takes only PATHs, -r, --json and --quiet"};
         if (positional.empty()) return TUsageError{"--verify needs at least one PATH"};
-        TVerifyRequest verify{{}, parsed.batch.recursive, parsed.batch.json, parsed.batch.quiet};
+        TVerifyRequest verify{{}, parsed.options.recursive, parsed.options.json, parsed.options.quiet};
         for (const auto& path : positional) verify.paths.push_back(TextToPath(path));
         return verify;
     }
-    if (parsed.batch.json && !parsed.batchMode && !parsed.splitMode)
+    if (parsed.options.json && !parsed.batchMode && !parsed.splitMode)
         return TUsageError{"option --json goes with --batch, --split or --verify"};
     if (parsed.splitMode || parsed.batchMode)
         if (auto error = ResolveShard(parsed, environment)) return TUsageError{*error};
@@ -137,7 +137,7 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
         if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
         if (positional.empty()) return TUsageError{"--split needs at least one PATH"};
         TSplitRequest split;
-        static_cast<TBatchRequest&>(split) = parsed.batch;
+        static_cast<TBatchRequest&>(split) = parsed.options;
         for (const auto& path : positional) split.paths.push_back(TextToPath(path));
         split.separator = static_cast<std::filesystem::path::value_type>(parsed.separator.value_or('.'));
         return split;
@@ -146,15 +146,15 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
         if (parsed.output) return TUsageError{"option --output does not go with --batch (-o names its folder)"};
         if (parsed.layout) return TUsageError{"option --layout goes with --channels"};
         if (positional.empty()) return TUsageError{"--batch needs at least one PATH"};
-        for (const auto& path : positional) parsed.batch.paths.push_back(TextToPath(path));
-        return parsed.batch;
+        for (const auto& path : positional) parsed.options.paths.push_back(TextToPath(path));
+        return parsed.options;
     }
     if (!parsed.batchOnly.empty()) return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch or --split"};
     if (parsed.output == std::filesystem::path("-") || (positional.size() == 3 && positional[2] == "-"))
         return TUsageError{"OUTPUT '-' would be standard output, but a WAV file states its sizes before its samples: "
                            "name a file"};
     TCombineRequest request;
-    static_cast<TCommonOptions&>(request) = parsed.batch;
+    static_cast<TCommonOptions&>(request) = parsed.options;
     for (const auto& path : positional) request.inputs.push_back(TextToPath(path));
     if (parsed.channelsMode) {
         if (request.inputs.size() < 2) return TUsageError{"--channels needs at least two FILEs"};

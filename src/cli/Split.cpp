@@ -5,6 +5,7 @@
 #include "CliMessages.h"
 #include "OrderedRun.h"
 
+#include <twinlace/FileNames.h>
 #include <twinlace/Messages.h>
 #include <twinlace/SplitJob.h>
 #include <twinlace/WaveError.h>

@@ -4,6 +4,7 @@
 #include "BatchReport.h"
 #include "BatchScan.h"
 
+#include <twinlace/FileNames.h>
 #include <twinlace/Md5Check.h>
 #include <twinlace/Messages.h>
 #include <twinlace/WaveError.h>

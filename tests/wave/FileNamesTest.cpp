@@ -29,13 +29,16 @@ TEST(HasChannelSuffix, HoldsWhenTheFileNameEndsInTheSuffix) {
     for (const auto& [path, holds] : cases) EXPECT_EQ(HasChannelSuffix(path, ".L.wav"), holds) << path;
 }
 
-TEST(IsWavFile, OnlyTheExactLowerCaseExtension) {
-    EXPECT_TRUE(IsWavFile("/music/song.L.wav"));
-    EXPECT_TRUE(IsWavFile("/music/.wav"));
-    EXPECT_FALSE(IsWavFile("/music/song.WAV"));
-    EXPECT_FALSE(IsWavFile("/music/song.wav.txt"));
-    EXPECT_FALSE(IsWavFile("/music.wav/song"));
-    EXPECT_FALSE(IsWavFile("https://example.org/a"));
+TEST(HasWavName, ExactlyOrInAnyCase) {
+    const auto exact = [](const std::filesystem::path& path) { return HasWavName(path, TLetters::Exact); };
+    EXPECT_TRUE(exact("/music/song.L.wav"));
+    EXPECT_TRUE(exact("/music/.wav"));
+    EXPECT_FALSE(exact("/music/song.WAV"));
+    EXPECT_FALSE(exact("/music/song.wav.txt"));
+    EXPECT_FALSE(exact("/music.wav/song"));
+    EXPECT_FALSE(exact("https://example.org/a"));
+    EXPECT_TRUE(HasWavName("/music/ZOOM0001.WaV"));
+    EXPECT_FALSE(HasWavName("/music.WAV/song"));
 }
 
 TEST(FileNamePart, BehindTheLastSeparator) {

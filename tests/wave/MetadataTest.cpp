@@ -23,7 +23,7 @@ std::string BextBody(std::uint64_t timeReference, std::uint16_t version, const s
 }
 
 std::optional<std::string> StereoBext(std::string_view body, const TOutputFormat& format) {
-    return bext::ForCombined(body, format, "stereo");
+    return bext::ForNewFile(body, format, "stereo");
 }
 
 TEST(Bext, StereoCopyKeepsOriginAndTimecodeAndAddsOneHistoryLine) {

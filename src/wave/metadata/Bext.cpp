@@ -36,7 +36,7 @@ std::optional<std::uint64_t> TimeReference(std::string_view body) {
     return ReadLe64(Bytes(body, TimeReferenceOffset));
 }
 
-std::optional<std::string> ForCombined(std::string_view channelBody, const TOutputFormat& format, std::string_view mode) {
+std::optional<std::string> ForNewFile(std::string_view channelBody, const TOutputFormat& format, std::string_view mode) {
     if (channelBody.size() < FixedBytes) return std::nullopt;
     std::string body(channelBody);
     auto* fields = reinterpret_cast<unsigned char*>(body.data());

@@ -18,12 +18,12 @@ inline constexpr std::size_t FixedBytes = 602;  // everything before CodingHisto
 // too short to hold it.
 std::optional<std::uint64_t> TimeReference(std::string_view body);
 
-// A channel's bext for the combined file: the same origin and timecode,
-// loudness marked as not known (it was measured on one channel), the UMID
-// zeroed (the file is new material), the coding history cut at its first zero
-// byte and one line added for this combine, its mode `mode` ("stereo"). Nothing
-// for a chunk too short to be bext.
-std::optional<std::string> ForCombined(std::string_view body, const TOutputFormat& format, std::string_view mode);
+// One file's bext for a file made of it (a combine's output, or a split's
+// mono file): the same origin and timecode, loudness marked as not known (it
+// was measured on other channels), the UMID zeroed (the file is new material),
+// the coding history cut at its first zero byte and one line added, its mode
+// `mode` ("stereo", "mono"). Nothing for a chunk too short to be bext.
+std::optional<std::string> ForNewFile(std::string_view body, const TOutputFormat& format, std::string_view mode);
 
 // The fields of iXML's BEXT element that mirror `body` (name, text); nothing
 // for a chunk too short to be bext. The loudness fields are not mirrored.

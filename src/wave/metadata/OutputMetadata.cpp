@@ -97,7 +97,7 @@ private:
     std::optional<std::string> Bext(const std::string& mode) {
         const auto source = Source("bext");
         if (!source || !channels_[*source].chunks.bext) return std::nullopt;
-        auto body = bext::ForCombined(*channels_[*source].chunks.bext, format_, mode);
+        auto body = bext::ForNewFile(*channels_[*source].chunks.bext, format_, mode);
         if (body)
             output_.chunks.push_back({"bext", *body});
         else

@@ -20,7 +20,7 @@ TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputForma
 
     std::optional<std::string> bext;
     if (input.bext) {
-        bext = bext::ForCombined(*input.bext, mono, "mono");
+        bext = bext::ForNewFile(*input.bext, mono, "mono");
         if (bext) output.chunks.push_back({"bext", *bext});
         else output.warnings.push_back(messages::MetadataNotCarried(subject, "bext", messages::Malformed, file));
     }

@@ -1,5 +1,6 @@
 #include "ChannelPairing.h"
 
+#include "FileNames.h"
 #include "Messages.h"
 #include "WaveFormat.h"
 
@@ -151,7 +152,7 @@ void ReportUnpaired(const std::vector<TMarkedFile>& files, std::vector<TUnpaired
 std::optional<TChannelMark> ReadChannelMark(const fs::path& path) {
     const String name = path.filename().native();
     constexpr std::size_t ExtensionLength = 4;  // ".wav"
-    if (!EndsWithIgnoringCase(name, ".wav") || EndsWithIgnoringCase(name, ".stereo.wav")) return std::nullopt;
+    if (!HasWavName(path) || EndsWithIgnoringCase(name, ".stereo.wav")) return std::nullopt;
     const String base = name.substr(0, name.size() - ExtensionLength);
     const auto separatorAt = std::find_if(base.rbegin(), base.rend(), IsSeparator);
     if (separatorAt == base.rend()) return std::nullopt;

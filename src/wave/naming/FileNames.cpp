@@ -51,8 +51,11 @@ bool HasChannelSuffix(const std::filesystem::path& path, const std::filesystem::
     return FileNamePart(path).ends_with(suffix.native());
 }
 
-bool IsWavFile(const std::filesystem::path& path) {
-    return ExtractExtension(path) == Literal(".wav");
+bool HasWavName(const std::filesystem::path& path, TLetters letters) {
+    String extension = ExtractExtension(path);
+    if (letters == TLetters::AnyCase)
+        for (auto& c : extension) c = c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+    return extension == Literal(".wav");
 }
 
 }  // namespace twinlace

@@ -27,10 +27,11 @@ public:
     using TWaveError::TWaveError;
 };
 
-// A combine stopped at the user's request (a signal, a closed window).
-class TCancelled : public TWaveError {
+// A run stopped at the user's request (a signal, a closed window): no
+// failure of any file, so no TWaveError.
+class TCancelled : public std::runtime_error {
 public:
-    TCancelled() : TWaveError("interrupted") {}
+    TCancelled() : std::runtime_error("interrupted") {}
 };
 
 // Throws TCancelled once `stop` (if any) has turned true.
