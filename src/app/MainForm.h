@@ -48,21 +48,21 @@ public:
     // The status colours, also used by the tests to read the label.
     static const QColor Red, Blue, Green;
 
-    TUpDown UpDown1;
-    QLabel Label1;
-    QLabel Label2;
-    QLineEdit LeftChannelFilenameEdit;
-    QLineEdit RightChannelFilenameEdit;
-    QToolButton LeftOpenButton;
-    QToolButton RightOpenButton;
-    QLabel Label4;
-    TStatusLabel ProgressLabel;
-    TClickableLabel Label3;
-    QToolButton SpeedButton1;
-    QLineEdit OutputFilenameEdit;
-    TFocusRingButton CombineButton;
-    TFileDialog OpenDialog1;
-    TFileDialog SaveDialog1;
+    TUpDown UpDown1;                      // the swap of the two channel files
+    QLabel Label1;                        // "Left", before the left channel's file
+    QLabel Label2;                        // "Right", before the right channel's file
+    QLineEdit LeftChannelFilenameEdit;    // the left channel's file
+    QLineEdit RightChannelFilenameEdit;   // the right channel's file
+    QToolButton LeftOpenButton;           // chooses the left channel's file
+    QToolButton RightOpenButton;          // chooses the right channel's file
+    QLabel Label4;                        // "Output Filename:"
+    TStatusLabel ProgressLabel;           // the status: ready, progress, done, error
+    TClickableLabel Label3;               // the link to the home page
+    QToolButton SpeedButton1;             // "What does this program do?"
+    QLineEdit OutputFilenameEdit;         // the file to write
+    TFocusRingButton CombineButton;       // "Combine!"
+    TFileDialog OpenDialog1;              // chooses a channel file
+    TFileDialog SaveDialog1;              // chooses the output, or agrees to replace it
 
     void FormCreate();
     void LeftOpenButtonClick();
