@@ -6,6 +6,8 @@
 // probed again: its header must agree with its size and its samples with the
 // inputs, in the plain and in the RF64 shape, the metadata it carries must
 // read back, a stored MD5 must verify, and a split must give each channel back.
+// No input touches the disk: the files are in memory (memfd), and the
+// outputs are written through an output file of memory.
 #include <twinlace/ChannelLayout.h>
 #include <twinlace/CombineJob.h>
 #include <twinlace/Md5Check.h>
@@ -19,13 +21,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -33,37 +36,58 @@ namespace {
 namespace fs = std::filesystem;
 using twinlace::TWaveInfo;
 
-// The fuzzer's own folder, removed with the last static object at exit.
-class TWorkFolder {
+// A file in memory that the core opens by its path, /proc/self/fd/N, as any
+// other: the inputs, and an output checked again. One of each is kept for
+// every run, so an input costs no file system work.
+class TMemoryFile {
 public:
-    TWorkFolder() : path_(fs::temp_directory_path() / ("twinlace-fuzz-" + std::to_string(::getpid()))) {
-        fs::create_directories(path_);
+    TMemoryFile() : descriptor_(::memfd_create("twinlace-fuzz", MFD_CLOEXEC)) {
+        if (descriptor_ < 0) std::abort();
     }
-    TWorkFolder(const TWorkFolder&) = delete;
-    TWorkFolder& operator=(const TWorkFolder&) = delete;
-    ~TWorkFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
+    TMemoryFile(const TMemoryFile&) = delete;
+    TMemoryFile& operator=(const TMemoryFile&) = delete;
+    ~TMemoryFile() { ::close(descriptor_); }
+
+    const fs::path& Fill(const std::string& bytes) {
+        if (::ftruncate(descriptor_, 0) != 0 ||
+            ::pwrite(descriptor_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+            std::abort();
+        return path_;
     }
-    const fs::path& Path() const { return path_; }
+
+private:
+    int descriptor_;
+    fs::path path_ = "/proc/self/fd/" + std::to_string(descriptor_);
+};
+
+// One per channel (at most 8), and the last for an output read again.
+constexpr std::size_t OutputAgain = 8;
+TMemoryFile& MemoryFile(std::size_t index) {
+    static TMemoryFile files[OutputAgain + 1];
+    return files[index];
+}
+
+// The outputs, by their paths, once committed; nothing reaches the disk.
+std::map<fs::path, std::string> committed;
+
+class TMemoryOutput final : public twinlace::TOutputFile {
+public:
+    explicit TMemoryOutput(fs::path path) : path_(std::move(path)) {}
+    void Write(const unsigned char* bytes, std::size_t count) override { bytes_.append(reinterpret_cast<const char*>(bytes), count); }
+    void WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count) override {
+        bytes_.replace(static_cast<std::size_t>(offset), count, reinterpret_cast<const char*>(bytes), count);
+    }
+    void Commit(twinlace::TReplace) override { committed[path_] = std::move(bytes_); }
 
 private:
     fs::path path_;
+    std::string bytes_;
 };
 
-const fs::path& WorkFolder() {
-    static const TWorkFolder folder;
-    return folder.Path();
-}
+const twinlace::TOpenOutput InMemory = [](const fs::path& path) { return std::make_unique<TMemoryOutput>(path); };
 
-void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// Where the outputs are named: never written to.
+const fs::path OutputFolder = "/nonexistent/twinlace-fuzz";
 
 void Require(bool condition) {
     if (!condition) std::abort();
@@ -99,35 +123,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t split = std::min<std::size_t>(input.size(), word & 0x0FFF);
     const std::string images[] = {input.substr(0, split), input.substr(split)};
     std::vector<fs::path> channels;
-    for (std::size_t i = 0; i < options.channels; ++i) {
-        channels.push_back(WorkFolder() / ("in." + std::to_string(i) + ".wav"));
-        Write(channels.back(), images[i % 2]);
-    }
-    const fs::path output = WorkFolder() / "out.wav", splitFolder = WorkFolder() / "split";
-    fs::remove(output);
-    fs::remove_all(splitFolder);
-    fs::create_directory(splitFolder);
+    for (std::size_t i = 0; i < options.channels; ++i) channels.push_back(MemoryFile(i).Fill(images[i % 2]));
+    const fs::path output = OutputFolder / "out.wav";
+    committed.clear();
 
     twinlace::TCombineSettings settings;
     settings.layout = LayoutOf(options.channels);
     settings.storeMd5 = options.storeMd5;
     settings.carryMetadata = options.carryMetadata;
+    // The channels' markers, as names would give them: a polyphonic iXML's tracks are found by them.
+    const auto markers = settings.layout ? settings.layout->markers : std::vector<std::string>{"L", "R"};
+    settings.markers.assign(markers.begin(), markers.end());
     const auto planned = twinlace::PlanCombine(channels, output, settings);
     if (std::holds_alternative<twinlace::TRefusal>(planned)) return 0;
     const auto& plan = std::get<twinlace::TCombinePlan>(planned);
-    const twinlace::TWritten written = twinlace::RunCombine(plan, twinlace::TReplace::Never);
+    const twinlace::TWritten written = twinlace::RunCombine(plan, twinlace::TReplace::Never, nullptr, nullptr, InMemory);
     const TWaveInfo& leftInfo = plan.channels[0].info;
     const TWaveInfo& rightInfo = plan.channels[1].info;
     const twinlace::TOutputFormat& format = plan.format;
     const std::size_t count = options.channels;
 
-    const std::string interleaved = Read(output);
+    const std::string& interleaved = committed.at(output);
+    std::istringstream back(interleaved);
     const auto dataBytes = static_cast<std::int64_t>(format.DataBytes());
     const auto headerBytes = static_cast<std::int64_t>(twinlace::MakeOutputHeader(format, plan.metadata).size());
     // Whatever the inputs claim, the metadata adds at most a small fixed amount per channel.
     Require(headerBytes <= 256 + static_cast<std::int64_t>(9 + count) * static_cast<std::int64_t>(twinlace::LargestMetadataChunkBytes + 256));
     Require(written.bytes == interleaved.size());
-    const twinlace::TWaveMetadata carried = twinlace::ReadWaveMetadata(output);
+    const twinlace::TWaveMetadata carried = twinlace::ReadWaveMetadata(back);
     // An MD5 chunk is the file's own, never carried on.
     Require(carried.refused.empty() && carried.leftOut == (options.storeMd5 ? std::vector<std::string>{"MD5"} : std::vector<std::string>{}));
     for (const auto& chunk : plan.metadata) {
@@ -160,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              .wValidBitsPerSample = std::max(leftInfo.wValidBitsPerSample, rightInfo.wValidBitsPerSample),
                              .Container = twinlace::TContainer::Riff,
                              .dwChannelMask = format.extensible ? mask : 0u};
-    Require(twinlace::ReadWaveInfo(output) == expected);
+    back.clear();
+    Require(twinlace::ReadWaveInfo(back) == expected);
     Require(static_cast<std::int64_t>(interleaved.size()) == headerBytes + dataBytes + dataBytes % 2);
     std::uint32_t riffSize;
     std::memcpy(&riffSize, interleaved.data() + 4, 4);
@@ -184,30 +208,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    const fs::path& again = MemoryFile(OutputAgain).Fill(interleaved);
     if (options.storeMd5) {
-        const twinlace::TMd5Check check = twinlace::CheckStoredMd5(output);
+        const twinlace::TMd5Check check = twinlace::CheckStoredMd5(again);
         Require(check.verdict == twinlace::TMd5Verdict::Matches && written.md5 && *written.md5 == check.stored);
     }
 
     // Split again, the file gives back each channel's samples.
     twinlace::TSplitSettings splitSettings;
-    splitSettings.outputFolder = splitFolder;
+    splitSettings.outputFolder = OutputFolder;
     splitSettings.storeMd5 = options.storeMd5;
     splitSettings.carryMetadata = options.carryMetadata;
-    const auto again = twinlace::PlanSplit(output, splitSettings);
-    Require(std::holds_alternative<twinlace::TSplitPlan>(again));
-    const auto& splitPlan = std::get<twinlace::TSplitPlan>(again);
+    const auto splitPlanned = twinlace::PlanSplit(again, splitSettings);
+    Require(std::holds_alternative<twinlace::TSplitPlan>(splitPlanned));
+    const auto& splitPlan = std::get<twinlace::TSplitPlan>(splitPlanned);
     Require(splitPlan.outputs.size() == count);
-    const auto splitWritten = twinlace::RunSplit(splitPlan, twinlace::TReplace::Never);
+    const auto splitWritten = twinlace::RunSplit(splitPlan, twinlace::TReplace::Never, nullptr, nullptr, InMemory);
     const std::size_t channelBytes = frames * sample;
     for (std::size_t channel = 0; channel < count; ++channel) {
-        const fs::path& file = splitPlan.outputs[channel].path;
-        const TWaveInfo back = twinlace::ReadWaveInfo(file);
+        const std::string& mono = committed.at(splitPlan.outputs[channel].path);
+        std::istringstream monoStream(mono);
+        const TWaveInfo monoInfo = twinlace::ReadWaveInfo(monoStream);
         const TWaveInfo& info = plan.channels[channel].info;
-        Require(back.DataSize == static_cast<std::int64_t>(channelBytes));
-        Require(Read(file).compare(static_cast<std::size_t>(back.DataPosition), channelBytes, images[channel % 2],
-                                   static_cast<std::size_t>(info.DataPosition), channelBytes) == 0);
-        if (options.storeMd5) Require(twinlace::CheckStoredMd5(file).verdict == twinlace::TMd5Verdict::Matches && splitWritten[channel].md5);
+        Require(monoInfo.DataSize == static_cast<std::int64_t>(channelBytes));
+        Require(mono.compare(static_cast<std::size_t>(monoInfo.DataPosition), channelBytes, images[channel % 2],
+                             static_cast<std::size_t>(info.DataPosition), channelBytes) == 0);
+        if (options.storeMd5) {
+            const auto check = twinlace::CheckStoredMd5(MemoryFile(OutputAgain).Fill(mono));
+            Require(check.verdict == twinlace::TMd5Verdict::Matches && splitWritten[channel].md5 == check.stored);
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputFile.h"
 #include "Replace.h"
 
 #include <cstdint>
@@ -65,21 +66,20 @@ private:
 // Leftovers.h) holds it until Commit() and is removed when the object goes
 // without committing. An existing
 // target is untouched until Commit() replaces it whole, and only when allowed.
-class TSaveFile {
+class TSaveFile final : public TOutputFile {
 public:
     // `target` as the user gave it: every message names it so. A symbolic link
     // is followed to the file it names, which is made if missing.
     explicit TSaveFile(const std::filesystem::path& target);
     TSaveFile(const TSaveFile&) = delete;
     TSaveFile& operator=(const TSaveFile&) = delete;
-    ~TSaveFile();
+    ~TSaveFile() override;
 
-    void Write(const unsigned char* bytes, std::size_t count);
-    // Writes over bytes written before, at `offset`; Write goes on where it was.
-    void WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count);
+    void Write(const unsigned char* bytes, std::size_t count) override;
+    void WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count) override;
     // Gives the file its name. With TReplace::Never a file at that name,
     // however recently made, is kept and TOutputTaken is thrown.
-    void Commit(TReplace replace);
+    void Commit(TReplace replace) override;
 
     // Whether the file is written without a name until Commit().
     bool IsAnonymous() const { return anonymous_; }

@@ -63,13 +63,13 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
 }
 
 TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesProgress& progress,
-                    const std::atomic<bool>* stop) {
+                    const std::atomic<bool>* stop, const TOpenOutput& open) {
     StopIfAsked(stop);
     const TOutputFormat& format = plan.format;
     std::vector<TChannelData> channels;
     for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition});
     TInterleavingReader reader(channels, format.frames, format.sampleBytes);
-    TOutputWriter output(plan.output, format, plan.metadata);
+    TOutputWriter output(plan.output, format, plan.metadata, open);
 
     std::int64_t done = 0;
     if (progress) progress(done, format.frames);

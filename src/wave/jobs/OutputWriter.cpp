@@ -1,5 +1,6 @@
 #include "OutputWriter.h"
 
+#include "FileIo.h"
 #include "HeldFolder.h"
 
 #include <system_error>
@@ -14,23 +15,26 @@ std::uint64_t FileBytes(std::size_t headerBytes, const TOutputFormat& format) {
 }  // namespace
 
 TOutputWriter::TOutputWriter(const std::filesystem::path& path, const TOutputFormat& format,
-                             const std::vector<TChunk>& metadata)
-    : path_(path), file_(path), header_(LayOutHeader(format, metadata)), format_(format) {
+                             const std::vector<TChunk>& metadata, const TOpenOutput& open)
+    : path_(path),
+      file_(open ? open(path) : std::make_unique<TSaveFile>(path)),
+      header_(LayOutHeader(format, metadata)),
+      format_(format) {
     if (header_.digestAt) md5_.emplace();
-    file_.Write(header_.bytes.data(), header_.bytes.size());
+    file_->Write(header_.bytes.data(), header_.bytes.size());
 }
 
 void TOutputWriter::Write(const unsigned char* samples, std::size_t bytes) {
-    file_.Write(samples, bytes);
+    file_->Write(samples, bytes);
     if (md5_) md5_->Add(samples, bytes);
 }
 
 TWritten TOutputWriter::Finish() {
-    if (format_.DataBytes() % 2 == 1) file_.Write(&DataPadByte, 1);
+    if (format_.DataBytes() % 2 == 1) file_->Write(&DataPadByte, 1);
     TWritten written{FileBytes(header_.bytes.size(), format_), header_.container, std::nullopt};
     if (md5_) {
         written.md5 = md5_->Finish();
-        file_.WriteAt(static_cast<std::int64_t>(*header_.digestAt), written.md5->data(), written.md5->size());
+        file_->WriteAt(static_cast<std::int64_t>(*header_.digestAt), written.md5->data(), written.md5->size());
     }
     return written;
 }

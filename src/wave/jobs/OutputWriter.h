@@ -1,13 +1,14 @@
 #pragma once
 
 #include "Chunk.h"
-#include "FileIo.h"
+#include "OutputFile.h"
 #include "Md5.h"
 #include "OutputHeader.h"
 #include "Written.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -20,17 +21,19 @@ namespace twinlace {
 // Another container or codec is another writer of this shape.
 class TOutputWriter {
 public:
-    TOutputWriter(const std::filesystem::path& path, const TOutputFormat& format, const std::vector<TChunk>& metadata);
+    // The file is a TSaveFile unless `open` gives another.
+    TOutputWriter(const std::filesystem::path& path, const TOutputFormat& format, const std::vector<TChunk>& metadata,
+                  const TOpenOutput& open = nullptr);
 
     void Write(const unsigned char* samples, std::size_t bytes);
     // After the last sample: completes the file and says what it holds.
     TWritten Finish();
-    void Commit(TReplace replace) { file_.Commit(replace); }
+    void Commit(TReplace replace) { file_->Commit(replace); }
     const std::filesystem::path& Path() const { return path_; }
 
 private:
     std::filesystem::path path_;
-    TSaveFile file_;
+    std::unique_ptr<TOutputFile> file_;
     TOutputHeader header_;
     TOutputFormat format_;
     std::optional<TMd5> md5_;

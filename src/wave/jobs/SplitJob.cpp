@@ -135,7 +135,7 @@ std::optional<fs::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<
 }
 
 std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const TFramesProgress& progress,
-                               const std::atomic<bool>* stop) {
+                               const std::atomic<bool>* stop, const TOpenOutput& open) {
     StopIfAsked(stop);
     const std::size_t channels = plan.outputs.size();
     const std::size_t sampleBytes = plan.inputFrameBytes / channels;
@@ -144,7 +144,7 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const T
 
     std::vector<std::unique_ptr<TOutputWriter>> writers;
     for (const auto& output : plan.outputs)
-        writers.push_back(output.present ? nullptr : std::make_unique<TOutputWriter>(output.path, output.format, output.metadata));
+        writers.push_back(output.present ? nullptr : std::make_unique<TOutputWriter>(output.path, output.format, output.metadata, open));
 
     TByteBuffer samples(channels * framesPerBlock * sampleBytes);
     std::vector<unsigned char*> starts;

@@ -2,6 +2,7 @@
 
 #include "ChannelCheck.h"
 #include "CombineSettings.h"
+#include "OutputFile.h"
 #include "Written.h"
 #include "OutputHeader.h"
 
@@ -48,8 +49,9 @@ using TFramesProgress = std::function<void(std::int64_t framesDone, std::int64_t
 // there, however recently made, is kept and TOutputTaken is thrown. On any
 // failure (a TWaveError naming the file and the reason) an existing output
 // stays as it was. When `stop` turns true it ends at the next block and
-// throws TCancelled, leaving nothing behind.
+// throws TCancelled, leaving nothing behind. `open` gives the output file
+// another form than the disk's (for tests and fuzzers).
 TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesProgress& progress = nullptr,
-                    const std::atomic<bool>* stop = nullptr);
+                    const std::atomic<bool>* stop = nullptr, const TOpenOutput& open = nullptr);
 
 }  // namespace twinlace

@@ -64,8 +64,8 @@ std::optional<std::filesystem::path> AdoptPresentOutputs(TSplitPlan& plan, const
 // stop (TCancelled) leaves none of them and older files whole. With
 // TReplace::Never, a file that took one of the names is kept and TOutputTaken
 // is thrown, with none of the outputs left. Gives what each output got, in the
-// plan's order.
+// plan's order. `open` as for RunCombine.
 std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const TFramesProgress& progress = nullptr,
-                               const std::atomic<bool>* stop = nullptr);
+                               const std::atomic<bool>* stop = nullptr, const TOpenOutput& open = nullptr);
 
 }  // namespace twinlace
