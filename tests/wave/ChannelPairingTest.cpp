@@ -1,5 +1,7 @@
 #include "ChannelPairing.h"
 #include "Messages.h"
+#include "TempDir.h"
+#include "WavBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@ namespace twinlace {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace test;
 
 TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
     struct Case {
@@ -145,6 +148,14 @@ TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
     const auto again = std::get<TChannelSet>(OrderChannelFiles({"mix.3.0.wav", "mix.C.wav", "mix.L.wav", "mix.R.wav"}, std::nullopt, true));
     EXPECT_EQ(again.files, (std::vector<fs::path>{"mix.L.wav", "mix.R.wav", "mix.C.wav"}));
     EXPECT_EQ(again.output, "mix.3.0.wav");
+    // An output of another name is known by its channels: no channel file has more than one.
+    TTempDir dir;
+    WriteBytes(dir / "mix.wav", RiffWave(Chunk("fmt ", FmtBody(1, 3, 48000, 6, 16)) + Chunk("data", "LLRRCC")));
+    const std::vector<fs::path> withOutput{dir / "mix.wav", dir / "mix.C.wav", dir / "mix.L.wav", dir / "mix.R.wav"};
+    EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles(withOutput, std::nullopt)).message,
+              "mix.wav is this set's output, not a channel - leave it out");
+    EXPECT_EQ(std::get<TChannelSet>(OrderChannelFiles(withOutput, std::nullopt, true)).files,
+              (std::vector<fs::path>{dir / "mix.L.wav", dir / "mix.R.wav", dir / "mix.C.wav"}));
     EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("5.1"))).message,
               "Layout 5.1 takes 6 channels, but 2 files were given - aborting");
     EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"a.wav", "b.wav"}, LayoutNamed("0x9"))).message,

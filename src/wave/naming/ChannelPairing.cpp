@@ -2,7 +2,9 @@
 
 #include "FileNames.h"
 #include "Messages.h"
+#include "WaveError.h"
 #include "WaveFormat.h"
+#include "WaveMetadata.h"
 
 #include <algorithm>
 #include <map>
@@ -182,6 +184,15 @@ TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata) {
 
 namespace {
 
+// Whether `file` is a WAV file of more than one channel: an output, never a channel.
+bool HoldsChannels(const fs::path& file) {
+    try {
+        return ScanWave(file).info.nChannels > 1;
+    } catch (const TWaveError&) {
+        return false;  // unreadable or missing: refused for its name, as any unmarked file
+    }
+}
+
 // Files put in WAVE order by their markers carry the layout's markers.
 std::vector<std::optional<std::string>> MarkersOfLayout(const TChannelLayout& layout) {
     return {layout.markers.begin(), layout.markers.end()};
@@ -213,9 +224,11 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
     if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked)), true};
     auto ordered = LayoutOrder(marked, *found);
     const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
-    // A glob such as mix.*.wav, run again, takes the set's own output too.
+    // A glob such as mix.*.wav, run again, takes the set's own output too:
+    // by its name, or by its channels, which no channel file has.
     for (const auto& file : unmarked) {
-        if (file.lexically_normal() != output.lexically_normal()) return TRefusal{messages::NoMarker(file), true};
+        if (file.lexically_normal() != output.lexically_normal() && !HoldsChannels(file))
+            return TRefusal{messages::NoMarker(file), true};
         if (!leaveOutOwnOutput) return TRefusal{messages::OwnOutputGiven(file)};
     }
     return TChannelSet{std::move(ordered), *found, output, std::nullopt, MarkersOfLayout(*found)};
