@@ -212,7 +212,9 @@ TEST_F(BatchTest, DryRunFailsWhereTheRunWould) {
     fs::create_directory(shut);
     OpenToAll({dir.Path(), dir / "day" / "b-side"});
     fs::permissions(dir / "day", fs::perms::all);
-    fs::permissions(shut, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read | fs::perms::others_exec);
+    // Nobody may write in it: the owner either, when the tests run as a plain user.
+    fs::permissions(shut, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
     const std::string deep = Path("day/b-side");
     const std::string deepSet = deep + "/deep.L.wav + " + deep + "/deep.R.wav: ";
     const auto cannotCreate = [&](const fs::path& folder, const std::string& reason) {
