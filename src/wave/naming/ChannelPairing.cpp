@@ -275,6 +275,16 @@ TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separa
 }
 
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder) {
+    // A folder's identity asks the file system about each of its parents:
+    // asked once for each folder, however many files it holds.
+    std::map<fs::path, fs::path> folderIdentities;
+    const auto folderIdentity = [&](const fs::path& folder) -> const fs::path& {
+        auto [found, isNew] = folderIdentities.try_emplace(folder);
+        if (isNew) found->second = Identity(folder);
+        return found->second;
+    };
+    const auto folderOf = [](const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); };
+
     TChannelSets grouped;
     std::map<TGroupKey, TGroup> groups;
     for (const auto& candidate : candidates) {
@@ -283,8 +293,7 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
             if (candidate.named) grouped.unpaired.push_back({candidate.path, std::string(messages::NoChannelMarker)});
             continue;
         }
-        const fs::path folder = candidate.path.has_parent_path() ? candidate.path.parent_path() : fs::path(".");
-        auto& group = groups[{Identity(folder), mark->stem, mark->separator, LowerCase(mark->extension)}];
+        auto& group = groups[{folderIdentity(folderOf(candidate.path)), mark->stem, mark->separator, LowerCase(mark->extension)}];
         if (group.files.empty()) group.folder = candidate.path.parent_path();
         group.files.push_back({candidate.path, mark->marker});
     }
@@ -301,11 +310,16 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
                                 std::nullopt, MarkersOfLayout(*layout)});
     }
 
-    // Two sets must never write one file, however it is spelled: neither is combined.
+    // Two sets must never write one file, however its folder is spelled:
+    // neither is combined. (An output that is a link is refused when written.)
     std::map<fs::path, int> writers;
-    for (const auto& set : grouped.sets) ++writers[Identity(set.output)];
-    for (auto& set : grouped.sets)
-        if (writers[Identity(set.output)] > 1) set.refusal = messages::SameOutput(set.output);
+    std::vector<fs::path> outputs;
+    for (const auto& set : grouped.sets) {
+        outputs.push_back(folderIdentity(folderOf(set.output)) / set.output.filename());
+        ++writers[outputs.back()];
+    }
+    for (std::size_t i = 0; i < grouped.sets.size(); ++i)
+        if (writers[outputs[i]] > 1) grouped.sets[i].refusal = messages::SameOutput(grouped.sets[i].output);
 
     std::sort(grouped.sets.begin(), grouped.sets.end(),
               [](const TChannelSet& a, const TChannelSet& b) { return a.files[0] < b.files[0]; });
