@@ -1,5 +1,6 @@
 #include "Interleave.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -61,10 +62,8 @@ void SplitFixed(const unsigned char* interleaved, std::size_t count, unsigned ch
 
 constexpr bool LittleEndianHost = std::endian::native == std::endian::little;
 
-}  // namespace
-
-void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
-                  std::size_t frames, std::size_t sampleBytes) {
+void DeinterleavePortable(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
+                          std::size_t frames, std::size_t sampleBytes) {
     if (count == 1) return frames == 0 ? void() : void(std::memcpy(channels[0], interleaved, frames * sampleBytes));
     if (count == 2 && LittleEndianHost) {
         switch (sampleBytes) {
@@ -87,6 +86,22 @@ void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned 
             std::memcpy(channels[channel] + i * sampleBytes, interleaved, sampleBytes);
             interleaved += sampleBytes;
         }
+}
+
+}  // namespace
+
+void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
+                  std::size_t frames, std::size_t sampleBytes, TShuffleKernel kernel) {
+    std::size_t done = 0;
+    if (sampleBytes == 3) {
+        const unsigned char* const source[] = {interleaved};
+        done = ShuffleThreeByteFrames(kernel, TShuffleDirection::Deinterleave, source, channels, count, frames);
+    }
+    if (done == 0) return DeinterleavePortable(interleaved, count, channels, frames, sampleBytes);
+    // The kernel took only counts of a few channels; the frames after its last whole period go sample by sample.
+    std::array<unsigned char*, MostShuffledChannels> rest{};
+    for (std::size_t channel = 0; channel < count; ++channel) rest[channel] = channels[channel] + done * sampleBytes;
+    DeinterleavePortable(interleaved + done * count * sampleBytes, count, rest.data(), frames - done, sampleBytes);
 }
 
 }  // namespace twinlace

@@ -1,5 +1,6 @@
 #include "Interleave.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -104,10 +105,8 @@ void InterleaveThreeByteSamples(const unsigned char* left, const unsigned char* 
     std::memcpy(stereo + 6 * last + 3, right + 3 * last, 3);
 }
 
-}  // namespace
-
-void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
-                std::size_t frames, std::size_t sampleBytes) {
+void InterleavePortable(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
+                        std::size_t frames, std::size_t sampleBytes) {
     if (count == 1) return frames == 0 ? void() : void(std::memcpy(interleaved, channels[0], frames * sampleBytes));
     // Pairs, the common case, take the fast paths.
     if (count == 2) {
@@ -124,6 +123,22 @@ void Interleave(const unsigned char* const* channels, std::size_t count, unsigne
         }
     }
     InterleaveSamples(channels, count, interleaved, frames, sampleBytes);
+}
+
+}  // namespace
+
+void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
+                std::size_t frames, std::size_t sampleBytes, TShuffleKernel kernel) {
+    std::size_t done = 0;
+    if (sampleBytes == 3) {
+        unsigned char* const destination[] = {interleaved};
+        done = ShuffleThreeByteFrames(kernel, TShuffleDirection::Interleave, channels, destination, count, frames);
+    }
+    if (done == 0) return InterleavePortable(channels, count, interleaved, frames, sampleBytes);
+    // The kernel took only counts of a few channels; the frames after its last whole period go sample by sample.
+    std::array<const unsigned char*, MostShuffledChannels> rest{};
+    for (std::size_t channel = 0; channel < count; ++channel) rest[channel] = channels[channel] + done * sampleBytes;
+    InterleavePortable(rest.data(), count, interleaved + done * count * sampleBytes, frames - done, sampleBytes);
 }
 
 }  // namespace twinlace
