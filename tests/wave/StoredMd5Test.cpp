@@ -1,5 +1,6 @@
 // The MD5 chunk: the system's MD5 (libcrypto, or BCrypt under wine), stored
 // while writing, and checked against the samples again.
+#include "BackgroundMd5.h"
 #include "CombineJob.h"
 #include "Md5Check.h"
 #include "Messages.h"
@@ -10,6 +11,11 @@
 #include "WaveInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace twinlace {
 namespace {
@@ -32,6 +38,27 @@ TEST(Md5, KnownAnswers) {
     TMd5 pieces;
     for (const char c : std::string_view("abc")) pieces.Add(reinterpret_cast<const unsigned char*>(&c), 1);
     EXPECT_EQ(HexDigits(pieces.Finish()), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+// On its own thread: pieces of every size, the caller's buffer overwritten
+// as soon as each is given, and the digest that of the bytes as they were.
+// Too few bytes for a thread are hashed in place, to the same digest.
+TEST(Md5, OnItsOwnThreadTheSameDigest) {
+    std::string whole;
+    for (std::size_t i = 0; whole.size() < 9 * 1024 * 1024 + 13; ++i) whole += static_cast<char>(i * 131 + (i >> 9));
+    const TMd5Digest expected = Md5Of(whole);
+    for (const std::uint64_t announced : {std::uint64_t{whole.size()}, std::uint64_t{1}}) {
+        TBackgroundMd5 md5(announced);
+        std::vector<unsigned char> buffer;
+        for (std::size_t at = 0, piece = 0; at < whole.size(); ++piece) {
+            const std::size_t count = std::min<std::size_t>({whole.size() - at, piece % 5 == 0 ? 0 : piece * 7919 % 700000});
+            buffer.assign(whole.begin() + static_cast<std::ptrdiff_t>(at), whole.begin() + static_cast<std::ptrdiff_t>(at + count));
+            md5.Add(buffer.data(), buffer.size());
+            std::fill(buffer.begin(), buffer.end(), 0);
+            at += count;
+        }
+        EXPECT_EQ(HexDigits(md5.Finish()), HexDigits(expected)) << announced << " bytes announced";
+    }
 }
 
 std::string DataOf(const fs::path& file) {

@@ -20,7 +20,7 @@ TOutputWriter::TOutputWriter(const std::filesystem::path& path, const TOutputFor
       file_(open ? open(path) : std::make_unique<TSaveFile>(path)),
       header_(LayOutHeader(format, metadata)),
       format_(format) {
-    if (header_.digestAt) md5_.emplace();
+    if (header_.digestAt) md5_.emplace(format_.DataBytes());
     file_->Write(header_.bytes.data(), header_.bytes.size());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "BackgroundMd5.h"
 #include "Chunk.h"
 #include "OutputFile.h"
-#include "Md5.h"
 #include "OutputHeader.h"
 #include "Written.h"
 
@@ -16,7 +16,7 @@ namespace twinlace {
 
 // One output file from its first byte to its name: the header (with the
 // `MD5 ` chunk when the metadata holds one), the samples as they come, hashed
-// for that chunk as they go out, the pad byte after an odd count, the digest
+// for that chunk as they go out (on a second thread, beside the copy), the pad byte after an odd count, the digest
 // in its place, and the commit. Nothing appears under the name before it.
 // Another container or codec is another writer of this shape.
 class TOutputWriter {
@@ -36,7 +36,7 @@ private:
     std::unique_ptr<TOutputFile> file_;
     TOutputHeader header_;
     TOutputFormat format_;
-    std::optional<TMd5> md5_;
+    std::optional<TBackgroundMd5> md5_;
 };
 
 // Adds an `MD5 ` chunk, its digest zero, to the metadata in front of the
