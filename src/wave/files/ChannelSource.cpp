@@ -14,7 +14,8 @@ TChannelSource::TChannelSource(const std::filesystem::path& path, std::int64_t d
     // Refused before any output is made, when it can be seen at once.
     if (file_.Length() < end_) throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
     file_.Seek(position_);
-    file_.AdviseSequential(position_, end_ - position_);
+    // Samples read in one go need no reading ahead.
+    if (static_cast<std::uint64_t>(end_ - position_) > buffer_.size()) file_.AdviseSequential(position_, end_ - position_);
 }
 
 const unsigned char* TChannelSource::Next(std::size_t bytes) {

@@ -53,16 +53,21 @@ std::optional<fs::path> TakeStandInName(const fs::path& folder, TTake take) {
 }
 
 // The file that writing `start` (shown as `shown`) writes: symbolic links
-// followed to their end, a dangling one included, so the file it names is made.
-fs::path FollowLinks(const fs::path& start, const fs::path& shown) {
+// followed to their end, a dangling one included, so the file it names is
+// made; with what is there now (nothing, or no link).
+struct TFollowed {
+    fs::path path;
+    fs::file_status status;
+};
+TFollowed FollowLinks(const fs::path& start, const fs::path& shown) {
     fs::path path = start;
     for (int hop = 0; hop <= MostLinkHops; ++hop) {
         std::error_code error;
         const auto status = fs::symlink_status(path, error);
         // A missing file (or folder) is made, or refused, when it is opened.
-        if (status.type() == fs::file_type::not_found) return path;
+        if (status.type() == fs::file_type::not_found) return {path, status};
         if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));
-        if (!fs::is_symlink(status)) return path;
+        if (!fs::is_symlink(status)) return {path, status};
         const fs::path to = fs::read_symlink(path, error);
         if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));
         path = to.is_absolute() ? to : FolderOf(path) / to;
@@ -80,9 +85,28 @@ void TFileCloser::operator()(std::FILE* file) const noexcept {
     std::fclose(file);
 }
 
+std::int64_t TFileStreamBuffer::Length() {
+    if (length_ == -2) {
+        length_ = platform::Length(file_);
+        if (length_ < 0) {
+            const int reason = errno;
+            length_ = -2;  // asked again next time
+            errno = reason;
+            return -1;
+        }
+        filePosition_ = length_;
+    }
+    return length_;
+}
+
 std::streamsize TFileStreamBuffer::xsgetn(char* into, std::streamsize count) {
+    if (filePosition_ != position_) {
+        if (platform::Seek(file_, position_) != 0) throw TReadError(LastError());
+        filePosition_ = position_;
+    }
     const std::size_t got = std::fread(into, 1, static_cast<std::size_t>(count), file_);
     position_ += static_cast<std::int64_t>(got);
+    filePosition_ = position_;
     if (got < static_cast<std::size_t>(count) && std::ferror(file_)) throw TReadError(LastError());
     return static_cast<std::streamsize>(got);
 }
@@ -90,10 +114,10 @@ std::streamsize TFileStreamBuffer::xsgetn(char* into, std::streamsize count) {
 TFileStreamBuffer::pos_type TFileStreamBuffer::seekoff(off_type offset, std::ios_base::seekdir from, std::ios_base::openmode) {
     std::int64_t base = position_;
     if (from == std::ios_base::beg) base = 0;
-    if (from == std::ios_base::end) base = platform::Length(file_);
+    if (from == std::ios_base::end) base = Length();
     if (base < 0) return pos_type(off_type(-1));
     const std::int64_t target = base + static_cast<std::int64_t>(offset);
-    if (target < 0 || platform::Seek(file_, target) != 0) return pos_type(off_type(-1));
+    if (target < 0) return pos_type(off_type(-1));
     position_ = target;
     return pos_type(off_type(target));
 }
@@ -117,8 +141,8 @@ std::FILE* OpenOrThrow(const fs::path& path) {
 TInputFile::TInputFile(fs::path path)
     : path_(std::move(path)), file_(OpenOrThrow(path_)), buffer_(file_.get()), stream_(&buffer_) {}
 
-std::int64_t TInputFile::Length() const {
-    const std::int64_t length = platform::Length(file_.get());
+std::int64_t TInputFile::Length() {
+    const std::int64_t length = buffer_.Length();
     if (length < 0) throw TWaveError(messages::CannotRead(path_, LastError()));
     return length;
 }
@@ -139,10 +163,10 @@ void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
     throw TWaveError(messages::CannotRead(path_, messages::FileEndedEarly));
 }
 
-TSaveFile::TSaveFile(const fs::path& target) : shown_(target), target_(FollowLinks(SystemPath(target), target)) {
-    std::error_code ignored;
-    const auto existing = fs::status(target_, ignored);
-    if (fs::exists(existing) && !fs::is_regular_file(existing)) throw TWaveError(messages::NotARegularFile(shown_));
+TSaveFile::TSaveFile(const fs::path& target) : shown_(target) {
+    const TFollowed followed = FollowLinks(SystemPath(target), target);
+    target_ = followed.path;
+    if (fs::exists(followed.status) && !fs::is_regular_file(followed.status)) throw TWaveError(messages::NotARegularFile(shown_));
     if (!standInsOnly) {
         descriptor_ = platform::OpenAnonymous(FolderOf(target_));
         anonymous_ = descriptor_ >= 0;
@@ -203,9 +227,9 @@ void TSaveFile::CloseOrThrow() {
 }
 
 void TSaveFile::Commit(TReplace replace) {
-    std::error_code error;
-    const auto existing = fs::status(target_, error);
-    if (replace == TReplace::Allowed && fs::is_regular_file(existing)) {
+    std::error_code ignored;
+    if (const auto existing = replace == TReplace::Allowed ? fs::status(target_, ignored) : fs::file_status();
+        fs::is_regular_file(existing)) {
         platform::KeepPermissions(descriptor_, existing.permissions());
         // Made durable before the rename only when an older file would be lost in
         // a crash; a new file can always be made again from its channel files.

@@ -18,11 +18,17 @@ struct TFileCloser {
 using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 // Reads and seeks of a std::istream, straight on an unbuffered file: the
-// chunk walk keeps a buffer of its own. A read the system refuses throws
-// TReadError inside the stream, which marks it bad.
+// chunk walk keeps a buffer of its own. A seek only notes where the next read
+// starts, and the file is moved there when that read comes, so that walking a
+// file costs few calls to the system; its length is asked once. A read the
+// system refuses throws TReadError inside the stream, which marks it bad.
 class TFileStreamBuffer final : public std::streambuf {
 public:
     explicit TFileStreamBuffer(std::FILE* file) : file_(file) {}
+
+    // The file's length in bytes, asked of the system the first time; -1
+    // when it cannot be told.
+    std::int64_t Length();
 
 protected:
     std::streamsize xsgetn(char* into, std::streamsize count) override;
@@ -31,7 +37,9 @@ protected:
 
 private:
     std::FILE* file_;
-    std::int64_t position_ = 0;
+    std::int64_t position_ = 0;      // where the next read starts
+    std::int64_t filePosition_ = 0;  // where the file is
+    std::int64_t length_ = -2;       // not asked yet
 };
 
 // A file opened for reading: walked as a stream, or read front to back in
@@ -43,7 +51,7 @@ public:
     TInputFile& operator=(const TInputFile&) = delete;
 
     // Its length in bytes, as the open file tells it.
-    std::int64_t Length() const;
+    std::int64_t Length();
     // The file as a stream, from its start; Seek and ReadExactly move it too.
     std::istream& Stream() { return stream_; }
     void Seek(std::int64_t offset);

@@ -15,8 +15,8 @@ namespace twinlace::platform {
 std::FILE* OpenForReading(const std::filesystem::path& path);
 // Moves to byte `offset`; 0 when it could.
 int Seek(std::FILE* file, std::int64_t offset);
-// The open file's length in bytes, found by seeking to its end (and back), so
-// a file whose end cannot be sought is refused; -1 then.
+// The open file's length in bytes, found by seeking to its end, where the
+// file is left; a file whose end cannot be sought is refused, -1 then.
 std::int64_t Length(std::FILE* file);
 // Tells the system that `length` bytes from `offset` will be read front to
 // back soon, so it reads ahead in large runs (no seeking between two files

@@ -22,10 +22,8 @@ int Seek(std::FILE* file, std::int64_t offset) {
 std::int64_t Length(std::FILE* file) {
     // The system's own seek: stdio would take a size of 0 from the file's
     // status for files such as /proc/self/mem, whose end cannot be sought.
-    const off_t here = ftello(file);
-    const off_t end = here < 0 ? -1 : ::lseek(fileno(file), 0, SEEK_END);
-    if (end < 0 || fseeko(file, here, SEEK_SET) != 0) return -1;
-    return static_cast<std::int64_t>(end);
+    // The files are unbuffered, so stdio holds nothing the seek would strand.
+    return static_cast<std::int64_t>(::lseek(fileno(file), 0, SEEK_END));
 }
 
 void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length) {

@@ -22,11 +22,8 @@ int Seek(std::FILE* file, std::int64_t offset) {
 }
 
 std::int64_t Length(std::FILE* file) {
-    const std::int64_t here = _ftelli64(file);
-    if (here < 0 || _fseeki64(file, 0, SEEK_END) != 0) return -1;
-    const std::int64_t end = _ftelli64(file);
-    if (_fseeki64(file, here, SEEK_SET) != 0) return -1;
-    return end;
+    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
+    return _ftelli64(file);
 }
 
 // The system reads ahead of sequential reads on its own.
