@@ -21,7 +21,7 @@ std::string KernelName(TShuffleKernel kernel) {
 
 // Every fast path, with every shuffle kernel this processor runs, against
 // the plain definition: sample after sample, channel after channel; and
-// back, every channel as it was. Odd lengths (a kernel's whole periods and
+// back, every channel as it was. Odd lengths (a kernel's whole rounds and
 // what is left after them) and starts that are not aligned, since blocks
 // begin wherever a file's samples do. The buffers are exactly as long as
 // they must be, so the sanitizers see any byte read or written past them.

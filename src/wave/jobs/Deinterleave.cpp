@@ -1,6 +1,5 @@
 #include "Interleave.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -62,13 +61,20 @@ void SplitFixed(const unsigned char* interleaved, std::size_t count, unsigned ch
 
 constexpr bool LittleEndianHost = std::endian::native == std::endian::little;
 
-void DeinterleavePortable(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
-                          std::size_t frames, std::size_t sampleBytes) {
+}  // namespace
+
+void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
+                  std::size_t frames, std::size_t sampleBytes, TShuffleKernel kernel) {
     if (count == 1) return frames == 0 ? void() : void(std::memcpy(channels[0], interleaved, frames * sampleBytes));
     if (count == 2 && LittleEndianHost) {
         switch (sampleBytes) {
         case 1: return SplitWords<std::uint8_t, std::uint16_t>(interleaved, channels[0], channels[1], frames);
         case 2: return SplitWords<std::uint16_t, std::uint32_t>(interleaved, channels[0], channels[1], frames);
+        case 3: {
+            const std::size_t done = DeinterleaveThreeBytePair(kernel, interleaved, channels[0], channels[1], frames);
+            unsigned char* const rest[] = {channels[0] + 3 * done, channels[1] + 3 * done};
+            return SplitCount<2, 3>(interleaved + 6 * done, rest, frames - done);
+        }
         case 4: return SplitWords<std::uint32_t, std::uint64_t>(interleaved, channels[0], channels[1], frames);
         default: break;
         }
@@ -86,22 +92,6 @@ void DeinterleavePortable(const unsigned char* interleaved, std::size_t count, u
             std::memcpy(channels[channel] + i * sampleBytes, interleaved, sampleBytes);
             interleaved += sampleBytes;
         }
-}
-
-}  // namespace
-
-void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned char* const* channels,
-                  std::size_t frames, std::size_t sampleBytes, TShuffleKernel kernel) {
-    std::size_t done = 0;
-    if (sampleBytes == 3) {
-        const unsigned char* const source[] = {interleaved};
-        done = ShuffleThreeByteFrames(kernel, TShuffleDirection::Deinterleave, source, channels, count, frames);
-    }
-    if (done == 0) return DeinterleavePortable(interleaved, count, channels, frames, sampleBytes);
-    // The kernel took only counts of a few channels; the frames after its last whole period go sample by sample.
-    std::array<unsigned char*, MostShuffledChannels> rest{};
-    for (std::size_t channel = 0; channel < count; ++channel) rest[channel] = channels[channel] + done * sampleBytes;
-    DeinterleavePortable(interleaved + done * count * sampleBytes, count, rest.data(), frames - done, sampleBytes);
 }
 
 }  // namespace twinlace

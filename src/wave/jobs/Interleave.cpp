@@ -1,6 +1,5 @@
 #include "Interleave.h"
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -105,8 +104,10 @@ void InterleaveThreeByteSamples(const unsigned char* left, const unsigned char* 
     std::memcpy(stereo + 6 * last + 3, right + 3 * last, 3);
 }
 
-void InterleavePortable(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
-                        std::size_t frames, std::size_t sampleBytes) {
+}  // namespace
+
+void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
+                std::size_t frames, std::size_t sampleBytes, TShuffleKernel kernel) {
     if (count == 1) return frames == 0 ? void() : void(std::memcpy(interleaved, channels[0], frames * sampleBytes));
     // Pairs, the common case, take the fast paths.
     if (count == 2) {
@@ -116,29 +117,16 @@ void InterleavePortable(const unsigned char* const* channels, std::size_t count,
             switch (sampleBytes) {
             case 1: return InterleaveWords<std::uint8_t, std::uint16_t>(left, right, interleaved, frames);
             case 2: return InterleaveWords<std::uint16_t, std::uint32_t>(left, right, interleaved, frames);
-            case 3: return InterleaveThreeByteSamples(left, right, interleaved, frames);
+            case 3: {
+                const std::size_t done = InterleaveThreeBytePair(kernel, left, right, interleaved, frames);
+                return InterleaveThreeByteSamples(left + 3 * done, right + 3 * done, interleaved + 6 * done, frames - done);
+            }
             case 4: return InterleaveWords<std::uint32_t, std::uint64_t>(left, right, interleaved, frames);
             default: break;
             }
         }
     }
     InterleaveSamples(channels, count, interleaved, frames, sampleBytes);
-}
-
-}  // namespace
-
-void Interleave(const unsigned char* const* channels, std::size_t count, unsigned char* interleaved,
-                std::size_t frames, std::size_t sampleBytes, TShuffleKernel kernel) {
-    std::size_t done = 0;
-    if (sampleBytes == 3) {
-        unsigned char* const destination[] = {interleaved};
-        done = ShuffleThreeByteFrames(kernel, TShuffleDirection::Interleave, channels, destination, count, frames);
-    }
-    if (done == 0) return InterleavePortable(channels, count, interleaved, frames, sampleBytes);
-    // The kernel took only counts of a few channels; the frames after its last whole period go sample by sample.
-    std::array<const unsigned char*, MostShuffledChannels> rest{};
-    for (std::size_t channel = 0; channel < count; ++channel) rest[channel] = channels[channel] + done * sampleBytes;
-    InterleavePortable(rest.data(), count, interleaved + done * count * sampleBytes, frames - done, sampleBytes);
 }
 
 }  // namespace twinlace

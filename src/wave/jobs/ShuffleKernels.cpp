@@ -1,13 +1,7 @@
 #include "ShuffleKernels.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <numeric>
-#include <tuple>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TWINLACE_X86_SHUFFLES 1
@@ -17,161 +11,165 @@
 namespace twinlace {
 namespace {
 
-constexpr std::size_t SampleBytes = 3;
-
-// A shuffle of one period of frames, after which the pattern repeats: each
-// destination vector (a chunk of `Width` bytes of one destination stream) is
-// put together from windows of `Width` bytes of the sources, each window's
-// bytes picked by an index where its mask says.
-template <std::size_t Width>
-struct TShufflePlan {
-    struct TWindow {
-        alignas(Width) std::array<std::uint8_t, Width> index;  // byte j comes from window byte index[j]
-        std::uint64_t mask;  // the bytes of the chunk this window gives
-        std::uint32_t source;
-        std::uint32_t offset;  // in the source's bytes of the period
-    };
-    struct TChunk {
-        std::uint32_t destination;
-        std::uint32_t offset;  // in the destination's bytes of the period
-        std::uint32_t firstWindow, windows;
-    };
-    std::size_t periodFrames = 0;
-    std::vector<std::size_t> sourceFrameBytes, destinationFrameBytes;
-    std::vector<std::size_t> sourceReach;  // how far past a period's start its windows read
-    std::vector<TChunk> chunks;
-    std::vector<TWindow> windows;
-};
-
-// Where each destination byte comes from: the source stream and its byte.
-struct TByteSource {
-    std::uint32_t source;
-    std::size_t byte;
-};
-
-template <std::size_t Width>
-std::unique_ptr<TShufflePlan<Width>> MakePlan(TShuffleDirection direction, std::size_t count) {
-    auto plan = std::make_unique<TShufflePlan<Width>>();
-    const std::size_t frameBytes = count * SampleBytes;
-    const bool interleave = direction == TShuffleDirection::Interleave;
-    plan->sourceFrameBytes.assign(interleave ? count : 1, interleave ? SampleBytes : frameBytes);
-    plan->destinationFrameBytes.assign(interleave ? 1 : count, interleave ? frameBytes : SampleBytes);
-    plan->sourceReach.assign(plan->sourceFrameBytes.size(), 0);
-    // Every destination's bytes of a period fill whole chunks.
-    plan->periodFrames = Width / std::gcd(Width, plan->destinationFrameBytes[0]);
-    const auto sourceOf = [&](std::size_t destination, std::size_t byte) -> TByteSource {
-        if (interleave) {
-            const std::size_t inFrame = byte % frameBytes;
-            return {static_cast<std::uint32_t>(inFrame / SampleBytes), byte / frameBytes * SampleBytes + inFrame % SampleBytes};
-        }
-        return {0, byte / SampleBytes * frameBytes + destination * SampleBytes + byte % SampleBytes};
-    };
-    for (std::size_t destination = 0; destination < plan->destinationFrameBytes.size(); ++destination) {
-        const std::size_t periodBytes = plan->periodFrames * plan->destinationFrameBytes[destination];
-        for (std::size_t chunkStart = 0; chunkStart < periodBytes; chunkStart += Width) {
-            typename TShufflePlan<Width>::TChunk chunk{static_cast<std::uint32_t>(destination),
-                                                      static_cast<std::uint32_t>(chunkStart),
-                                                      static_cast<std::uint32_t>(plan->windows.size()), 0};
-            for (std::uint32_t source = 0; source < plan->sourceFrameBytes.size(); ++source) {
-                // The chunk's bytes from this source, in the source's order, in as few windows as cover them.
-                std::vector<std::pair<std::size_t, std::size_t>> wanted;  // (source byte, chunk byte)
-                for (std::size_t j = 0; j < Width; ++j) {
-                    const TByteSource from = sourceOf(destination, chunkStart + j);
-                    if (from.source == source) wanted.emplace_back(from.byte, j);
-                }
-                std::sort(wanted.begin(), wanted.end());
-                for (std::size_t next = 0; next < wanted.size();) {
-                    typename TShufflePlan<Width>::TWindow window{};
-                    window.index.fill(0x80);  // a byte no window gives stays zero
-                    window.source = source;
-                    window.offset = static_cast<std::uint32_t>(wanted[next].first);
-                    for (; next < wanted.size() && wanted[next].first < window.offset + Width; ++next) {
-                        window.index[wanted[next].second] = static_cast<std::uint8_t>(wanted[next].first - window.offset);
-                        window.mask |= std::uint64_t{1} << wanted[next].second;
-                    }
-                    plan->sourceReach[source] = std::max<std::size_t>(plan->sourceReach[source], window.offset + Width);
-                    plan->windows.push_back(window);
-                    ++chunk.windows;
-                }
-            }
-            plan->chunks.push_back(chunk);
-        }
-    }
-    return plan;
-}
-
-// The plan for a direction and count, made once and kept.
-template <std::size_t Width>
-const TShufflePlan<Width>& PlanFor(TShuffleDirection direction, std::size_t count) {
-    static std::mutex guard;
-    static std::map<std::pair<TShuffleDirection, std::size_t>, std::unique_ptr<TShufflePlan<Width>>> plans;
-    const std::lock_guard lock(guard);
-    auto& plan = plans[{direction, count}];
-    if (!plan) plan = MakePlan<Width>(direction, count);
-    return *plan;
-}
-
-// Whole periods that fit in `frames` frames with every window inside its source.
-template <std::size_t Width>
-std::size_t PeriodsWithin(const TShufflePlan<Width>& plan, std::size_t frames) {
-    std::size_t periods = frames / plan.periodFrames;
-    for (std::size_t source = 0; source < plan.sourceFrameBytes.size(); ++source) {
-        const std::size_t bytes = frames * plan.sourceFrameBytes[source];
-        const std::size_t periodBytes = plan.periodFrames * plan.sourceFrameBytes[source];
-        periods = std::min(periods, bytes < plan.sourceReach[source] ? 0 : (bytes - plan.sourceReach[source]) / periodBytes + 1);
-    }
-    return periods;
-}
-
-// Runs the plan period after period; `makeChunk` makes one destination
-// vector. Always inlined, so that it and `makeChunk` take the caller's target.
-template <std::size_t Width, typename TMakeChunk>
-[[gnu::always_inline]] inline std::size_t RunPlan(const TShufflePlan<Width>& plan, const unsigned char* const* sources, unsigned char* const* destinations,
-                    std::size_t frames, TMakeChunk makeChunk) {
-    const std::size_t periods = PeriodsWithin(plan, frames);
-    std::array<const unsigned char*, MostShuffledChannels> from{};
-    std::array<unsigned char*, MostShuffledChannels> to{};
-    for (std::size_t period = 0; period < periods; ++period) {
-        for (std::size_t s = 0; s < plan.sourceFrameBytes.size(); ++s)
-            from[s] = sources[s] + period * plan.periodFrames * plan.sourceFrameBytes[s];
-        for (std::size_t d = 0; d < plan.destinationFrameBytes.size(); ++d)
-            to[d] = destinations[d] + period * plan.periodFrames * plan.destinationFrameBytes[d];
-        for (const auto& chunk : plan.chunks)
-            makeChunk(&plan.windows[chunk.firstWindow], chunk.windows, from.data(), to[chunk.destination] + chunk.offset);
-    }
-    return periods * plan.periodFrames;
-}
-
 #ifdef TWINLACE_X86_SHUFFLES
 
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) std::size_t ShuffleAvx512Vbmi(
-    const TShufflePlan<64>& plan, const unsigned char* const* sources, unsigned char* const* destinations, std::size_t frames) {
-    return RunPlan(plan, sources, destinations, frames,
-                   [](const TShufflePlan<64>::TWindow* window, std::uint32_t windows, const unsigned char* const* from,
-                      unsigned char* to) __attribute__((target("avx512f,avx512bw,avx512vbmi"))) {
-                       __m512i chunk = _mm512_setzero_si512();
-                       for (const auto* end = window + windows; window != end; ++window) {
-                           const __m512i bytes = _mm512_loadu_si512(from[window->source] + window->offset);
-                           const __m512i index = _mm512_load_si512(window->index.data());
-                           chunk = _mm512_mask_permutexvar_epi8(chunk, window->mask, index, bytes);
-                       }
-                       _mm512_storeu_si512(to, chunk);
-                   });
+// Byte indexes of the shuffles, worked out once from what each output byte
+// is: `source(j)` gives the byte of the two registers (0-63 the first, 64-127
+// the second) that output byte j of a vector takes; a byte no source gives
+// is 0x80, which SSSE3's pshufb turns into zero.
+template <std::size_t Width, typename TSource>
+constexpr std::array<std::uint8_t, Width> Indexes(TSource source) {
+    std::array<std::uint8_t, Width> index{};
+    for (std::size_t j = 0; j < Width; ++j) index[j] = static_cast<std::uint8_t>(source(j));
+    return index;
 }
 
-__attribute__((target("ssse3"))) std::size_t ShuffleSsse3(const TShufflePlan<16>& plan, const unsigned char* const* sources,
-                                                          unsigned char* const* destinations, std::size_t frames) {
-    return RunPlan(plan, sources, destinations, frames,
-                   [](const TShufflePlan<16>::TWindow* window, std::uint32_t windows, const unsigned char* const* from,
-                      unsigned char* to) __attribute__((target("ssse3"))) {
-                       __m128i chunk = _mm_setzero_si128();
-                       for (const auto* end = window + windows; window != end; ++window) {
-                           const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[window->source] + window->offset));
-                           const __m128i index = _mm_load_si128(reinterpret_cast<const __m128i*>(window->index.data()));
-                           chunk = _mm_or_si128(chunk, _mm_shuffle_epi8(bytes, index));
-                       }
-                       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), chunk);
-                   });
+// Stereo frames of 3-byte samples, as bytes: L0 L1 L2 R0 R1 R2.
+constexpr std::size_t LeftByteOfOutput(std::size_t out) {  // or ~0 when it is the right's
+    return out % 6 < 3 ? out / 6 * 3 + out % 6 : ~std::size_t{0};
+}
+constexpr std::size_t RightByteOfOutput(std::size_t out) {
+    return out % 6 >= 3 ? out / 6 * 3 + out % 6 - 3 : ~std::size_t{0};
+}
+
+// AVX-512 VBMI, 32 frames a round: 96 bytes of each channel, 192 of frames.
+// Interleaving, output vector k takes the left's bytes from the window at
+// leftAt[k] and the right's from rightAt[k]; every window stays inside the
+// round's 96 bytes.
+constexpr std::size_t InterleaveLeftAt[3] = {0, 32, 32}, InterleaveRightAt[3] = {0, 0, 32};
+template <std::size_t K>
+constexpr auto InterleaveIndexes() {
+    return Indexes<64>([](std::size_t j) {
+        const std::size_t out = 64 * K + j;
+        const std::size_t left = LeftByteOfOutput(out);
+        return left != ~std::size_t{0} ? left - InterleaveLeftAt[K] : 64 + RightByteOfOutput(out) - InterleaveRightAt[K];
+    });
+}
+alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 3> Interleave64 = {InterleaveIndexes<0>(), InterleaveIndexes<1>(),
+                                                                                  InterleaveIndexes<2>()};
+
+// Deinterleaving, each channel's 96 bytes are two vectors of 48 (16 frames),
+// the first from frame bytes 0-127, the second from 64-191.
+template <std::size_t Channel, std::size_t Half>
+constexpr auto DeinterleaveIndexes() {
+    return Indexes<64>([](std::size_t j) -> std::size_t {
+        if (j >= 48) return 0;
+        const std::size_t sample = 48 * Half + j;
+        return sample / 3 * 6 + Channel * 3 + sample % 3 - 64 * Half;
+    });
+}
+alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 4> Deinterleave64 = {
+    DeinterleaveIndexes<0, 0>(), DeinterleaveIndexes<0, 1>(), DeinterleaveIndexes<1, 0>(), DeinterleaveIndexes<1, 1>()};
+
+#define TWINLACE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+TWINLACE_AVX512_VBMI std::size_t InterleavePairAvx512Vbmi(const unsigned char* left, const unsigned char* right,
+                                                          unsigned char* out, std::size_t frames) {
+    const __m512i index0 = _mm512_load_si512(Interleave64[0].data());
+    const __m512i index1 = _mm512_load_si512(Interleave64[1].data());
+    const __m512i index2 = _mm512_load_si512(Interleave64[2].data());
+    std::size_t done = 0;
+    for (; done + 32 <= frames; done += 32, left += 96, right += 96, out += 192) {
+        const __m512i left0 = _mm512_loadu_si512(left), left1 = _mm512_loadu_si512(left + 32);
+        const __m512i right0 = _mm512_loadu_si512(right), right1 = _mm512_loadu_si512(right + 32);
+        _mm512_storeu_si512(out, _mm512_permutex2var_epi8(left0, index0, right0));
+        _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi8(left1, index1, right0));
+        _mm512_storeu_si512(out + 128, _mm512_permutex2var_epi8(left1, index2, right1));
+    }
+    return done;
+}
+
+TWINLACE_AVX512_VBMI std::size_t DeinterleavePairAvx512Vbmi(const unsigned char* in, unsigned char* left,
+                                                            unsigned char* right, std::size_t frames) {
+    const __m512i leftFirst = _mm512_load_si512(Deinterleave64[0].data());
+    const __m512i leftSecond = _mm512_load_si512(Deinterleave64[1].data());
+    const __m512i rightFirst = _mm512_load_si512(Deinterleave64[2].data());
+    const __m512i rightSecond = _mm512_load_si512(Deinterleave64[3].data());
+    constexpr __mmask64 First48 = (__mmask64{1} << 48) - 1;
+    std::size_t done = 0;
+    for (; done + 32 <= frames; done += 32, in += 192, left += 96, right += 96) {
+        const __m512i in0 = _mm512_loadu_si512(in), in1 = _mm512_loadu_si512(in + 64), in2 = _mm512_loadu_si512(in + 128);
+        _mm512_mask_storeu_epi8(left, First48, _mm512_permutex2var_epi8(in0, leftFirst, in1));
+        _mm512_mask_storeu_epi8(left + 48, First48, _mm512_permutex2var_epi8(in1, leftSecond, in2));
+        _mm512_mask_storeu_epi8(right, First48, _mm512_permutex2var_epi8(in0, rightFirst, in1));
+        _mm512_mask_storeu_epi8(right + 48, First48, _mm512_permutex2var_epi8(in1, rightSecond, in2));
+    }
+    return done;
+}
+
+// SSSE3, 8 frames a round: 24 bytes of each channel, 48 of frames. Each
+// 16-byte vector is the OR of shuffles of 16-byte windows; index `At` gives
+// where a window starts, and its bytes outside the window are 0x80.
+template <typename TByteOf>
+constexpr std::array<std::uint8_t, 16> WindowIndexes(std::size_t vectorStart, std::size_t at, TByteOf byteOf) {
+    std::array<std::uint8_t, 16> index{};
+    for (std::size_t j = 0; j < 16; ++j) {
+        const std::size_t from = byteOf(vectorStart + j);
+        index[j] = from != ~std::size_t{0} && from >= at && from < at + 16 ? static_cast<std::uint8_t>(from - at) : 0x80;
+    }
+    return index;
+}
+
+// Interleaving: output vectors at 0, 16, 32 from the left's windows at 0, 8,
+// 8 and the right's at 0, 0, 8.
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 6> Interleave16 = {
+    WindowIndexes(0, 0, LeftByteOfOutput),  WindowIndexes(0, 0, RightByteOfOutput),
+    WindowIndexes(16, 8, LeftByteOfOutput), WindowIndexes(16, 0, RightByteOfOutput),
+    WindowIndexes(32, 8, LeftByteOfOutput), WindowIndexes(32, 8, RightByteOfOutput)};
+
+// Deinterleaving: a channel's bytes 0-15 from frame bytes 0-47, 16-23 from 16-47.
+constexpr auto LeftSample = [](std::size_t byte) { return byte / 3 * 6 + byte % 3; };
+constexpr auto RightSample = [](std::size_t byte) { return byte / 3 * 6 + 3 + byte % 3; };
+template <typename TFrameByteOf>
+constexpr std::array<std::uint8_t, 16> GatherIndexes(std::size_t sampleStart, std::size_t samples, std::size_t at,
+                                                     TFrameByteOf frameByteOf) {
+    std::array<std::uint8_t, 16> index{};
+    for (std::size_t j = 0; j < 16; ++j) {
+        const std::size_t from = j < samples ? frameByteOf(sampleStart + j) : ~std::size_t{0};
+        index[j] = from != ~std::size_t{0} && from >= at && from < at + 16 ? static_cast<std::uint8_t>(from - at) : 0x80;
+    }
+    return index;
+}
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 10> Deinterleave16 = {
+    GatherIndexes(0, 16, 0, LeftSample),   GatherIndexes(0, 16, 16, LeftSample),  GatherIndexes(0, 16, 32, LeftSample),
+    GatherIndexes(16, 8, 16, LeftSample),  GatherIndexes(16, 8, 32, LeftSample),  GatherIndexes(0, 16, 0, RightSample),
+    GatherIndexes(0, 16, 16, RightSample), GatherIndexes(0, 16, 32, RightSample), GatherIndexes(16, 8, 16, RightSample),
+    GatherIndexes(16, 8, 32, RightSample)};
+
+#define TWINLACE_SSSE3 __attribute__((target("ssse3")))
+
+TWINLACE_SSSE3 inline __m128i Shuffle(const unsigned char* window, const std::array<std::uint8_t, 16>& index) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(window)),
+                            _mm_load_si128(reinterpret_cast<const __m128i*>(index.data())));
+}
+
+TWINLACE_SSSE3 std::size_t InterleavePairSsse3(const unsigned char* left, const unsigned char* right, unsigned char* out,
+                                               std::size_t frames) {
+    const auto& index = Interleave16;
+    std::size_t done = 0;
+    for (; done + 8 <= frames; done += 8, left += 24, right += 24, out += 48) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(Shuffle(left, index[0]), Shuffle(right, index[1])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(Shuffle(left + 8, index[2]), Shuffle(right, index[3])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_or_si128(Shuffle(left + 8, index[4]), Shuffle(right + 8, index[5])));
+    }
+    return done;
+}
+
+// One channel's 24 bytes of a round: 16 from the three windows, 8 from the last two.
+TWINLACE_SSSE3 inline void GatherChannel(const unsigned char* in, const std::array<std::uint8_t, 16>* index, unsigned char* out) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_or_si128(_mm_or_si128(Shuffle(in, index[0]), Shuffle(in + 16, index[1])), Shuffle(in + 32, index[2])));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm_or_si128(Shuffle(in + 16, index[3]), Shuffle(in + 32, index[4])));
+}
+
+TWINLACE_SSSE3 std::size_t DeinterleavePairSsse3(const unsigned char* in, unsigned char* left, unsigned char* right,
+                                                 std::size_t frames) {
+    std::size_t done = 0;
+    for (; done + 8 <= frames; done += 8, in += 48, left += 24, right += 24) {
+        GatherChannel(in, &Deinterleave16[0], left);
+        GatherChannel(in, &Deinterleave16[5], right);
+    }
+    return done;
 }
 
 #endif
@@ -194,14 +192,24 @@ const std::vector<TShuffleKernel>& SupportedShuffleKernels() {
     return kernels;
 }
 
-std::size_t ShuffleThreeByteFrames(TShuffleKernel kernel, TShuffleDirection direction, const unsigned char* const* sources,
-                                   unsigned char* const* destinations, std::size_t count, std::size_t frames) {
-    if (count < 2 || count > MostShuffledChannels) return 0;
+std::size_t InterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char* left, const unsigned char* right,
+                                    unsigned char* stereo, std::size_t frames) {
 #ifdef TWINLACE_X86_SHUFFLES
-    if (kernel == TShuffleKernel::Avx512Vbmi) return ShuffleAvx512Vbmi(PlanFor<64>(direction, count), sources, destinations, frames);
-    if (kernel == TShuffleKernel::Ssse3) return ShuffleSsse3(PlanFor<16>(direction, count), sources, destinations, frames);
+    if (kernel == TShuffleKernel::Avx512Vbmi) return InterleavePairAvx512Vbmi(left, right, stereo, frames);
+    if (kernel == TShuffleKernel::Ssse3) return InterleavePairSsse3(left, right, stereo, frames);
 #else
-    (void)kernel, (void)direction, (void)sources, (void)destinations, (void)frames;
+    (void)kernel, (void)left, (void)right, (void)stereo, (void)frames;
+#endif
+    return 0;
+}
+
+std::size_t DeinterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char* stereo, unsigned char* left,
+                                      unsigned char* right, std::size_t frames) {
+#ifdef TWINLACE_X86_SHUFFLES
+    if (kernel == TShuffleKernel::Avx512Vbmi) return DeinterleavePairAvx512Vbmi(stereo, left, right, frames);
+    if (kernel == TShuffleKernel::Ssse3) return DeinterleavePairSsse3(stereo, left, right, frames);
+#else
+    (void)kernel, (void)stereo, (void)left, (void)right, (void)frames;
 #endif
     return 0;
 }
