@@ -45,10 +45,50 @@ std::size_t FramesPerBlock(const TSplitPlan& plan) {
     return static_cast<std::size_t>(std::clamp<std::int64_t>(plan.frames, 1, static_cast<std::int64_t>(most)));
 }
 
+// Frames read from the interleaved file at a time: few enough that they
+// stay in the cache while they are split; a block of the channels takes
+// several reads.
+constexpr std::size_t ReadBytes = 256 * 1024;
+std::size_t FramesPerRead(const TSplitPlan& plan) {
+    return std::min(FramesPerBlock(plan), std::max<std::size_t>(1, ReadBytes / plan.inputFrameBytes));
+}
+
 TChannelSource InterleavedSource(const TSplitPlan& plan) {
     return TChannelSource(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes,
-                          FramesPerBlock(plan) * plan.inputFrameBytes);
+                          FramesPerRead(plan) * plan.inputFrameBytes);
 }
+
+// One block of every channel's samples, split from the interleaved file.
+class TChannelBlocks {
+public:
+    explicit TChannelBlocks(const TSplitPlan& plan)
+        : plan_(plan), source_(InterleavedSource(plan)), sampleBytes_(plan.inputFrameBytes / plan.outputs.size()),
+          framesPerBlock_(FramesPerBlock(plan)), framesPerRead_(FramesPerRead(plan)),
+          samples_(plan.outputs.size() * framesPerBlock_ * sampleBytes_) {
+        for (std::size_t channel = 0; channel < plan.outputs.size(); ++channel)
+            starts_.push_back(samples_.data() + channel * framesPerBlock_ * sampleBytes_);
+        at_.resize(starts_.size());
+    }
+
+    std::size_t BlockFrames() const { return framesPerBlock_; }
+    // Reads the next `frames` frames (at most a block) and splits them.
+    void Next(std::size_t frames) {
+        for (std::size_t done = 0; done < frames;) {
+            const std::size_t some = std::min(framesPerRead_, frames - done);
+            for (std::size_t channel = 0; channel < starts_.size(); ++channel) at_[channel] = starts_[channel] + done * sampleBytes_;
+            Deinterleave(source_.Next(some * plan_.inputFrameBytes), starts_.size(), at_.data(), some, sampleBytes_);
+            done += some;
+        }
+    }
+    const unsigned char* Channel(std::size_t channel) const { return starts_[channel]; }
+
+private:
+    const TSplitPlan& plan_;
+    TChannelSource source_;
+    const std::size_t sampleBytes_, framesPerBlock_, framesPerRead_;
+    TByteBuffer samples_;
+    std::vector<unsigned char*> starts_, at_;
+};
 
 // Whether the file at `path` is a mono WAV of exactly `format`'s shape.
 bool HasFormOf(const fs::path& path, const TOutputFormat& format, std::int64_t& dataPosition) {
@@ -114,19 +154,17 @@ std::optional<fs::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<
         present[channel] = std::make_unique<TInputFile>(path);
         present[channel]->Seek(dataPosition);
     }
-    TChannelSource source = InterleavedSource(plan);
-    const std::size_t framesPerBlock = FramesPerBlock(plan);
-    TByteBuffer samples(channels * framesPerBlock * sampleBytes), held(framesPerBlock * sampleBytes);
-    std::vector<unsigned char*> starts;
-    for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);
+    TChannelBlocks blocks(plan);
+    const std::size_t framesPerBlock = blocks.BlockFrames();
+    TByteBuffer held(framesPerBlock * sampleBytes);
     for (std::int64_t done = 0; done < plan.frames;) {
         StopIfAsked(stop);
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
-        Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
+        blocks.Next(count);
         for (std::size_t channel = 0; channel < channels; ++channel) {
             if (!present[channel]) continue;
             present[channel]->ReadExactly(held.data(), count * sampleBytes);
-            if (std::memcmp(starts[channel], held.data(), count * sampleBytes) != 0) return plan.outputs[channel].path;
+            if (std::memcmp(blocks.Channel(channel), held.data(), count * sampleBytes) != 0) return plan.outputs[channel].path;
         }
         done += static_cast<std::int64_t>(count);
     }
@@ -139,25 +177,21 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const T
     StopIfAsked(stop);
     const std::size_t channels = plan.outputs.size();
     const std::size_t sampleBytes = plan.inputFrameBytes / channels;
-    const std::size_t framesPerBlock = FramesPerBlock(plan);
-    TChannelSource source = InterleavedSource(plan);
+    TChannelBlocks blocks(plan);
+    const std::size_t framesPerBlock = blocks.BlockFrames();
 
     std::vector<std::unique_ptr<TOutputWriter>> writers;
     for (const auto& output : plan.outputs)
         writers.push_back(output.present ? nullptr : std::make_unique<TOutputWriter>(output.path, output.format, output.metadata, open));
-
-    TByteBuffer samples(channels * framesPerBlock * sampleBytes);
-    std::vector<unsigned char*> starts;
-    for (std::size_t channel = 0; channel < channels; ++channel) starts.push_back(samples.data() + channel * framesPerBlock * sampleBytes);
 
     std::int64_t done = 0;
     if (progress) progress(done, plan.frames);
     while (done < plan.frames) {
         StopIfAsked(stop);
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
-        Deinterleave(source.Next(count * plan.inputFrameBytes), channels, starts.data(), count, sampleBytes);
+        blocks.Next(count);
         for (std::size_t channel = 0; channel < channels; ++channel)
-            if (writers[channel]) writers[channel]->Write(starts[channel], count * sampleBytes);
+            if (writers[channel]) writers[channel]->Write(blocks.Channel(channel), count * sampleBytes);
         done += static_cast<std::int64_t>(count);
         if (progress) progress(done, plan.frames);
     }
