@@ -87,14 +87,9 @@ void TFileCloser::operator()(std::FILE* file) const noexcept {
 
 std::int64_t TFileStreamBuffer::Length() {
     if (length_ == -2) {
-        length_ = platform::Length(file_);
-        if (length_ < 0) {
-            const int reason = errno;
-            length_ = -2;  // asked again next time
-            errno = reason;
-            return -1;
-        }
-        filePosition_ = length_;
+        const std::int64_t length = platform::Length(file_);
+        if (length < 0) return -1;  // asked again next time
+        length_ = filePosition_ = length;
     }
     return length_;
 }

@@ -14,9 +14,8 @@ namespace {
 #ifdef TWINLACE_X86_SHUFFLES
 
 // Byte indexes of the shuffles, worked out once from what each output byte
-// is: `source(j)` gives the byte of the two registers (0-63 the first, 64-127
-// the second) that output byte j of a vector takes; a byte no source gives
-// is 0x80, which SSSE3's pshufb turns into zero.
+// is: `source(j)` gives the byte of the registers (for AVX-512 0-63 the
+// first, 64-127 the second) that output byte j of a vector takes.
 template <std::size_t Width, typename TSource>
 constexpr std::array<std::uint8_t, Width> Indexes(TSource source) {
     std::array<std::uint8_t, Width> index{};
@@ -25,11 +24,17 @@ constexpr std::array<std::uint8_t, Width> Indexes(TSource source) {
 }
 
 // Stereo frames of 3-byte samples, as bytes: L0 L1 L2 R0 R1 R2.
-constexpr std::size_t LeftByteOfOutput(std::size_t out) {  // or ~0 when it is the right's
-    return out % 6 < 3 ? out / 6 * 3 + out % 6 : ~std::size_t{0};
+constexpr std::size_t NoByte = ~std::size_t{0};
+// Where byte `byte` of a channel's samples lies in the frames.
+template <std::size_t Channel>
+constexpr std::size_t FrameByte(std::size_t byte) {
+    return byte / 3 * 6 + Channel * 3 + byte % 3;
 }
-constexpr std::size_t RightByteOfOutput(std::size_t out) {
-    return out % 6 >= 3 ? out / 6 * 3 + out % 6 - 3 : ~std::size_t{0};
+// The reverse: which byte of the channel's samples frame byte `frameByte`
+// is, or NoByte when it is the other channel's.
+template <std::size_t Channel>
+constexpr std::size_t ChannelByte(std::size_t frameByte) {
+    return frameByte % 6 / 3 == Channel ? frameByte / 6 * 3 + frameByte % 3 : NoByte;
 }
 
 // AVX-512 VBMI, 32 frames a round: 96 bytes of each channel, 192 of frames.
@@ -41,8 +46,8 @@ template <std::size_t K>
 constexpr auto InterleaveIndexes() {
     return Indexes<64>([](std::size_t j) {
         const std::size_t out = 64 * K + j;
-        const std::size_t left = LeftByteOfOutput(out);
-        return left != ~std::size_t{0} ? left - InterleaveLeftAt[K] : 64 + RightByteOfOutput(out) - InterleaveRightAt[K];
+        const std::size_t left = ChannelByte<0>(out);
+        return left != NoByte ? left - InterleaveLeftAt[K] : 64 + ChannelByte<1>(out) - InterleaveRightAt[K];
     });
 }
 alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 3> Interleave64 = {InterleaveIndexes<0>(), InterleaveIndexes<1>(),
@@ -52,11 +57,7 @@ alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 3> Interleave64 =
 // the first from frame bytes 0-127, the second from 64-191.
 template <std::size_t Channel, std::size_t Half>
 constexpr auto DeinterleaveIndexes() {
-    return Indexes<64>([](std::size_t j) -> std::size_t {
-        if (j >= 48) return 0;
-        const std::size_t sample = 48 * Half + j;
-        return sample / 3 * 6 + Channel * 3 + sample % 3 - 64 * Half;
-    });
+    return Indexes<64>([](std::size_t j) { return j < 48 ? FrameByte<Channel>(48 * Half + j) - 64 * Half : 0; });
 }
 alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 4> Deinterleave64 = {
     DeinterleaveIndexes<0, 0>(), DeinterleaveIndexes<0, 1>(), DeinterleaveIndexes<1, 0>(), DeinterleaveIndexes<1, 1>()};
@@ -98,43 +99,31 @@ TWINLACE_AVX512_VBMI std::size_t DeinterleavePairAvx512Vbmi(const unsigned char*
 }
 
 // SSSE3, 8 frames a round: 24 bytes of each channel, 48 of frames. Each
-// 16-byte vector is the OR of shuffles of 16-byte windows; index `At` gives
-// where a window starts, and its bytes outside the window are 0x80.
-template <typename TByteOf>
-constexpr std::array<std::uint8_t, 16> WindowIndexes(std::size_t vectorStart, std::size_t at, TByteOf byteOf) {
-    std::array<std::uint8_t, 16> index{};
-    for (std::size_t j = 0; j < 16; ++j) {
-        const std::size_t from = byteOf(vectorStart + j);
-        index[j] = from != ~std::size_t{0} && from >= at && from < at + 16 ? static_cast<std::uint8_t>(from - at) : 0x80;
-    }
-    return index;
+// 16-byte vector is the OR of shuffles of 16-byte windows. The indexes for
+// the window at `at`, giving the first `count` bytes of the vector whose
+// first byte is `vectorStart`, whose byte b comes from byte `byteOf(b)`; the
+// rest are 0x80, which pshufb turns into zero.
+constexpr std::array<std::uint8_t, 16> WindowIndexes(std::size_t vectorStart, std::size_t count, std::size_t at,
+                                                     std::size_t (*byteOf)(std::size_t)) {
+    return Indexes<16>([=](std::size_t j) {
+        const std::size_t from = j < count ? byteOf(vectorStart + j) : NoByte;
+        return from != NoByte && from >= at && from < at + 16 ? from - at : 0x80;
+    });
 }
 
 // Interleaving: output vectors at 0, 16, 32 from the left's windows at 0, 8,
 // 8 and the right's at 0, 0, 8.
 alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 6> Interleave16 = {
-    WindowIndexes(0, 0, LeftByteOfOutput),  WindowIndexes(0, 0, RightByteOfOutput),
-    WindowIndexes(16, 8, LeftByteOfOutput), WindowIndexes(16, 0, RightByteOfOutput),
-    WindowIndexes(32, 8, LeftByteOfOutput), WindowIndexes(32, 8, RightByteOfOutput)};
+    WindowIndexes(0, 16, 0, ChannelByte<0>),  WindowIndexes(0, 16, 0, ChannelByte<1>),
+    WindowIndexes(16, 16, 8, ChannelByte<0>), WindowIndexes(16, 16, 0, ChannelByte<1>),
+    WindowIndexes(32, 16, 8, ChannelByte<0>), WindowIndexes(32, 16, 8, ChannelByte<1>)};
 
 // Deinterleaving: a channel's bytes 0-15 from frame bytes 0-47, 16-23 from 16-47.
-constexpr auto LeftSample = [](std::size_t byte) { return byte / 3 * 6 + byte % 3; };
-constexpr auto RightSample = [](std::size_t byte) { return byte / 3 * 6 + 3 + byte % 3; };
-template <typename TFrameByteOf>
-constexpr std::array<std::uint8_t, 16> GatherIndexes(std::size_t sampleStart, std::size_t samples, std::size_t at,
-                                                     TFrameByteOf frameByteOf) {
-    std::array<std::uint8_t, 16> index{};
-    for (std::size_t j = 0; j < 16; ++j) {
-        const std::size_t from = j < samples ? frameByteOf(sampleStart + j) : ~std::size_t{0};
-        index[j] = from != ~std::size_t{0} && from >= at && from < at + 16 ? static_cast<std::uint8_t>(from - at) : 0x80;
-    }
-    return index;
-}
 alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 10> Deinterleave16 = {
-    GatherIndexes(0, 16, 0, LeftSample),   GatherIndexes(0, 16, 16, LeftSample),  GatherIndexes(0, 16, 32, LeftSample),
-    GatherIndexes(16, 8, 16, LeftSample),  GatherIndexes(16, 8, 32, LeftSample),  GatherIndexes(0, 16, 0, RightSample),
-    GatherIndexes(0, 16, 16, RightSample), GatherIndexes(0, 16, 32, RightSample), GatherIndexes(16, 8, 16, RightSample),
-    GatherIndexes(16, 8, 32, RightSample)};
+    WindowIndexes(0, 16, 0, FrameByte<0>),  WindowIndexes(0, 16, 16, FrameByte<0>), WindowIndexes(0, 16, 32, FrameByte<0>),
+    WindowIndexes(16, 8, 16, FrameByte<0>), WindowIndexes(16, 8, 32, FrameByte<0>), WindowIndexes(0, 16, 0, FrameByte<1>),
+    WindowIndexes(0, 16, 16, FrameByte<1>), WindowIndexes(0, 16, 32, FrameByte<1>), WindowIndexes(16, 8, 16, FrameByte<1>),
+    WindowIndexes(16, 8, 32, FrameByte<1>)};
 
 #define TWINLACE_SSSE3 __attribute__((target("ssse3")))
 

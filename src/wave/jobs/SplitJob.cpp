@@ -62,7 +62,8 @@ TChannelSource InterleavedSource(const TSplitPlan& plan) {
 class TChannelBlocks {
 public:
     explicit TChannelBlocks(const TSplitPlan& plan)
-        : plan_(plan), source_(InterleavedSource(plan)), sampleBytes_(plan.inputFrameBytes / plan.outputs.size()),
+        : source_(InterleavedSource(plan)), frameBytes_(plan.inputFrameBytes),
+          sampleBytes_(plan.inputFrameBytes / plan.outputs.size()),
           framesPerBlock_(FramesPerBlock(plan)), framesPerRead_(FramesPerRead(plan)),
           samples_(plan.outputs.size() * framesPerBlock_ * sampleBytes_) {
         for (std::size_t channel = 0; channel < plan.outputs.size(); ++channel)
@@ -76,16 +77,15 @@ public:
         for (std::size_t done = 0; done < frames;) {
             const std::size_t some = std::min(framesPerRead_, frames - done);
             for (std::size_t channel = 0; channel < starts_.size(); ++channel) at_[channel] = starts_[channel] + done * sampleBytes_;
-            Deinterleave(source_.Next(some * plan_.inputFrameBytes), starts_.size(), at_.data(), some, sampleBytes_);
+            Deinterleave(source_.Next(some * frameBytes_), starts_.size(), at_.data(), some, sampleBytes_);
             done += some;
         }
     }
     const unsigned char* Channel(std::size_t channel) const { return starts_[channel]; }
 
 private:
-    const TSplitPlan& plan_;
     TChannelSource source_;
-    const std::size_t sampleBytes_, framesPerBlock_, framesPerRead_;
+    const std::size_t frameBytes_, sampleBytes_, framesPerBlock_, framesPerRead_;
     TByteBuffer samples_;
     std::vector<unsigned char*> starts_, at_;
 };
