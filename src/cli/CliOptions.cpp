@@ -38,7 +38,7 @@ std::string LayoutNames() {
 }
 
 std::optional<unsigned> ParseJobs(const std::string& text) {
-    const auto jobs = ParseWhole(text);
+    const auto jobs = batch::ParseWhole(text);
     if (!jobs || *jobs > 1024) return std::nullopt;
     return *jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : *jobs;
 }
@@ -75,7 +75,7 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "o" || name == "output-dir") options.outputFolder = TextToPath(*value), parsed.batchOnly.push_back(name);
     else if (name == "shard") parsed.shard = *value, parsed.batchOnly.push_back(name);
     else if (name == "shard-count") {
-        const auto count = ParseWhole(*value);
+        const auto count = batch::ParseWhole(*value);
         if (!count || *count == 0) return "--shard-count takes a whole number of 1 or more, not '" + *value + "'";
         parsed.shardCount = *count;
         parsed.batchOnly.push_back(name);
@@ -101,11 +101,11 @@ std::optional<std::string> ResolveShard(TParsed& parsed, const TEnvironment& env
     if (!parsed.shard && !parsed.shardCount) return std::nullopt;
     if (parsed.shard && *parsed.shard != "auto") {
         if (parsed.shardCount) return "--shard-count goes with --shard auto";
-        parsed.options.shard = ParseShard(*parsed.shard);
+        parsed.options.shard = batch::ParseShard(*parsed.shard);
         if (!parsed.options.shard) return "--shard takes K/N (K from 0 to N-1) or auto, not '" + *parsed.shard + "'";
         return std::nullopt;
     }
-    auto shard = ShardFromEnvironment(environment, parsed.shardCount);
+    auto shard = batch::ShardFromEnvironment(environment, parsed.shardCount);
     if (auto* why = std::get_if<std::string>(&shard)) return *why;
     parsed.options.shard = std::get<TShard>(shard);
     return std::nullopt;

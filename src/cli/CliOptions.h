@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Shard.h"
+#include "BatchRequest.h"
 
 #include <twinlace/ChannelLayout.h>
 
@@ -12,13 +12,12 @@
 
 namespace twinlace::cli {
 
-// What both modes share.
-struct TCommonOptions {
-    bool force = false;    // replace an existing output
-    bool quiet = false;    // no progress and no summary
-    bool metadata = true;  // carry the left file's bext, iXML and LIST INFO
-    bool md5 = false;      // store an MD5 chunk of the samples
-};
+using batch::TBatchRequest;
+using batch::TCommonOptions;
+using batch::TEnvironment;
+using batch::TShard;
+using batch::TSplitRequest;
+using batch::SystemEnvironment;
 
 // One combine: a pair (LEFT RIGHT, in that order), or the files of --channels.
 struct TCombineRequest : TCommonOptions {
@@ -28,22 +27,6 @@ struct TCombineRequest : TCommonOptions {
     std::filesystem::path output;
     bool byChannels = false;  // --channels: ordered by their markers, or as given under a layout
     std::optional<TChannelLayout> layout;
-};
-
-struct TBatchRequest : TCommonOptions {
-    std::vector<std::filesystem::path> paths;  // folders to scan and files to take
-    bool recursive = false;                    // scan sub-folders too
-    std::optional<std::filesystem::path> outputFolder;
-    unsigned jobs = 1;  // pairs combined at once
-    bool dryRun = false;
-    bool verbose = false;  // name each link not followed
-    bool json = false;     // report in JSON Lines
-    std::optional<TShard> shard;  // this run's share of the plan; all of it without one
-};
-
-// --split: every WAV of two or more channels in the paths becomes its mono files.
-struct TSplitRequest : TBatchRequest {
-    std::filesystem::path::value_type separator = '.';  // between the stem and the channel marker
 };
 
 // --verify: check each file's MD5 chunk against its samples; in folders (and

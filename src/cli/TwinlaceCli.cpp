@@ -1,11 +1,12 @@
 // twinlace-cli: the window's combine for scripts and terminals.
 #include "BuildSettings.h"
-#include "Batch.h"
+#include "CombineBatch.h"
+#include "ConsoleReport.h"
 #include "CliOptions.h"
 #include "Console.h"
 #include "PairMode.h"
 #include "ProgressLine.h"
-#include "Split.h"
+#include "SplitBatch.h"
 #include "StopSignals.h"
 #include "Verify.h"
 
@@ -50,9 +51,12 @@ int main(int argc, char** argv) {
     const auto* combine = std::get_if<cli::TCombineRequest>(&request);
     const bool quiet = batch ? batch->quiet : split ? split->quiet : verify ? verify->quiet : combine->quiet;
     cli::TProgressLine line(!quiet && cli::console::StderrIsTerminal());
+    std::optional<cli::TConsoleReport> console;
+    const auto report = [&](bool json) -> cli::TConsoleReport& { return console.emplace(json, quiet, line); };
     try {
-        if (batch) return cli::RunBatch(*batch, line, signals);
-        if (split) return cli::RunSplits(*split, line, signals);
+        const batch::TBatchStop stop{signals.Requested(), [&] { return signals.ExitStatus(); }};
+        if (batch) return batch::RunBatch(*batch, report(batch->json), stop);
+        if (split) return batch::RunSplits(*split, report(split->json), stop);
         if (verify) return cli::RunVerify(*verify, line, signals);
         return cli::RunCombineRequest(*combine, line, signals.Requested());
     } catch (const TCancelled& stopped) {

@@ -1,7 +1,7 @@
 #include "Verify.h"
 
 #include "BatchFrame.h"
-#include "BatchReport.h"
+#include "ConsoleReport.h"
 #include "BatchScan.h"
 
 #include <twinlace/FileNames.h>
@@ -12,13 +12,18 @@
 namespace twinlace::cli {
 namespace {
 
+using batch::TBatchRequest;
+using batch::TJsonObject;
+using batch::TScan;
+using batch::TScanNote;
+
 struct TVerifyTally {
     int verified = 0, mismatched = 0, damaged = 0, failed = 0, unchecked = 0;
 };
 
 // One file's line. A file found in a folder without an MD5 chunk is only
 // named: archives hold the channel files beside what was made of them.
-void VerifyOne(const TCandidate& file, const TStopSignals& signals, TProgressLine& line, TBatchReport& report,
+void VerifyOne(const TCandidate& file, const TStopSignals& signals, TProgressLine& line, TConsoleReport& report,
                TVerifyTally& tally) {
     const std::string shown = messages::ShownPath(file.path);
     const auto object = [&](std::string_view status) { return TJsonObject().Text("status", status).Paths("inputs", {file.path}); };
@@ -27,38 +32,38 @@ void VerifyOne(const TCandidate& file, const TStopSignals& signals, TProgressLin
         const TMd5Check check = CheckStoredMd5(file.path, &signals.Requested());
         if (check.verdict == TMd5Verdict::Matches) {
             ++tally.verified;
-            report.Entry({"verified: " + shown + ": " + HexDigits(check.actual)}, false,
-                         object("verified").Text("md5", HexDigits(check.actual)));
+            report.Entry({{"verified: " + shown + ": " + HexDigits(check.actual)}, false,
+                         object("verified").Text("md5", HexDigits(check.actual))});
         } else if (check.verdict == TMd5Verdict::Differs) {
             ++tally.mismatched;
             const std::string message =
                 "the samples' MD5 is " + HexDigits(check.actual) + ", the MD5 chunk says " + HexDigits(check.stored);
-            report.Entry({"mismatch: " + shown + ": " + message}, true,
+            report.Entry({{"mismatch: " + shown + ": " + message}, true,
                          object("mismatch").Text("md5", HexDigits(check.actual)).Text("stored", HexDigits(check.stored))
-                             .Text("message", message));
+                             .Text("message", message)});
         } else if (check.verdict == TMd5Verdict::Damaged) {
             ++tally.damaged;
-            report.Entry({"damaged: " + check.damage}, true, object("damaged").Text("message", check.damage));
+            report.Entry({{"damaged: " + check.damage}, true, object("damaged").Text("message", check.damage)});
         } else if (!file.named) {
             ++tally.unchecked;
-            report.Entry({"no MD5 chunk: " + shown}, false, object("no MD5 chunk"));
+            report.Entry({{"no MD5 chunk: " + shown}, false, object("no MD5 chunk")});
         } else {
             ++tally.failed;
             const std::string message = shown + " has no MD5 chunk";
-            report.Entry({"failed: " + message}, true, object("failed").Text("message", message));
+            report.Entry({{"failed: " + message}, true, object("failed").Text("message", message)});
         }
     } catch (const TCancelled&) {
         throw;
     } catch (const std::exception& failure) {
         ++tally.failed;
-        report.Entry({"failed: " + std::string(failure.what())}, true, object("failed").Text("message", failure.what()));
+        report.Entry({{"failed: " + std::string(failure.what())}, true, object("failed").Text("message", failure.what())});
     }
 }
 
 }  // namespace
 
 int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSignals& signals) {
-    TBatchReport report(request.json, request.quiet, line);
+    TConsoleReport report(request.json, request.quiet, line);
     TVerifyTally tally;
     try {
         // In the order given; a folder's WAV files as the batch's scan finds them.
@@ -77,8 +82,8 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
                 for (const auto& note : notes) {
                     if (note.kind != TScanNote::TKind::Failed) continue;
                     ++tally.failed;
-                    report.Entry({"failed: " + note.message}, true,
-                                 TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message));
+                    report.Entry({{"failed: " + note.message}, true,
+                                 TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message)});
                 }
                 notes.clear();
                 for (const auto& file : group->candidates)

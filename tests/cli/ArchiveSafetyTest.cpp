@@ -1,10 +1,12 @@
 // An archive run that cannot be turned against the archive: a stop at any
 // moment ends it, a folder swapped for a link is never written through, a
 // split is as careful as a batch, and the JSON report is strict JSON.
-#include "Batch.h"
 #include "CliFixture.h"
+#include "CombineBatch.h"
+#include "ConsoleReport.h"
 #include "Outside.h"
-#include "Split.h"
+#include "SplitBatch.h"
+#include "StopSignals.h"
 
 #include <nlohmann/json.hpp>
 
@@ -48,17 +50,19 @@ protected:
     }
 
     // Runs a batch or a split in this process, capturing its report.
-    std::pair<int, std::string> RunInProcess(bool split, cli::TBatchRequest request, const cli::TBatchSeams& seams) {
+    std::pair<int, std::string> RunInProcess(bool split, batch::TBatchRequest request, const batch::TBatchSeams& seams) {
         cli::TProgressLine line(false);
+        cli::TConsoleReport report(request.json, request.quiet, line);
         const cli::TStopSignals signals;
+        const batch::TBatchStop stop{signals.Requested(), [&] { return signals.ExitStatus(); }};
         testing::internal::CaptureStdout();
         int status = 0;
         if (split) {
-            cli::TSplitRequest splitRequest;
-            static_cast<cli::TBatchRequest&>(splitRequest) = request;
-            status = cli::RunSplits(splitRequest, line, signals, seams);
+            batch::TSplitRequest splitRequest;
+            static_cast<batch::TBatchRequest&>(splitRequest) = request;
+            status = batch::RunSplits(splitRequest, report, stop, seams);
         } else {
-            status = cli::RunBatch(request, line, signals, seams);
+            status = batch::RunBatch(request, report, stop, seams);
         }
         return {status, testing::internal::GetCapturedStdout()};
     }
@@ -86,11 +90,11 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
                 const auto stopOnSecond = [&] {
                     if (++calls == 2) std::raise(SIGTERM);
                 };
-                cli::TBatchSeams seams;
+                batch::TBatchSeams seams;
                 if (phase == TPhase::Scan) seams.scanned = [&](const std::vector<TCandidate>&) { stopOnSecond(); };
                 if (phase == TPhase::Plan) seams.turn = [&](const fs::path&) { stopOnSecond(); };
                 if (phase == TPhase::Run) seams.writing = stopOnSecond;
-                cli::TBatchRequest request;
+                batch::TBatchRequest request;
                 request.paths = {dir / "tree"};
                 request.recursive = true;
                 request.jobs = jobs;
@@ -149,7 +153,7 @@ TEST_F(ArchiveSafetyTest, AFolderSwappedForALinkIsNeverWrittenThrough) {
         WriteBytes(elsewhere / (test.split ? "b.L.wav.keep" : "c.stereo.wav"), "theirs");
         const std::string before = ShellOutput("ls -lA --full-time " + ShellQuote(elsewhere));
 
-        cli::TBatchRequest request;
+        batch::TBatchRequest request;
         request.paths = {session};
         request.force = test.force;
         if (test.outputFolder) request.outputFolder = out;

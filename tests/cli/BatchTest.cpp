@@ -1,6 +1,8 @@
 // twinlace-cli --batch over real folders, with sox -M as the reference.
-#include "Batch.h"
 #include "CliFixture.h"
+#include "CombineBatch.h"
+#include "ConsoleReport.h"
+#include "StopSignals.h"
 #include "Outside.h"
 
 #include <twinlace/Messages.h>
@@ -304,13 +306,14 @@ TEST_F(BatchTest, EachSetIsCheckedAgainAtItsTurn) {
         fs::create_directory(folder);
         for (const char* name : {"a.L.wav", "a.R.wav", "b.L.wav", "b.R.wav"}) WriteBytes(folder / name, MonoPcm("S0S1"));
 
-        cli::TBatchRequest request;
+        batch::TBatchRequest request;
         request.paths = {folder};
         request.force = test.force;
         cli::TProgressLine line(false);
+        cli::TConsoleReport report(false, false, line);
         const cli::TStopSignals signals;
         testing::internal::CaptureStdout();
-        const int exitCode = cli::RunBatch(request, line, signals, {.scanned = {}, .turn = [&](const fs::path& first) {
+        const int exitCode = batch::RunBatch(request, report, {signals.Requested(), [&] { return signals.ExitStatus(); }}, {.scanned = {}, .turn = [&](const fs::path& first) {
             if (first.filename() == "a.L.wav") test.meanwhile(folder);
         }, .writing = {}});
         const std::string out = testing::internal::GetCapturedStdout();

@@ -1,6 +1,6 @@
 #include "BatchScan.h"
 
-#include "CliMessages.h"
+#include "BatchMessages.h"
 
 #include <twinlace/Leftovers.h>
 #include <twinlace/Messages.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 namespace fs = std::filesystem;
 
@@ -130,4 +130,4 @@ void TScan::AddNamed(TFileGroup& group) {
     named_.clear();
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

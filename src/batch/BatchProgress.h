@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 // The one progress line of a whole batch: items done of those found so far,
 // share of all frames (those not planned yet taken at the planned items'
@@ -26,9 +26,9 @@ public:
         frames_ += frames;
         ++itemsPlanned_;
     }
-    // A counter for one combine, to call with the frames it has written so
-    // far; `written` is called after each count.
-    TFramesProgress Counter(std::uint64_t bytesPerFrame, const std::function<void()>& written = {});
+    // A counter for one combine or split, to call with the frames it has
+    // written so far; `written` is told each count too.
+    TFramesProgress Counter(std::uint64_t bytesPerFrame, TFramesProgress written = {});
     void ItemDone() { ++itemsDone_; }
 
     // "[3/20 pairs] 42%, 310 MB/s, 0:12 left"
@@ -45,4 +45,4 @@ private:
     std::atomic<std::uint64_t> bytesDone_{0};
 };
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

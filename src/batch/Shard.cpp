@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 namespace {
 
 // FNV-1a over the bytes, fixed for ever, then MurmurHash3's 64-bit finaliser:
@@ -86,4 +86,4 @@ bool InShard(const std::filesystem::path& key, const TShard& shard) {
     return StableHash(PathToText(key.lexically_normal())) % shard.count == shard.index;
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

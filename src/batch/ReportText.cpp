@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 std::string OneLine(std::string_view text) {
     std::string line;
@@ -22,4 +22,4 @@ std::string OneLine(std::string_view text) {
     return line;
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

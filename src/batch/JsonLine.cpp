@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `at` (1 to 4), or 0.
@@ -154,4 +154,4 @@ std::string JsonArray(const std::vector<TJsonObject>& objects) {
     return json + "]";
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

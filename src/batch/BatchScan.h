@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CliOptions.h"
+#include "BatchRequest.h"
 
 #include <twinlace/ChannelPairing.h>
 #include <twinlace/HeldFolder.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 // What the scan meets besides files, each a line of the report.
 struct TScanNote {
@@ -81,4 +81,4 @@ private:
     bool namedDone_ = false;
 };
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

@@ -1,8 +1,8 @@
-#include "Batch.h"
+#include "CombineBatch.h"
 
 #include "BatchFrame.h"
 #include "BatchProgress.h"
-#include "CliMessages.h"
+#include "BatchMessages.h"
 #include "OrderedRun.h"
 
 #include <twinlace/CombineJob.h>
@@ -14,12 +14,13 @@
 #include <tuple>
 #include <variant>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 namespace {
 
 namespace fs = std::filesystem;
 
 struct TJob {
+    std::size_t item = 0;  // in the scan's order, from 1
     TChannelSet set;
     std::shared_ptr<const TFoundFolders> folders;  // as the scan found them
     std::optional<TCombinePlan> plan;
@@ -57,7 +58,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
         job.plan = std::move(std::get<TCombinePlan>(planned));
         if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
-            job.message = words::ExistsUseForce(set.output);
+            job.message = words::Exists(set.output, request.howToReplace);
         } else if (request.dryRun) {
             // What the run would fail on, found without writing.
             if (const auto failure = CheckCanCreate(set.output)) {
@@ -74,7 +75,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
 // Plans the set as its files are now (they may have changed since the scan),
 // in folders that must still be those the scan found, and combines it.
 void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress,
-             const TBatchSeams& seams) {
+             TBatchReport& report, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
     if (seams.turn) seams.turn(job.set.files.front());
     std::vector<fs::path> folders{job.set.output.parent_path()};
@@ -90,7 +91,9 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
     if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
-        job.written = RunCombine(*job.plan, ReplaceIf(request.force), progress.Counter(job.plan->format.FrameBytes(), seams.writing), &stop);
+        const TOutputFormat& format = job.plan->format;
+        job.written = RunCombine(*job.plan, ReplaceIf(request.force),
+                                 ItemCounter(progress, format.FrameBytes(), report, job.item, format.frames, seams), &stop);
         job.warnings = job.plan->warnings;
     });
     if (job.outcome == TOutcome::Stopped) return;
@@ -103,6 +106,19 @@ std::string SetText(const TChannelSet& set) {
     const std::string first = messages::ShownPath(set.files[0]) + " + ";
     if (set.files.size() == 2) return first + messages::ShownPath(set.files[1]);
     return first + std::to_string(set.files.size() - 1) + " more";
+}
+
+// A set as a table shows it, planned or not.
+TItemFacts JobFacts(const TJob& job, std::string_view status) {
+    TItemFacts facts{.item = job.item, .status = std::string(status), .inputs = job.set.files, .outputs = {job.set.output},
+                     .layout = job.set.layout.name};
+    if (job.plan) {
+        facts.rate = job.plan->format.sampleRate;
+        facts.sampleFormat = FormatText(job.plan->format);
+        facts.channels = job.plan->format.channels;
+    }
+    facts.message = messages::WithoutAborting(job.message);
+    return facts;
 }
 
 // The facts of a set planned or combined, for the JSON report.
@@ -121,8 +137,9 @@ void AddCombineFacts(TJsonObject& object, const TJob& job) {
 
 void ReportUnpaired(const TUnpairedFile& file, TBatchReport& report, TTally& tally) {
     ++tally.unpaired;
-    report.Entry({"unpaired: " + messages::ShownPath(file.path) + ": " + file.reason}, false,
-                 TJsonObject().Text("status", "unpaired").Paths("inputs", {file.path}).Text("message", file.reason));
+    report.Entry({{"unpaired: " + messages::ShownPath(file.path) + ": " + file.reason}, false,
+                  TJsonObject().Text("status", "unpaired").Paths("inputs", {file.path}).Text("message", file.reason),
+                  FactsOf("unpaired", {file.path}, file.reason)});
 }
 
 void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
@@ -130,8 +147,13 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
     const std::string set = SetText(job.set);
     const std::string output = messages::ShownPath(job.set.output);
     TJsonObject object;
+    std::string_view said;
     const auto start = [&](std::string_view status) {
+        said = status;
         object.Text("status", status).Paths("inputs", job.set.files).Path("output", job.set.output);
+    };
+    const auto entry = [&](std::vector<std::string> lines, bool keptWhenQuiet) {
+        report.Entry({std::move(lines), keptWhenQuiet, object, JobFacts(job, said)});
     };
     switch (*job.outcome) {
     case TOutcome::Done: {
@@ -141,24 +163,26 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
         object.Texts("warnings", job.warnings);
         std::vector<std::string> lines{(dryRun ? "would combine: " : "combined: ") + set + " -> " + output};
         for (const auto& warning : job.warnings) lines.push_back("warning: " + set + ": " + warning);
-        report.Entry(lines, false, object);
+        entry(lines, false);
         break;
     }
     case TOutcome::Refused:
         ++tally.refused;
         start("refused");
-        report.Entry({"refused: " + set + ": " + messages::WithoutAborting(job.message)}, true,
-                     object.Text("message", messages::WithoutAborting(job.message)));
+        object.Text("message", messages::WithoutAborting(job.message));
+        entry({"refused: " + set + ": " + messages::WithoutAborting(job.message)}, true);
         break;
     case TOutcome::Failed:
         ++tally.failed;
         start("failed");
-        report.Entry({"failed: " + set + ": " + job.message}, true, object.Text("message", job.message));
+        object.Text("message", job.message);
+        entry({"failed: " + set + ": " + job.message}, true);
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
         start("skipped");
-        report.Entry({"skipped: " + set + ": " + job.message}, false, object.Text("message", job.message));
+        object.Text("message", job.message);
+        entry({"skipped: " + set + ": " + job.message}, false);
         break;
     case TOutcome::Stopped:
         break;
@@ -170,20 +194,22 @@ using TEntry = std::variant<TScanNote, TJob, TUnpairedFile>;
 
 }  // namespace
 
-int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSignals& signals, const TBatchSeams& seams) {
+int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
-    TBatchReport report(request.json, request.quiet, line);
     if (!MakeOutputFolder(request, report)) return 1;
-    TScan scan(request, signals.Requested());
+    TScan scan(request, stop.requested);
     TBatchProgress progress("pairs");
     bool nothing = true;
+    std::size_t items = 0;
     // A set goes to the shard of its output, an unpaired file to that of its own path.
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
         TChannelSets grouped = GroupChannelFiles(group.candidates, request.outputFolder);
         for (auto& set : grouped.sets) {
             if (!OwnShare(request, set.output)) continue;
             progress.ItemFound();
-            entries.emplace_back(TJob{std::move(set), group.folders, std::nullopt, std::nullopt, {}, {}, std::nullopt, 0});
+            TJob job{.item = ++items, .set = std::move(set), .folders = group.folders};
+            report.Found(JobFacts(job, {}));
+            entries.emplace_back(std::move(job));
         }
         for (auto& file : grouped.unpaired)
             if (OwnShare(request, file.path)) entries.emplace_back(std::move(file));
@@ -191,10 +217,10 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
 
     // Lines come in the order of the scan, each as soon as its set is done.
     TTally tally;
-    RunInOrder<TEntry>(request.jobs, signals.Requested(),
+    RunInOrder<TEntry>(request.jobs, stop.requested,
                        {.next = [&](TEntry& entry) { return feed.Next(entry); },
                         .needsWork = [](const TEntry& entry) { return std::holds_alternative<TJob>(entry); },
-                        .work = [&](TEntry& entry) { Combine(std::get<TJob>(entry), request, signals.Requested(), progress, seams); },
+                        .work = [&](TEntry& entry) { Combine(std::get<TJob>(entry), request, stop.requested, progress, report, seams); },
                         .report = [&](TEntry& entry) {
                             const auto* note = std::get_if<TScanNote>(&entry);
                             if (!note || IsWork(*note)) nothing = false;
@@ -202,10 +228,9 @@ int RunBatch(const TBatchRequest& request, TProgressLine& line, const TStopSigna
                             else if (auto* job = std::get_if<TJob>(&entry)) Report(*job, request.dryRun, report, tally);
                             else ReportUnpaired(std::get<TUnpairedFile>(entry), report, tally);
                         },
-                        .waiting = [&] { line.Show(progress.Text()); }});
+                        .waiting = [&] { report.Waiting(progress); }});
 
-    line.Clear();
-    return Summarise(request, report, signals, tally, {"combined", "to combine", true}, nothing, start);
+    return Summarise(request, report, stop, tally, {"combined", "to combine", true}, nothing, start);
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

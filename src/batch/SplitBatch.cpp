@@ -1,8 +1,8 @@
-#include "Split.h"
+#include "SplitBatch.h"
 
 #include "BatchFrame.h"
 #include "BatchProgress.h"
-#include "CliMessages.h"
+#include "BatchMessages.h"
 #include "OrderedRun.h"
 
 #include <twinlace/FileNames.h>
@@ -18,12 +18,13 @@
 #include <tuple>
 #include <variant>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 namespace {
 
 namespace fs = std::filesystem;
 
 struct TSplitJob {
+    std::size_t item = 0;  // in the scan's order, from 1
     fs::path input;
     std::shared_ptr<const TFoundFolders> folders;  // as the scan found them
     std::optional<TSplitPlan> plan;
@@ -55,7 +56,7 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
         TSplitPlan& plan = *job.plan;
         if (!request.force && plan.existing.size() == plan.outputs.size()) {
             job.outcome = TOutcome::Skipped;
-            job.message = messages::ShownPath(job.input) + ": " + words::ExistsUseForce(plan.existing.front());
+            job.message = messages::ShownPath(job.input) + ": " + words::Exists(plan.existing.front(), request.howToReplace);
         } else if (!request.force && !plan.existing.empty()) {
             if (const auto differs = AdoptPresentOutputs(plan, &stop)) {
                 job.outcome = TOutcome::Failed;
@@ -83,7 +84,7 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
 // Plans the file as it is now (it may have changed since the scan), in
 // folders that must still be those the scan found, and splits it.
 void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>& stop, TBatchProgress& progress,
-           const TBatchSeams& seams) {
+           TBatchReport& report, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
     if (seams.turn) seams.turn(job.input);
     std::vector<fs::path> folders{job.input.parent_path()};
@@ -100,7 +101,8 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
     if (!job.outcome && request.dryRun) job.outcome = TOutcome::Done;
     if (job.outcome) return progress.ItemDone();
     std::tie(job.outcome, job.message) = RunItem([&] {
-        job.written = RunSplit(*job.plan, ReplaceIf(request.force), progress.Counter(job.plan->inputFrameBytes, seams.writing), &stop);
+        job.written = RunSplit(*job.plan, ReplaceIf(request.force),
+                               ItemCounter(progress, job.plan->inputFrameBytes, report, job.item, job.plan->frames, seams), &stop);
     });
     if (job.outcome == TOutcome::Stopped) return;
     // Its line names the file split, before the output that was taken.
@@ -168,10 +170,31 @@ std::string OutputsJson(const TSplitJob& job) {
     return JsonArray(outputs);
 }
 
+// A file to split as a table shows it, planned or not.
+TItemFacts JobFacts(const TSplitJob& job, std::string_view status) {
+    TItemFacts facts{.item = job.item, .status = std::string(status), .inputs = {job.input}};
+    if (job.plan) {
+        for (const auto& output : job.plan->outputs) facts.outputs.push_back(output.path);
+        const TOutputFormat& format = job.plan->outputs.front().format;
+        facts.rate = format.sampleRate;
+        facts.sampleFormat = FormatText(format);
+        facts.channels = static_cast<std::int64_t>(job.plan->outputs.size());
+    }
+    facts.message = messages::WithoutAborting(job.message);
+    return facts;
+}
+
 void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& report, TTally& tally) {
     if (!job.outcome || *job.outcome == TOutcome::Stopped) return;  // the batch was stopped first
     TJsonObject object;
-    const auto start = [&](std::string_view status) { object.Text("status", status).Paths("inputs", {job.input}); };
+    std::string_view said;
+    const auto start = [&](std::string_view status) {
+        said = status;
+        object.Text("status", status).Paths("inputs", {job.input});
+    };
+    const auto entry = [&](std::vector<std::string> lines, bool keptWhenQuiet) {
+        report.Entry({std::move(lines), keptWhenQuiet, object, JobFacts(job, said)});
+    };
     switch (*job.outcome) {
     case TOutcome::Done: {
         ++tally.done;
@@ -186,23 +209,26 @@ void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& re
         object.Texts("warnings", job.plan->warnings);
         std::vector<std::string> lines{(request.dryRun ? "would split: " : "split: ") + SplitText(job)};
         for (const auto& warning : job.plan->warnings) lines.push_back("warning: " + messages::ShownPath(job.input) + ": " + warning);
-        report.Entry(lines, false, object);
+        entry(lines, false);
         break;
     }
     case TOutcome::Refused:
         ++tally.refused;
         start("refused");
-        report.Entry({"refused: " + messages::WithoutAborting(job.message)}, true, object.Text("message", messages::WithoutAborting(job.message)));
+        object.Text("message", messages::WithoutAborting(job.message));
+        entry({"refused: " + messages::WithoutAborting(job.message)}, true);
         break;
     case TOutcome::Failed:
         ++tally.failed;
         start("failed");
-        report.Entry({"failed: " + messages::ShownPath(job.input) + ": " + job.message}, true, object.Text("message", job.message));
+        object.Text("message", job.message);
+        entry({"failed: " + messages::ShownPath(job.input) + ": " + job.message}, true);
         break;
     case TOutcome::Skipped:
         ++tally.skipped;
         start("skipped");
-        report.Entry({"skipped: " + job.message}, false, object.Text("message", job.message));
+        object.Text("message", job.message);
+        entry({"skipped: " + job.message}, false);
         break;
     case TOutcome::Stopped:
         break;
@@ -214,48 +240,50 @@ using TEntry = std::variant<TScanNote, TSplitJob>;
 
 }  // namespace
 
-int RunSplits(const TSplitRequest& request, TProgressLine& line, const TStopSignals& signals, const TBatchSeams& seams) {
+int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
-    TBatchReport report(request.json, request.quiet, line);
     if (!MakeOutputFolder(request, report)) return 1;
-    TScan scan(request, signals.Requested());
+    TScan scan(request, stop.requested);
     TBatchProgress progress("files");
     bool nothing = true;
+    std::size_t items = 0;
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
         std::vector<TSplitJob> jobs;
         for (const auto& candidate : group.candidates) {
             // A file goes to the shard of its own path, which names all its outputs.
             if (!OwnShare(request, candidate.path)) continue;
             if (HasWavName(candidate.path)) {
-                jobs.push_back({candidate.path, group.folders, std::nullopt, std::nullopt, {}, {}, 0});
+                jobs.push_back({.item = ++items, .input = candidate.path, .folders = group.folders});
                 progress.ItemFound();
             } else if (candidate.named) {
-                jobs.push_back({candidate.path, group.folders, std::nullopt, TOutcome::Skipped,
-                                messages::NotAWaveFile(candidate.path), {}, 0});
+                jobs.push_back({.item = ++items, .input = candidate.path, .folders = group.folders, .outcome = TOutcome::Skipped,
+                                .message = messages::NotAWaveFile(candidate.path)});
             }
         }
         RefuseCollisions(jobs, request);
-        for (auto& job : jobs) entries.emplace_back(std::move(job));
+        for (auto& job : jobs) {
+            report.Found(JobFacts(job, {}));
+            entries.emplace_back(std::move(job));
+        }
     });
 
     TTally tally;
-    RunInOrder<TEntry>(request.jobs, signals.Requested(),
+    RunInOrder<TEntry>(request.jobs, stop.requested,
                        {.next = [&](TEntry& entry) { return feed.Next(entry); },
                         .needsWork = [](const TEntry& entry) {
                             const auto* job = std::get_if<TSplitJob>(&entry);
                             return job != nullptr && !job->outcome;
                         },
-                        .work = [&](TEntry& entry) { Split(std::get<TSplitJob>(entry), request, signals.Requested(), progress, seams); },
+                        .work = [&](TEntry& entry) { Split(std::get<TSplitJob>(entry), request, stop.requested, progress, report, seams); },
                         .report = [&](TEntry& entry) {
                             const auto* note = std::get_if<TScanNote>(&entry);
                             if (!note || IsWork(*note)) nothing = false;
                             if (note) ReportNote(*note, request, report, tally);
                             else Report(std::get<TSplitJob>(entry), request, report, tally);
                         },
-                        .waiting = [&] { line.Show(progress.Text()); }});
+                        .waiting = [&] { report.Waiting(progress); }});
 
-    line.Clear();
-    return Summarise(request, report, signals, tally, {"split", "to split", false}, nothing, start);
+    return Summarise(request, report, stop, tally, {"split", "to split", false}, nothing, start);
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

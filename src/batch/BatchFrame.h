@@ -2,8 +2,7 @@
 
 #include "BatchReport.h"
 #include "BatchScan.h"
-#include "CliOptions.h"
-#include "StopSignals.h"
+#include "BatchRequest.h"
 
 #include <twinlace/OutputHeader.h>
 
@@ -21,7 +20,7 @@
 // What a batch of combines and a batch of splits share around their own
 // work: the output folder, the scan and its leftovers, the shard, and the
 // report's common entries.
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 // Makes the request's output folder as `mkdir -p` would, unless a dry run;
 // false, after a failed entry, when it cannot.
@@ -83,6 +82,11 @@ private:
 std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& folders, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held);
 
+// The counter an item's work reports its frames to: the batch's progress, the
+// report's for the item (told 0 at once), and the tests' seam.
+TFramesProgress ItemCounter(TBatchProgress& progress, std::uint64_t bytesPerFrame, TBatchReport& report, std::size_t item,
+                            std::int64_t frames, const TBatchSeams& seams);
+
 // What a batch counts for its summary.
 struct TTally {
     int done = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0, notFollowed = 0;
@@ -92,6 +96,9 @@ struct TTally {
 // followed (counted, named with -v), or a stand-in that a stopped run left,
 // removed now (or named as one a run would remove, in a dry run).
 void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchReport& report, TTally& tally);
+
+// The facts of an entry about `paths` alone: a note, an unpaired file.
+TItemFacts FactsOf(std::string_view status, std::vector<std::filesystem::path> paths, std::string message = {});
 
 // Whether an entry asks for work or attention: a shard with none has nothing to do.
 inline bool IsWork(const TScanNote& note) {
@@ -122,7 +129,7 @@ struct TBatchKind {
 // The summary as a line ("shard 1/4: 3 combined, 0 refused, ..." or
 // "shard 2/4: nothing to do"; none under -q or after a signal) or as a JSON
 // object; gives the batch's exit status.
-int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally,
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TTally& tally,
               const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start);
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

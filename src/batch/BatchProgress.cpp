@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
-TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame, const std::function<void()>& written) {
-    return [this, bytesPerFrame, written, counted = std::int64_t{0}](std::int64_t frames, std::int64_t) mutable {
+TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame, TFramesProgress written) {
+    return [this, bytesPerFrame, written = std::move(written), counted = std::int64_t{0}](std::int64_t frames, std::int64_t total) mutable {
         const auto more = static_cast<std::uint64_t>(frames - counted);
         framesDone_ += more;
         bytesDone_ += more * bytesPerFrame;
         counted = frames;
-        if (written) written();
+        if (written) written(frames, total);
     };
 }
 
@@ -31,4 +31,4 @@ std::string TBatchProgress::Text() const {
     return text;
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

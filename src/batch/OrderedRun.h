@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 // What a batch does with each of its items, in the items' order.
 template <typename TItem>
@@ -95,4 +95,4 @@ void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedW
     for (auto& thread : workers) thread.join();
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 // One of `count` disjoint shares of a batch's plan, numbered from 0.
 struct TShard {
@@ -41,4 +41,4 @@ std::variant<TShard, std::string> ShardFromEnvironment(const TEnvironment& envir
 // order of the listing, shares the items out.
 bool InShard(const std::filesystem::path& key, const TShard& shard);
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

@@ -1,6 +1,6 @@
 #include "BatchFrame.h"
 
-#include "CliMessages.h"
+#include "BatchMessages.h"
 #include "Shard.h"
 
 #include <twinlace/Leftovers.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 namespace fs = std::filesystem;
 
@@ -21,8 +21,9 @@ bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report) {
     if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
     if (!error) return true;
     const std::string message = words::CannotCreateFolder(*request.outputFolder, error.message());
-    report.Entry({"failed: " + message}, true,
-                 TJsonObject().Text("status", "failed").Paths("inputs", {*request.outputFolder}).Text("message", message));
+    report.Entry({{"failed: " + message}, true,
+                  TJsonObject().Text("status", "failed").Paths("inputs", {*request.outputFolder}).Text("message", message),
+                  FactsOf("failed", {*request.outputFolder}, message)});
     return false;
 }
 
@@ -44,18 +45,28 @@ std::optional<std::string> HoldFolders(const std::vector<fs::path>& folders, con
     return std::nullopt;
 }
 
+TFramesProgress ItemCounter(TBatchProgress& progress, std::uint64_t bytesPerFrame, TBatchReport& report, std::size_t item,
+                            std::int64_t frames, const TBatchSeams& seams) {
+    report.Progress(item, 0, frames);
+    return progress.Counter(bytesPerFrame, [&report, item, writing = seams.writing](std::int64_t done, std::int64_t total) {
+        report.Progress(item, done, total);
+        if (writing) writing();
+    });
+}
+
 void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchReport& report, TTally& tally) {
     switch (note.kind) {
     case TScanNote::TKind::Failed:
         ++tally.failed;
-        report.Entry({"failed: " + note.message}, true,
-                     TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message));
+        report.Entry({{"failed: " + note.message}, true,
+                      TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message),
+                      FactsOf("failed", {note.path}, note.message)});
         break;
     case TScanNote::TKind::NotFollowed:
         ++tally.notFollowed;
         if (request.verbose)
-            report.Entry({"not followed: " + messages::ShownPath(note.path)}, false,
-                         TJsonObject().Text("status", "not followed").Path("path", note.path));
+            report.Entry({{"not followed: " + messages::ShownPath(note.path)}, false,
+                          TJsonObject().Text("status", "not followed").Path("path", note.path), FactsOf("not followed", {note.path})});
         break;
     case TScanNote::TKind::StandIn: {
         // Any shard may clear a stand-in; the one whose removal succeeds names it.
@@ -63,11 +74,20 @@ void ReportNote(const TScanNote& note, const TBatchRequest& request, TBatchRepor
         if (!gone) break;
         constexpr std::string_view why = "left behind by a stopped run";
         const std::string status = request.dryRun ? "would remove" : "removed";
-        report.Entry({status + ": " + messages::ShownPath(note.path) + ": " + std::string(why)}, false,
-                     TJsonObject().Text("status", status).Path("path", note.path).Text("message", why));
+        report.Entry({{status + ": " + messages::ShownPath(note.path) + ": " + std::string(why)}, false,
+                      TJsonObject().Text("status", status).Path("path", note.path).Text("message", why),
+                      FactsOf(status, {note.path}, std::string(why))});
         break;
     }
     }
+}
+
+TItemFacts FactsOf(std::string_view status, std::vector<fs::path> paths, std::string message) {
+    TItemFacts facts;
+    facts.status = status;
+    facts.inputs = std::move(paths);
+    facts.message = std::move(message);
+    return facts;
 }
 
 std::string FormatText(const TOutputFormat& format) {
@@ -87,11 +107,11 @@ std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work) {
     }
 }
 
-int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSignals& signals, const TTally& tally,
+int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TTally& tally,
               const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
-    const bool interrupted = signals.Requested();
-    const int status = interrupted ? signals.ExitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
-    if (interrupted) report.Line().Say("interrupted");
+    const bool interrupted = stop.requested;
+    const int status = interrupted ? stop.exitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
+    if (interrupted) report.Interrupted();
     if (interrupted && !request.json) return status;
 
     std::string text = request.shard ? "shard " + ShardText(*request.shard) + ": " : "";
@@ -122,4 +142,4 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TStopSig
     return status;
 }
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch

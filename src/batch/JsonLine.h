@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace twinlace::cli {
+namespace twinlace::batch {
 
 // `text` as a JSON string, quoted, valid for every strict parser: UTF-8 as it
 // is, and each byte that is not part of UTF-8 (a POSIX name may hold one) as
@@ -37,4 +37,4 @@ private:
 // An array of objects, each as its Line().
 std::string JsonArray(const std::vector<TJsonObject>& objects);
 
-}  // namespace twinlace::cli
+}  // namespace twinlace::batch
