@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QWidget;
@@ -12,12 +13,15 @@ struct TFileDialog {
     enum class TKind {
         Open,  // the named file need not exist
         Save,  // asks before replacing a file; refuses read-only files
+        Files,   // one or more files that exist, all in fileNames
+        Folder,  // a folder that exists
     };
     TKind kind = TKind::Open;
     QString filter;            // e.g. "WAV files (*.wav)"
     QString defaultExtension;  // added to a name typed without one; empty for none
     QString fileName;          // where the dialog opens; the chosen name afterwards
     QString title;             // why it opens; empty for the system's own title
+    QStringList fileNames;     // Files: every name chosen, the first also in fileName
 };
 
 // Every modal or outward action of the window goes through this seam, so tests
@@ -32,6 +36,8 @@ public:
     virtual void ShowError(QWidget* owner, const QString& text) = 0;
     // Runs the dialog; true when the user chose a file (then in dialog.fileName).
     virtual bool Execute(QWidget* owner, TFileDialog& dialog) = 0;
+    // A modal box titled "Twinlace" that asks: true for Yes, false for No (the default).
+    virtual bool Ask(QWidget* owner, const QString& question) = 0;
     // Hands the address to the desktop's "open" action (the default browser).
     virtual void OpenUrl(const QUrl& url) = 0;
 };

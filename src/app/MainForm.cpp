@@ -190,9 +190,11 @@ void TForm1::LayOut() {
         control.setAccessibleName(name);
         control.setAccessibleDescription(description);
     }
+    setAccessibleDescription(QStringLiteral("Interleaves a left and a right mono WAV file into one stereo WAV file. "
+                                            "Ctrl+B opens the batch window, for folders, stem sets and splits"));
 
-    OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString(), QString()};
-    SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString(), QString()};
+    OpenDialog1 = {TFileDialog::TKind::Open, WavFilter, QString(), QString(), QString(), {}};
+    SaveDialog1 = {TFileDialog::TKind::Save, WavFilter, QStringLiteral("wav"), QString(), QString(), {}};
 
     // Controls without a hint of their own show the window's.
     setToolTip(WindowHint);
@@ -231,6 +233,8 @@ void TForm1::ConnectHandlers() {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Up), &TForm1::SwapFromKey);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &TForm1::SwapFromKey);
     shortcut(QKeySequence(Qt::Key_F1), &TForm1::SpeedButton1Click);
+    // Another window: nothing of this one changes, so a combine under way does not refuse it.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this, &TForm1::BatchWindowAsked);
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) {

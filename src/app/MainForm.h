@@ -76,6 +76,8 @@ public:
 signals:
     // Emitted once the window has closed, so the application can end.
     void Closed();
+    // Ctrl+B: the batch window, for folders, stem sets and splits.
+    void BatchWindowAsked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

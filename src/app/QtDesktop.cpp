@@ -72,7 +72,37 @@ void TQtDesktop::ShowError(QWidget* owner, const QString& text) {
     ShowBox(owner, QMessageBox::Critical, text);
 }
 
+bool TQtDesktop::Ask(QWidget* owner, const QString& question) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Twinlace"), question, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+namespace {
+
+// Several files or a folder: Qt's own dialog, as it is.
+bool ExecuteChoice(QWidget* owner, TFileDialog& settings) {
+    QFileDialog dialog(owner);
+    const bool folder = settings.kind == TFileDialog::TKind::Folder;
+    dialog.setFileMode(folder ? QFileDialog::Directory : QFileDialog::ExistingFiles);
+    if (folder) dialog.setOption(QFileDialog::ShowDirsOnly);
+    else dialog.setNameFilter(settings.filter);
+    if (!settings.title.isEmpty()) dialog.setWindowTitle(settings.title);
+    if (!settings.fileName.isEmpty()) dialog.setDirectory(settings.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    settings.fileNames.clear();
+    for (const QString& chosen : dialog.selectedFiles()) settings.fileNames.push_back(QDir::toNativeSeparators(chosen));
+    settings.fileName = settings.fileNames.constFirst();
+    return true;
+}
+
+}  // namespace
+
 bool TQtDesktop::Execute(QWidget* owner, TFileDialog& settings) {
+    if (settings.kind == TFileDialog::TKind::Files || settings.kind == TFileDialog::TKind::Folder)
+        return ExecuteChoice(owner, settings);
     const bool saving = settings.kind == TFileDialog::TKind::Save;
     QFileDialog dialog(owner);
     dialog.setNameFilter(settings.filter);

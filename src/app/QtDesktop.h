@@ -11,6 +11,7 @@ public:
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
     bool Execute(QWidget* owner, TFileDialog& dialog) override;
+    bool Ask(QWidget* owner, const QString& question) override;
     void OpenUrl(const QUrl& url) override;
 };
 

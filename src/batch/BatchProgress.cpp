@@ -15,12 +15,17 @@ TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame, TFramesProg
     };
 }
 
+double TBatchProgress::Share() const {
+    const std::size_t planned = itemsPlanned_;
+    const double all = planned == 0 ? 0 : static_cast<double>(frames_) / static_cast<double>(planned) * static_cast<double>(items_);
+    if (all == 0) return itemsDone_ < items_ ? 0.0 : 1.0;  // none planned yet, or nothing to write
+    return std::min(1.0, static_cast<double>(framesDone_) / all);
+}
+
 std::string TBatchProgress::Text() const {
     const std::uint64_t frames = framesDone_, bytes = bytesDone_;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const std::size_t planned = itemsPlanned_;
-    const double all = planned == 0 ? 0 : static_cast<double>(frames_) / static_cast<double>(planned) * static_cast<double>(items_);
-    const double share = all == 0 ? 1.0 : std::min(1.0, static_cast<double>(frames) / all);
+    const double share = Share();
     char text[96];
     int length = std::snprintf(text, sizeof text, "[%zu/%zu %s] %.0f%%", itemsDone_.load(), items_.load(), unit_.c_str(), 100 * share);
     if (frames > 0 && seconds > 0) {

@@ -31,6 +31,8 @@ public:
     TFramesProgress Counter(std::uint64_t bytesPerFrame, TFramesProgress written = {});
     void ItemDone() { ++itemsDone_; }
 
+    // The share of the work done so far, from 0 to 1.
+    double Share() const;
     // "[3/20 pairs] 42%, 310 MB/s, 0:12 left"
     std::string Text() const;
 

@@ -110,8 +110,12 @@ std::string SetText(const TChannelSet& set) {
 
 // A set as a table shows it, planned or not.
 TItemFacts JobFacts(const TJob& job, std::string_view status) {
-    TItemFacts facts{.item = job.item, .status = std::string(status), .inputs = job.set.files, .outputs = {job.set.output},
-                     .layout = job.set.layout.name};
+    TItemFacts facts;
+    facts.item = job.item;
+    facts.status = status;
+    facts.inputs = job.set.files;
+    facts.outputs = {job.set.output};
+    facts.layout = job.set.layout.name;
     if (job.plan) {
         facts.rate = job.plan->format.sampleRate;
         facts.sampleFormat = FormatText(job.plan->format);
@@ -207,7 +211,10 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
         for (auto& set : grouped.sets) {
             if (!OwnShare(request, set.output)) continue;
             progress.ItemFound();
-            TJob job{.item = ++items, .set = std::move(set), .folders = group.folders};
+            TJob job;
+            job.item = ++items;
+            job.set = std::move(set);
+            job.folders = group.folders;
             report.Found(JobFacts(job, {}));
             entries.emplace_back(std::move(job));
         }

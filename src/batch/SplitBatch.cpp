@@ -172,7 +172,10 @@ std::string OutputsJson(const TSplitJob& job) {
 
 // A file to split as a table shows it, planned or not.
 TItemFacts JobFacts(const TSplitJob& job, std::string_view status) {
-    TItemFacts facts{.item = job.item, .status = std::string(status), .inputs = {job.input}};
+    TItemFacts facts;
+    facts.item = job.item;
+    facts.status = status;
+    facts.inputs = {job.input};
     if (job.plan) {
         for (const auto& output : job.plan->outputs) facts.outputs.push_back(output.path);
         const TOutputFormat& format = job.plan->outputs.front().format;
@@ -252,12 +255,16 @@ int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchSt
         for (const auto& candidate : group.candidates) {
             // A file goes to the shard of its own path, which names all its outputs.
             if (!OwnShare(request, candidate.path)) continue;
+            if (!HasWavName(candidate.path) && !candidate.named) continue;
+            TSplitJob& job = jobs.emplace_back();
+            job.item = ++items;
+            job.input = candidate.path;
+            job.folders = group.folders;
             if (HasWavName(candidate.path)) {
-                jobs.push_back({.item = ++items, .input = candidate.path, .folders = group.folders});
                 progress.ItemFound();
-            } else if (candidate.named) {
-                jobs.push_back({.item = ++items, .input = candidate.path, .folders = group.folders, .outcome = TOutcome::Skipped,
-                                .message = messages::NotAWaveFile(candidate.path)});
+            } else {
+                job.outcome = TOutcome::Skipped;
+                job.message = messages::NotAWaveFile(candidate.path);
             }
         }
         RefuseCollisions(jobs, request);

@@ -33,30 +33,30 @@ void VerifyOne(const TCandidate& file, const TStopSignals& signals, TProgressLin
         if (check.verdict == TMd5Verdict::Matches) {
             ++tally.verified;
             report.Entry({{"verified: " + shown + ": " + HexDigits(check.actual)}, false,
-                         object("verified").Text("md5", HexDigits(check.actual))});
+                         object("verified").Text("md5", HexDigits(check.actual)), {}});
         } else if (check.verdict == TMd5Verdict::Differs) {
             ++tally.mismatched;
             const std::string message =
                 "the samples' MD5 is " + HexDigits(check.actual) + ", the MD5 chunk says " + HexDigits(check.stored);
             report.Entry({{"mismatch: " + shown + ": " + message}, true,
                          object("mismatch").Text("md5", HexDigits(check.actual)).Text("stored", HexDigits(check.stored))
-                             .Text("message", message)});
+                             .Text("message", message), {}});
         } else if (check.verdict == TMd5Verdict::Damaged) {
             ++tally.damaged;
-            report.Entry({{"damaged: " + check.damage}, true, object("damaged").Text("message", check.damage)});
+            report.Entry({{"damaged: " + check.damage}, true, object("damaged").Text("message", check.damage), {}});
         } else if (!file.named) {
             ++tally.unchecked;
-            report.Entry({{"no MD5 chunk: " + shown}, false, object("no MD5 chunk")});
+            report.Entry({{"no MD5 chunk: " + shown}, false, object("no MD5 chunk"), {}});
         } else {
             ++tally.failed;
             const std::string message = shown + " has no MD5 chunk";
-            report.Entry({{"failed: " + message}, true, object("failed").Text("message", message)});
+            report.Entry({{"failed: " + message}, true, object("failed").Text("message", message), {}});
         }
     } catch (const TCancelled&) {
         throw;
     } catch (const std::exception& failure) {
         ++tally.failed;
-        report.Entry({{"failed: " + std::string(failure.what())}, true, object("failed").Text("message", failure.what())});
+        report.Entry({{"failed: " + std::string(failure.what())}, true, object("failed").Text("message", failure.what()), {}});
     }
 }
 
@@ -83,7 +83,7 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
                     if (note.kind != TScanNote::TKind::Failed) continue;
                     ++tally.failed;
                     report.Entry({{"failed: " + note.message}, true,
-                                 TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message)});
+                                 TJsonObject().Text("status", "failed").Paths("inputs", {note.path}).Text("message", note.message), {}});
                 }
                 notes.clear();
                 for (const auto& file : group->candidates)

@@ -55,7 +55,7 @@ TEST_F(OpenDialogTest, TypedPathAndReturnAreTaken) {
     WriteBytes(dir / "start" / "near.wav", MonoPcm("L0"));
     for (const QString& typed : {Name("elsewhere deep/takes/song.L.wav"), Name("start/not yet.wav"),
                                  Name("elsewhere deep/takes/song.L.wav")}) {
-        TFileDialog open{TFileDialog::TKind::Open, QStringLiteral("WAV files (*.wav)"), QString(), Name("start/near.wav"), QString()};
+        TFileDialog open{TFileDialog::TKind::Open, QStringLiteral("WAV files (*.wav)"), QString(), Name("start/near.wav"), QString(), {}};
         TypeIntoNextDialog(typed);
         EXPECT_TRUE(desktop.Execute(nullptr, open)) << typed.toStdString();
         EXPECT_EQ(open.fileName.toStdString(), typed.toStdString());

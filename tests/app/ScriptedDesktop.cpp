@@ -21,8 +21,20 @@ bool TScriptedDesktop::Execute(QWidget*, TFileDialog& dialog) {
     const auto answer = answers_.front();
     answers_.pop_front();
     if (!answer) return false;
-    dialog.fileName = *answer;
+    dialog.fileNames = answer->split(QLatin1Char('\n'));
+    dialog.fileName = dialog.fileNames.constFirst();
     return true;
+}
+
+bool TScriptedDesktop::Ask(QWidget*, const QString& question) {
+    questions.push_back(question);
+    if (replies_.empty()) {
+        ADD_FAILURE() << "a question was asked that the test did not expect: " << question.toStdString();
+        return false;
+    }
+    const bool yes = replies_.front();
+    replies_.pop_front();
+    return yes;
 }
 
 void TScriptedDesktop::OpenUrl(const QUrl& url) {

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "BatchRun.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <map>
+#include <vector>
+
+namespace twinlace {
+
+// The batch window's table: a row per pair, stem set or file to split, and
+// per file or folder that needs a word of its own (unpaired, unreadable).
+// Rows are known by their first input, so the work finds the rows its plan made.
+class TBatchTable : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum TColumn { Folder, Inputs, Output, Layout, Format, Status, Details, ColumnCount };
+    // "yes" for a row that needs the user's attention (refused, failed, unpaired, stopped).
+    static constexpr int AttentionRole = Qt::UserRole + 1;
+
+    struct TRow {
+        batch::TItemFacts facts;
+        QString status;     // "planned", "waiting", "combining 42 %", "combined", "refused", ...
+        bool attention = false;
+    };
+
+    explicit TBatchTable(QObject* parent = nullptr);
+
+    // Forgets every row.
+    void Clear();
+    // A new run begins over these rows: a plan (its items "planned") or the
+    // work ("waiting" until their turn).
+    void BeginRun(bool planning, bool split);
+    // What the run told since the last time.
+    void Apply(const TBatchNews& news);
+    // The run ended: rows it never reached are "stopped" when it was stopped,
+    // and every row still working is.
+    void EndRun(bool stopped);
+
+    const std::vector<TRow>& Rows() const { return rows_; }
+    // The outputs of the rows planned that exist on disk now.
+    int ExistingOutputs() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    // The row known by `facts`' first input, added when there is none yet.
+    std::size_t RowOf(const batch::TItemFacts& facts);
+    void Changed(std::size_t row);
+
+    std::vector<TRow> rows_;
+    std::map<QString, std::size_t> byKey_;     // by first input
+    std::map<std::size_t, std::size_t> byItem_;  // this run's items
+    bool planning_ = true;
+    bool split_ = false;
+    std::size_t firstChanged_ = 0, lastChanged_ = 0;  // rows to repaint after Apply
+    bool anyChanged_ = false;
+};
+
+// The rows a view shows: all, or those that need attention; sorted by any column.
+class TBatchRowFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit TBatchRowFilter(QObject* parent = nullptr);
+    void ShowOnlyAttention(bool only);
+};
+
+}  // namespace twinlace
