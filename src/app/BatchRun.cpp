@@ -43,14 +43,14 @@ private:
 // A window's stop is the user's, as Ctrl+C at a terminal: the report's exit status says so.
 constexpr int StoppedStatus = 130;
 
-TBatchRun::TBatchRun(batch::TSplitRequest request, bool split) {
+TBatchRun::TBatchRun(batch::TSplitRequest request, bool split, batch::TBatchSeams seams) {
     request.json = true;  // every entry's summary is wanted, stopped or not
-    thread_ = std::thread([this, request = std::move(request), split] {
+    thread_ = std::thread([this, request = std::move(request), split, seams = std::move(seams)] {
         TReport report(*this);
         const batch::TBatchStop stop{stop_, [] { return StoppedStatus; }};
         try {
-            if (split) batch::RunSplits(request, report, stop);
-            else batch::RunBatch(request, report, stop);
+            if (split) batch::RunSplits(request, report, stop, seams);
+            else batch::RunBatch(request, report, stop, seams);
         } catch (const std::exception& failure) {
             // Nothing the batch itself reports: a failure of the machine (memory, threads).
             std::lock_guard lock(mutex_);

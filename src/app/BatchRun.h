@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchFrame.h"
 #include "BatchRequest.h"
 #include "BatchReport.h"
 
@@ -34,10 +35,11 @@ struct TBatchNews {
 
 // One batch (a plan, a dry run, or the work itself) on a thread of its own,
 // through the same scan, plan and run as the command line. Stop() ends it at
-// its next block; the destructor stops it and waits.
+// its next block; the destructor stops it and waits. `seams` let tests act at
+// given moments.
 class TBatchRun {
 public:
-    TBatchRun(batch::TSplitRequest request, bool split);
+    TBatchRun(batch::TSplitRequest request, bool split, batch::TBatchSeams seams = {});
     TBatchRun(const TBatchRun&) = delete;
     TBatchRun& operator=(const TBatchRun&) = delete;
     ~TBatchRun();

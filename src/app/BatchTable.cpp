@@ -53,6 +53,10 @@ void TBatchTable::BeginRun(bool planning, bool split) {
     planning_ = planning;
     split_ = split;
     byItem_.clear();
+    if (planning || rows_.empty()) return;
+    for (auto& row : rows_)
+        if (row.status == QLatin1String("planned")) row.status = QStringLiteral("waiting");
+    emit dataChanged(index(0, Status), index(static_cast<int>(rows_.size()) - 1, Status));
 }
 
 std::size_t TBatchTable::RowOf(const batch::TItemFacts& facts) {
@@ -109,12 +113,14 @@ void TBatchTable::Apply(const TBatchNews& news) {
 
 void TBatchTable::EndRun(bool stopped) {
     anyChanged_ = false;
-    for (const auto& [item, row] : byItem_) {
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
         TRow& shown = rows_[row];
         const bool working = shown.status.endsWith(QLatin1String(" %"));
-        if (!working && !(stopped && shown.status == QLatin1String("waiting"))) continue;
-        shown.status = QStringLiteral("stopped");
-        shown.facts.message = working ? "stopped while writing: nothing of it was kept" : "not started";
+        if (!working && shown.status != QLatin1String("waiting")) continue;
+        shown.status = QLatin1String(stopped ? "stopped" : "not run");
+        shown.facts.message = working ? "stopped while writing: nothing of it was kept"
+                              : stopped ? "not started"
+                                        : "no longer found when the run came to it";
         shown.attention = true;
         Changed(row);
     }

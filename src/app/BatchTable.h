@@ -34,12 +34,12 @@ public:
     // Forgets every row.
     void Clear();
     // A new run begins over these rows: a plan (its items "planned") or the
-    // work ("waiting" until their turn).
+    // work (the rows planned "waiting" until their turn).
     void BeginRun(bool planning, bool split);
     // What the run told since the last time.
     void Apply(const TBatchNews& news);
-    // The run ended: rows it never reached are "stopped" when it was stopped,
-    // and every row still working is.
+    // The run ended: rows still waiting or working are "stopped" when it was
+    // stopped, "not run" when it did not find them again.
     void EndRun(bool stopped);
 
     const std::vector<TRow>& Rows() const { return rows_; }

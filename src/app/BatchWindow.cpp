@@ -74,6 +74,8 @@ void TBatchWindow::LayOut() {
     TableView.setAlternatingRowColors(true);
     TableView.setContextMenuPolicy(Qt::CustomContextMenu);
     TableView.setWordWrap(false);
+    TableView.setTabKeyNavigation(false);  // Tab leaves the table for the next control; arrows move in it
+    TableView.verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     TableView.verticalHeader()->setVisible(false);
     TableView.horizontalHeader()->setStretchLastSection(true);
     TableView.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -241,7 +243,7 @@ void TBatchWindow::Begin(bool planning) {
     }
     Table.BeginRun(planning, Splitting());
     StatusLabel.setText(QLatin1String(planning ? "planning..." : "starting..."));
-    run_ = std::make_unique<TBatchRun>(Request(planning), Splitting());
+    run_ = std::make_unique<TBatchRun>(Request(planning), Splitting(), seams_);
     newsTimer_.start(NewsMilliseconds);
     EnableCommands();
 }

@@ -36,6 +36,8 @@ public:
     void AddPaths(const QStringList& paths);
     // Whether the work is running (not the plan).
     bool IsWorking() const { return run_ && working_; }
+    // Where tests act at given moments of every run from now on.
+    void SetSeams(batch::TBatchSeams seams) { seams_ = std::move(seams); }
     // The report of the last work or plan, as JSON Lines.
     QStringList ReportLines() const { return reportLines_; }
 
@@ -66,6 +68,8 @@ public:
     void StartClick();
     void StopClick();
     void SaveReportClick();
+    // Opens the folder of the row at the view's `index` (its menu's "Open folder").
+    void OpenFolderOf(const QModelIndex& index);
 
 signals:
     // Emitted once the window has closed.
@@ -89,13 +93,13 @@ private:
     bool Splitting() const;
     // The choices as the core's request.
     batch::TSplitRequest Request(bool planning) const;
-    void OpenFolderOf(const QModelIndex& index);
     void RememberSettings();
 
     TDesktop& desktop_;
     QStringList paths_;
     QString outputFolder_;
     QString lastFolder_;
+    batch::TBatchSeams seams_;
     std::unique_ptr<TBatchRun> run_;
     bool working_ = false;     // the run is the work, not a plan
     bool closeRequested_ = false;
