@@ -19,8 +19,8 @@ public:
         run_.news_.frames[item] = {framesDone, frames};
     }
     void Waiting(const batch::TBatchProgress& progress) override {
-        std::string text = progress.Text();
         const double share = progress.Share();
+        std::string text = progress.Text(share);
         std::lock_guard lock(run_.mutex_);
         run_.news_.progress = std::move(text);
         run_.news_.share = share;

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QShortcut>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -25,6 +26,18 @@ namespace {
 
 constexpr int ProgressSteps = 1000;
 constexpr int NewsMilliseconds = 100;  // how often the table takes what the batch told
+
+// A long folder keeps its last names in sight.
+class TMiddleElidingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideMiddle;
+    }
+};
 
 QSettings Settings() {
     return QSettings(QStringLiteral("Twinlace"), QStringLiteral("Twinlace"));
@@ -74,6 +87,7 @@ void TBatchWindow::LayOut() {
     TableView.setAlternatingRowColors(true);
     TableView.setContextMenuPolicy(Qt::CustomContextMenu);
     TableView.setWordWrap(false);
+    TableView.setItemDelegateForColumn(TBatchTable::Folder, new TMiddleElidingDelegate(&TableView));
     TableView.setTabKeyNavigation(false);  // Tab leaves the table for the next control; arrows move in it
     TableView.verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     TableView.verticalHeader()->setVisible(false);

@@ -22,10 +22,9 @@ double TBatchProgress::Share() const {
     return std::min(1.0, static_cast<double>(framesDone_) / all);
 }
 
-std::string TBatchProgress::Text() const {
+std::string TBatchProgress::Text(double share) const {
     const std::uint64_t frames = framesDone_, bytes = bytesDone_;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double share = Share();
     char text[96];
     int length = std::snprintf(text, sizeof text, "[%zu/%zu %s] %.0f%%", itemsDone_.load(), items_.load(), unit_.c_str(), 100 * share);
     if (frames > 0 && seconds > 0) {

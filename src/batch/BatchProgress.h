@@ -33,8 +33,8 @@ public:
 
     // The share of the work done so far, from 0 to 1.
     double Share() const;
-    // "[3/20 pairs] 42%, 310 MB/s, 0:12 left"
-    std::string Text() const;
+    // "[3/20 pairs] 42%, 310 MB/s, 0:12 left", at the share `Share()` gave.
+    std::string Text(double share) const;
 
 private:
     const std::string unit_;

@@ -17,7 +17,7 @@ public:
     // In text its lines (control characters escaped; under -q only those kept
     // when quiet), in JSON its object.
     void Entry(const batch::TReportEntry& entry) override;
-    void Waiting(const batch::TBatchProgress& progress) override { line_.Show(progress.Text()); }
+    void Waiting(const batch::TBatchProgress& progress) override { line_.Show(progress.Text(progress.Share())); }
     void Interrupted() override { line_.Say("interrupted"); }
     // The summary line (none under -q), or its object.
     void Summary(const std::string& text, const batch::TJsonObject& object) override;
