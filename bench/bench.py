@@ -87,9 +87,59 @@ def write_pair_tree(root, pairs, left, right):
                 file.write(data)
 
 
+def window_row(driver, cli, pairs, runs):
+    """The batch window (driven by `driver`: the folder added and planned, then
+    Start) against the command line over the same tree of one-second pairs, a
+    worker per core each, in alternating rounds. The window's work is timed
+    from Start to the end of the run, as the driver says; its peak memory is
+    also given over an empty folder, for what the window costs by itself."""
+    jobs = os.cpu_count()
+    environment = {**os.environ, "QT_QPA_PLATFORM": "offscreen"}
+
+    def drive(folder, peak_file):
+        output = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak_file, driver, folder], env=environment,
+                                check=True, capture_output=True, text=True).stdout
+        seconds = dict((line.split()[0], float(line.split()[1])) for line in output.splitlines())
+        with open(peak_file) as file:
+            return seconds["plan"], seconds["work"], int(file.read().split()[-1])
+
+    with tempfile.TemporaryDirectory(prefix="twinlace-bench-window.") as work:
+        tree, empty, peak = f"{work}/small", f"{work}/empty", f"{work}/peak"
+        write_pair_tree(tree, pairs, mono_wave(os.urandom(16000)), mono_wave(os.urandom(16000)))
+        os.makedirs(empty)
+        clean = f"find {tree} -name '*.stereo.wav' -delete"
+        line, window = [], []
+        for round_ in range(runs + 1):
+            for side in ((0, 1) if round_ % 2 == 0 else (1, 0)):
+                if side == 0:
+                    result = run_once(f"{cli} -q -r --batch -j{jobs} {tree}", clean, peak)
+                else:
+                    subprocess.run(clean, shell=True, check=True)
+                    result = drive(tree, peak)
+                if round_ > 0:  # the first round warms the cache
+                    (line if side == 0 else window).append(result)
+        baseline = drive(empty, peak)[2]
+    cli_wall = statistics.median(r[0] for r in line)
+    plan = statistics.median(r[0] for r in window)
+    work_wall = statistics.median(r[1] for r in window)
+    cli_peak, window_peak = max(r[2] for r in line), max(r[2] for r in window)
+    print(f"{pairs} one-second pairs, -j{jobs}, {runs} alternating rounds; load at end {load()}")
+    print(f"  command line: wall {cli_wall:.3f} s ({min(r[0] for r in line):.3f}-{max(r[0] for r in line):.3f}), "
+          f"peak {cli_peak} KiB")
+    print(f"  window: plan {plan:.3f} s, work (Start to end) {work_wall:.3f} s "
+          f"({min(r[1] for r in window):.3f}-{max(r[1] for r in window):.3f}), peak {window_peak} KiB "
+          f"({baseline} KiB over an empty folder)")
+    print(f"  window work / command line: {work_wall / cli_wall:.2f}; memory the tree adds: window "
+          f"{window_peak - baseline} KiB, command line's whole peak {cli_peak} KiB")
+
+
 def main():
     if sys.argv[1:2] == ["--archive-tree"]:  # one-frame pairs for the archive's memory
         write_pair_tree(sys.argv[2], int(sys.argv[3]), mono_wave(b"\x01\x00"), mono_wave(b"\x02\x00"))
+        return
+    if sys.argv[1:2] == ["--window-row"]:  # DRIVER CLI PAIRS RUNS
+        print(f"load (1, 5, 15 min) at start {load()}")
+        window_row(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
         return
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)

@@ -43,9 +43,9 @@ private:
 // A window's stop is the user's, as Ctrl+C at a terminal: the report's exit status says so.
 constexpr int StoppedStatus = 130;
 
-TBatchRun::TBatchRun(batch::TSplitRequest request, bool split, batch::TBatchSeams seams) {
+TBatchRun::TBatchRun(batch::TSplitRequest request, bool split, std::function<void()> ended, batch::TBatchSeams seams) {
     request.json = true;  // every entry's summary is wanted, stopped or not
-    thread_ = std::thread([this, request = std::move(request), split, seams = std::move(seams)] {
+    thread_ = std::thread([this, request = std::move(request), split, ended = std::move(ended), seams = std::move(seams)] {
         TReport report(*this);
         const batch::TBatchStop stop{stop_, [] { return StoppedStatus; }};
         try {
@@ -56,8 +56,11 @@ TBatchRun::TBatchRun(batch::TSplitRequest request, bool split, batch::TBatchSeam
             std::lock_guard lock(mutex_);
             news_.summary = failure.what();
         }
-        std::lock_guard lock(mutex_);
-        news_.ended = true;
+        {
+            std::lock_guard lock(mutex_);
+            news_.ended = true;
+        }
+        if (ended) ended();
     });
 }
 

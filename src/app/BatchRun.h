@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,11 +36,12 @@ struct TBatchNews {
 
 // One batch (a plan, a dry run, or the work itself) on a thread of its own,
 // through the same scan, plan and run as the command line. Stop() ends it at
-// its next block; the destructor stops it and waits. `seams` let tests act at
-// given moments.
+// its next block; the destructor stops it and waits. `ended` is called on the
+// run's thread as it ends, so a window need not wait for its next look.
+// `seams` let tests act at given moments.
 class TBatchRun {
 public:
-    TBatchRun(batch::TSplitRequest request, bool split, batch::TBatchSeams seams = {});
+    TBatchRun(batch::TSplitRequest request, bool split, std::function<void()> ended, batch::TBatchSeams seams = {});
     TBatchRun(const TBatchRun&) = delete;
     TBatchRun& operator=(const TBatchRun&) = delete;
     ~TBatchRun();

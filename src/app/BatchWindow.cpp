@@ -257,7 +257,9 @@ void TBatchWindow::Begin(bool planning) {
     }
     Table.BeginRun(planning, Splitting());
     StatusLabel.setText(QLatin1String(planning ? "planning..." : "starting..."));
-    run_ = std::make_unique<TBatchRun>(Request(planning), Splitting(), seams_);
+    // The end is taken at once; a window gone meanwhile drops the call.
+    const auto ended = [this] { QMetaObject::invokeMethod(this, &TBatchWindow::TakeNews, Qt::QueuedConnection); };
+    run_ = std::make_unique<TBatchRun>(Request(planning), Splitting(), ended, seams_);
     newsTimer_.start(NewsMilliseconds);
     EnableCommands();
 }
