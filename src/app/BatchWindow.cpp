@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
@@ -175,7 +176,9 @@ void TBatchWindow::LayOut() {
     }
 
     QSettings settings = Settings();
-    if (!restoreGeometry(settings.value(QStringLiteral("batch/geometry")).toByteArray())) resize(960, 600);
+    // At a large scale on a small screen the first size is the screen's.
+    if (!restoreGeometry(settings.value(QStringLiteral("batch/geometry")).toByteArray()))
+        resize(QSize(960, 600).boundedTo(screen()->availableGeometry().size()));
     lastFolder_ = settings.value(QStringLiteral("batch/lastFolder")).toString();
     outputFolder_ = settings.value(QStringLiteral("batch/outputFolder")).toString();
     if (!outputFolder_.isEmpty()) OutputFolderLabel.setText(outputFolder_);
