@@ -59,19 +59,30 @@ void TBatchTable::BeginRun(bool planning, bool split) {
     emit dataChanged(index(0, Status), index(static_cast<int>(rows_.size()) - 1, Status));
 }
 
+QString TBatchTable::KeyOf(const batch::TItemFacts& facts) {
+    return facts.inputs.empty() ? QString() : TextFromPath(facts.inputs.front());
+}
+
 std::size_t TBatchTable::RowOf(const batch::TItemFacts& facts) {
     if (facts.item != 0) {
         if (const auto known = byItem_.find(facts.item); known != byItem_.end()) return known->second;
     }
-    const QString key = facts.inputs.empty() ? QString() : TextFromPath(facts.inputs.front());
-    auto [where, added] = byKey_.try_emplace(key, rows_.size());
-    if (added) {
-        beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size()));
-        rows_.push_back({facts, {}, false});
-        endInsertRows();
+    const std::size_t row = byKey_.at(KeyOf(facts));
+    if (facts.item != 0) byItem_[facts.item] = row;
+    return row;
+}
+
+void TBatchTable::AddRowsFor(const TBatchNews& news) {
+    std::vector<const batch::TItemFacts*> added;
+    for (const auto& told : news.items) {
+        if (told.facts.item != 0 && byItem_.count(told.facts.item) != 0) continue;
+        if (byKey_.try_emplace(KeyOf(told.facts), rows_.size() + added.size()).second) added.push_back(&told.facts);
     }
-    if (facts.item != 0) byItem_[facts.item] = where->second;
-    return where->second;
+    if (added.empty()) return;
+    // One insertion for all: a view and its sorting filter take thousands of rows in one go.
+    beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + added.size()) - 1);
+    for (const auto* facts : added) rows_.push_back({*facts, {}, false});
+    endInsertRows();
 }
 
 void TBatchTable::Changed(std::size_t row) {
@@ -81,6 +92,7 @@ void TBatchTable::Changed(std::size_t row) {
 }
 
 void TBatchTable::Apply(const TBatchNews& news) {
+    AddRowsFor(news);
     anyChanged_ = false;
     for (const auto& [reported, facts] : news.items) {
         const std::size_t row = RowOf(facts);

@@ -52,7 +52,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    // The row known by `facts`' first input, added when there is none yet.
+    static QString KeyOf(const batch::TItemFacts& facts);
+    // Adds a row for each item or entry of `news` that has none yet.
+    void AddRowsFor(const TBatchNews& news);
+    // The row of `facts`: this run's item, or the row of its first input.
     std::size_t RowOf(const batch::TItemFacts& facts);
     void Changed(std::size_t row);
 
