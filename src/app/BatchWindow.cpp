@@ -94,8 +94,8 @@ void TBatchWindow::LayOut() {
     TableView.verticalHeader()->setVisible(false);
     TableView.horizontalHeader()->setStretchLastSection(true);
     TableView.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    for (const auto& [column, width] : {std::pair{TBatchTable::Folder, 160}, {TBatchTable::Inputs, 200}, {TBatchTable::Output, 150},
-                                        {TBatchTable::Layout, 60}, {TBatchTable::Format, 150}, {TBatchTable::Status, 110}})
+    for (const auto& [column, width] : {std::pair{TBatchTable::Folder, 150}, {TBatchTable::Inputs, 190}, {TBatchTable::Output, 150},
+                                        {TBatchTable::Layout, 60}, {TBatchTable::Format, 190}, {TBatchTable::Status, 110}})
         TableView.setColumnWidth(column, width);
 
     auto* modeLabel = new QLabel(QStringLiteral("&Mode:"), this);
