@@ -26,6 +26,7 @@ namespace twinlace {
 namespace {
 
 constexpr int ProgressSteps = 1000;
+const QString EmptyText = QStringLiteral("Drop folders or files here, or add them.");
 constexpr int NewsMilliseconds = 100;  // how often the table takes what the batch told
 
 // A long folder keeps its last names in sight.
@@ -75,7 +76,7 @@ void TBatchWindow::LayOut() {
     OutputFolderLabel.setTextInteractionFlags(Qt::TextSelectableByMouse);
     ProgressBar.setRange(0, ProgressSteps);
     ProgressBar.setValue(0);
-    StatusLabel.setText(QStringLiteral("Drop folders or files here, or add them."));
+    StatusLabel.setText(EmptyText);
     StatusLabel.setTextInteractionFlags(Qt::TextSelectableByMouse);
     StartButton.setDefault(true);
 
@@ -103,6 +104,7 @@ void TBatchWindow::LayOut() {
     auto* sources = new QHBoxLayout;
     sources->addWidget(&AddFolderButton);
     sources->addWidget(&AddFilesButton);
+    sources->addWidget(&ClearButton);
     sources->addWidget(&RecursiveBox);
     sources->addStretch();
     sources->addWidget(modeLabel);
@@ -149,6 +151,7 @@ void TBatchWindow::LayOut() {
     } described[] = {
         {AddFolderButton, QStringLiteral("Add folder"), QStringLiteral("Add a folder of WAV files to the batch (Ctrl+O)")},
         {AddFilesButton, QStringLiteral("Add files"), QStringLiteral("Add WAV files to the batch (Ctrl+Shift+O)")},
+        {ClearButton, QStringLiteral("Clear"), QStringLiteral("Take every folder and file out of the batch")},
         {RecursiveBox, QStringLiteral("Include sub-folders"), QStringLiteral("Look for files in the folders' sub-folders too")},
         {ModeBox, QStringLiteral("Mode"), QStringLiteral("Combine pairs and stem sets into one file each, or split interleaved files")},
         {BesideInputsButton, QStringLiteral("Outputs beside the inputs"), QStringLiteral("Write each output in its inputs' folder")},
@@ -187,6 +190,7 @@ void TBatchWindow::LayOut() {
 void TBatchWindow::ConnectHandlers() {
     connect(&AddFolderButton, &QPushButton::clicked, this, &TBatchWindow::AddFolderClick);
     connect(&AddFilesButton, &QPushButton::clicked, this, &TBatchWindow::AddFilesClick);
+    connect(&ClearButton, &QPushButton::clicked, this, &TBatchWindow::ClearClick);
     connect(&ChooseFolderButton, &QPushButton::clicked, this, &TBatchWindow::ChooseFolderClick);
     connect(&StartButton, &QPushButton::clicked, this, &TBatchWindow::StartClick);
     connect(&StopButton, &QPushButton::clicked, this, &TBatchWindow::StopClick);
@@ -297,7 +301,7 @@ void TBatchWindow::TakeNews() {
 
 void TBatchWindow::EnableCommands() {
     const bool working = IsWorking();
-    for (QWidget* control : std::initializer_list<QWidget*>{&AddFolderButton, &AddFilesButton, &RecursiveBox, &ModeBox,
+    for (QWidget* control : std::initializer_list<QWidget*>{&AddFolderButton, &AddFilesButton, &ClearButton, &RecursiveBox, &ModeBox,
                                                             &BesideInputsButton, &IntoFolderButton, &ChooseFolderButton,
                                                             &Md5Box, &MetadataBox, &ReplaceBox})
         control->setEnabled(!working);
@@ -317,6 +321,13 @@ void TBatchWindow::AddFilesClick() {
     TFileDialog dialog{TFileDialog::TKind::Files, QStringLiteral("WAV files (*.wav *.WAV);;All files (*)"), {}, lastFolder_,
                        QStringLiteral("Add files"), {}};
     if (desktop_.Execute(this, dialog)) AddPaths(dialog.fileNames);
+}
+
+void TBatchWindow::ClearClick() {
+    if (IsWorking()) return;
+    paths_.clear();
+    Begin(true);
+    StatusLabel.setText(EmptyText);
 }
 
 void TBatchWindow::ChooseFolderClick() {

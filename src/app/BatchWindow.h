@@ -43,6 +43,7 @@ public:
 
     QPushButton AddFolderButton{QStringLiteral("Add folder...")};
     QPushButton AddFilesButton{QStringLiteral("Add files...")};
+    QPushButton ClearButton{QStringLiteral("Clear")};
     QCheckBox RecursiveBox{QStringLiteral("Include sub-folders")};
     QComboBox ModeBox;
     QRadioButton BesideInputsButton{QStringLiteral("Beside the inputs")};
@@ -64,6 +65,7 @@ public:
 
     void AddFolderClick();
     void AddFilesClick();
+    void ClearClick();
     void ChooseFolderClick();
     void StartClick();
     void StopClick();

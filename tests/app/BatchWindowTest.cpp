@@ -311,6 +311,13 @@ TEST_F(BatchWindowTest, KeysAndScreenReadersReachEverything) {
     for (const char* name : {"Add files", "Include sub-folders", "Mode", "Store MD5", "Replace existing outputs", "Batch items", "Start"})
         EXPECT_TRUE(reached.contains(name)) << name;
 
+    // Clear takes everything out.
+    window.ClearClick();
+    EXPECT_EQ(window.Table.rowCount(), 0);
+    EXPECT_FALSE(window.StartButton.isEnabled());
+    window.AddPaths({Text(dir / "day")});
+    ASSERT_TRUE(ended.wait(60000));
+
     // A row's folder opens from its menu.
     window.TableView.setCurrentIndex(window.Filter.index(0, 0));
     window.OpenFolderOf(window.TableView.currentIndex());
