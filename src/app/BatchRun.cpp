@@ -3,6 +3,8 @@
 #include "CombineBatch.h"
 #include "SplitBatch.h"
 
+#include <utility>
+
 namespace twinlace {
 
 // Gathers what the batch tells, under the run's lock, for the window to take.
@@ -71,11 +73,7 @@ TBatchRun::~TBatchRun() {
 
 TBatchNews TBatchRun::Take() {
     std::lock_guard lock(mutex_);
-    TBatchNews taken = std::move(news_);
-    news_ = {};
-    news_.ended = taken.ended;
-    news_.share = taken.share;
-    return taken;
+    return std::exchange(news_, {});
 }
 
 std::vector<std::string> TBatchRun::JsonLines() const {

@@ -24,11 +24,9 @@ QString FormatOf(const batch::TItemFacts& facts) {
     return QStringLiteral("%1 Hz, %2, %3 ch").arg(facts.rate).arg(QString::fromStdString(facts.sampleFormat)).arg(facts.channels);
 }
 
-// The table's word for a status of the report, and whether it needs attention.
-std::pair<QString, bool> StatusOf(const std::string& reported) {
-    if (reported == "would combine" || reported == "would split") return {QStringLiteral("planned"), false};
-    const bool attention = reported == "refused" || reported == "failed" || reported == "unpaired";
-    return {QString::fromStdString(reported), attention};
+// Widens `changed` to hold `row`.
+void Include(std::optional<std::pair<std::size_t, std::size_t>>& changed, std::size_t row) {
+    changed = changed ? std::pair{std::min(changed->first, row), std::max(changed->second, row)} : std::pair{row, row};
 }
 
 QString Lines(const std::vector<std::filesystem::path>& paths) {
@@ -55,8 +53,8 @@ void TBatchTable::BeginRun(bool planning, bool split) {
     byItem_.clear();
     if (planning || rows_.empty()) return;
     for (auto& row : rows_)
-        if (row.status == QLatin1String("planned")) row.status = QStringLiteral("waiting");
-    emit dataChanged(index(0, Status), index(static_cast<int>(rows_.size()) - 1, Status));
+        if (row.phase == TPhase::Planned) row.phase = TPhase::Waiting;
+    Repaint(std::pair{std::size_t{0}, rows_.size() - 1});
 }
 
 QString TBatchTable::KeyOf(const batch::TItemFacts& facts) {
@@ -81,69 +79,83 @@ void TBatchTable::AddRowsFor(const TBatchNews& news) {
     if (added.empty()) return;
     // One insertion for all: a view and its sorting filter take thousands of rows in one go.
     beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + added.size()) - 1);
-    for (const auto* facts : added) rows_.push_back({*facts, {}, false});
+    for (const auto* facts : added) rows_.push_back({*facts, TPhase::Ended, 0});
     endInsertRows();
 }
 
-void TBatchTable::Changed(std::size_t row) {
-    firstChanged_ = anyChanged_ ? std::min(firstChanged_, row) : row;
-    lastChanged_ = anyChanged_ ? std::max(lastChanged_, row) : row;
-    anyChanged_ = true;
+void TBatchTable::Repaint(std::optional<std::pair<std::size_t, std::size_t>> changed) {
+    if (changed)
+        emit dataChanged(index(static_cast<int>(changed->first), 0), index(static_cast<int>(changed->second), ColumnCount - 1));
 }
 
 void TBatchTable::Apply(const TBatchNews& news) {
     AddRowsFor(news);
-    anyChanged_ = false;
+    std::optional<std::pair<std::size_t, std::size_t>> changed;
     for (const auto& [reported, facts] : news.items) {
         const std::size_t row = RowOf(facts);
         TRow& shown = rows_[row];
-        const batch::TItemFacts before = shown.facts;
-        shown.facts = facts;
-        if (facts.rate == 0 && before.rate != 0) {  // not planned this time: what the plan found stays
-            shown.facts.rate = before.rate;
-            shown.facts.sampleFormat = before.sampleFormat;
-            shown.facts.channels = before.channels;
+        // What the plan found stays where this time tells less (an item failed before planning).
+        batch::TItemFacts told = facts;
+        if (told.rate == 0) {
+            told.rate = shown.facts.rate;
+            told.sampleFormat = std::move(shown.facts.sampleFormat);
+            told.channels = shown.facts.channels;
         }
-        if (shown.facts.outputs.empty()) shown.facts.outputs = before.outputs;
-        if (reported) std::tie(shown.status, shown.attention) = StatusOf(facts.status);
-        else std::tie(shown.status, shown.attention) = std::pair{QString::fromLatin1(planning_ ? "planned" : "waiting"), false};
-        Changed(row);
+        if (told.outputs.empty()) told.outputs = std::move(shown.facts.outputs);
+        shown.facts = std::move(told);
+        const bool planned = facts.status == "would combine" || facts.status == "would split";
+        shown.phase = !reported ? (planning_ ? TPhase::Planned : TPhase::Waiting) : planned ? TPhase::Planned : TPhase::Ended;
+        Include(changed, row);
     }
     for (const auto& [item, frames] : news.frames) {
         const auto known = byItem_.find(item);
         if (known == byItem_.end()) continue;
         TRow& shown = rows_[known->second];
-        if (shown.status != QLatin1String("waiting") && !shown.status.endsWith(QLatin1String(" %"))) continue;  // ended meanwhile
+        if (shown.phase != TPhase::Waiting && shown.phase != TPhase::Working) continue;  // ended meanwhile
         const auto [done, all] = frames;
-        const int percent = all > 0 ? static_cast<int>(100 * done / all) : 100;
-        shown.status = QStringLiteral("%1 %2 %").arg(QLatin1String(split_ ? "splitting" : "combining")).arg(percent);
-        Changed(known->second);
+        shown.phase = TPhase::Working;
+        shown.percent = all > 0 ? static_cast<int>(100 * done / all) : 100;
+        Include(changed, known->second);
     }
-    if (anyChanged_)
-        emit dataChanged(index(static_cast<int>(firstChanged_), 0), index(static_cast<int>(lastChanged_), ColumnCount - 1));
+    Repaint(changed);
 }
 
 void TBatchTable::EndRun(bool stopped) {
-    anyChanged_ = false;
+    std::optional<std::pair<std::size_t, std::size_t>> changed;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         TRow& shown = rows_[row];
-        const bool working = shown.status.endsWith(QLatin1String(" %"));
-        if (!working && shown.status != QLatin1String("waiting")) continue;
-        shown.status = QLatin1String(stopped ? "stopped" : "not run");
-        shown.facts.message = working ? "stopped while writing: nothing of it was kept"
-                              : stopped ? "not started"
-                                        : "no longer found when the run came to it";
-        shown.attention = true;
-        Changed(row);
+        if (shown.phase != TPhase::Waiting && shown.phase != TPhase::Working) continue;
+        shown.facts.message = shown.phase == TPhase::Working ? "stopped while writing: nothing of it was kept"
+                              : stopped                      ? "not started"
+                                                             : "no longer found when the run came to it";
+        shown.facts.status = stopped ? "stopped" : "not run";
+        shown.phase = TPhase::Stopped;
+        Include(changed, row);
     }
-    if (anyChanged_)
-        emit dataChanged(index(static_cast<int>(firstChanged_), 0), index(static_cast<int>(lastChanged_), ColumnCount - 1));
+    Repaint(changed);
+}
+
+QString TBatchTable::StatusText(const TRow& row) const {
+    switch (row.phase) {
+    case TPhase::Planned: return QStringLiteral("planned");
+    case TPhase::Waiting: return QStringLiteral("waiting");
+    case TPhase::Working: return QStringLiteral("%1 %2 %").arg(QLatin1String(split_ ? "splitting" : "combining")).arg(row.percent);
+    case TPhase::Ended:
+    case TPhase::Stopped: return QString::fromStdString(row.facts.status);
+    }
+    return {};
+}
+
+bool TBatchTable::NeedsAttention(const TRow& row) {
+    const std::string& status = row.facts.status;
+    return row.phase == TPhase::Stopped ||
+           (row.phase == TPhase::Ended && (status == "refused" || status == "failed" || status == "unpaired"));
 }
 
 int TBatchTable::ExistingOutputs() const {
     int existing = 0;
     for (const auto& row : rows_) {
-        if (row.status != QLatin1String("planned") && row.status != QLatin1String("skipped")) continue;
+        if (row.phase != TPhase::Planned) continue;
         for (const auto& output : row.facts.outputs) existing += QFileInfo::exists(TextFromPath(output)) ? 1 : 0;
     }
     return existing;
@@ -161,7 +173,7 @@ QVariant TBatchTable::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     const TRow& row = rows_[static_cast<std::size_t>(index.row())];
     const batch::TItemFacts& facts = row.facts;
-    if (role == AttentionRole) return QLatin1String(row.attention ? "yes" : "no");
+    if (role == AttentionRole) return QLatin1String(NeedsAttention(row) ? "yes" : "no");
     if (role == Qt::ToolTipRole) {
         switch (index.column()) {
         case Inputs: return Lines(facts.inputs);
@@ -177,7 +189,7 @@ QVariant TBatchTable::data(const QModelIndex& index, int role) const {
     case Output: return Names(facts.outputs);
     case Layout: return QString::fromStdString(facts.layout);
     case Format: return FormatOf(facts);
-    case Status: return row.status;
+    case Status: return StatusText(row);
     case Details: return TextFromNativeBytes(facts.message);
     default: return {};
     }

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace twinlace {
@@ -23,10 +25,18 @@ public:
     // "yes" for a row that needs the user's attention (refused, failed, unpaired, stopped).
     static constexpr int AttentionRole = Qt::UserRole + 1;
 
+    // Where a row stands; its status text follows from it.
+    enum class TPhase {
+        Planned,  // the plan will do it
+        Waiting,  // the work will come to it
+        Working,  // being written: `percent` done
+        Ended,    // the report said what became of it: facts.status
+        Stopped,  // the work stopped before it ended (or never found it)
+    };
     struct TRow {
         batch::TItemFacts facts;
-        QString status;     // "planned", "waiting", "combining 42 %", "combined", "refused", ...
-        bool attention = false;
+        TPhase phase = TPhase::Ended;
+        int percent = 0;
     };
 
     explicit TBatchTable(QObject* parent = nullptr);
@@ -43,7 +53,8 @@ public:
     void EndRun(bool stopped);
 
     const std::vector<TRow>& Rows() const { return rows_; }
-    // The outputs of the rows planned that exist on disk now.
+    // The outputs of the rows planned that exist on disk now: with replacing
+    // asked for, those the work will replace.
     int ExistingOutputs() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -57,15 +68,16 @@ private:
     void AddRowsFor(const TBatchNews& news);
     // The row of `facts`: this run's item, or the row of its first input.
     std::size_t RowOf(const batch::TItemFacts& facts);
-    void Changed(std::size_t row);
+    QString StatusText(const TRow& row) const;
+    static bool NeedsAttention(const TRow& row);
+    // Repaints rows `first` to `last`, if any changed.
+    void Repaint(std::optional<std::pair<std::size_t, std::size_t>> changed);
 
     std::vector<TRow> rows_;
-    std::map<QString, std::size_t> byKey_;     // by first input
+    std::map<QString, std::size_t> byKey_;       // by first input
     std::map<std::size_t, std::size_t> byItem_;  // this run's items
     bool planning_ = true;
     bool split_ = false;
-    std::size_t firstChanged_ = 0, lastChanged_ = 0;  // rows to repaint after Apply
-    bool anyChanged_ = false;
 };
 
 // The rows a view shows: all, or those that need attention; sorted by any column.

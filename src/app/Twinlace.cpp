@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
         if (batchWindow) batchWindow->close();
     });
     QStringList arguments = QApplication::arguments().mid(1);
-    const bool batch = arguments.removeAll(QStringLiteral("--batch")) > 0;
+    const bool batchAsked = arguments.removeAll(QStringLiteral("--batch")) > 0;
     // "Open with Twinlace" of a folder: a folder holds a batch, never a pair.
     const bool folders = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& path) { return QFileInfo(path).isDir(); });
-    if (batch || folders) {
+    if (batchAsked || folders) {
         showBatchWindow(arguments);
     } else {
         Form1.show();
