@@ -38,8 +38,6 @@ public:
     bool IsWorking() const { return run_ && working_; }
     // Where tests act at given moments of every run from now on.
     void SetSeams(batch::TBatchSeams seams) { seams_ = std::move(seams); }
-    // The report of the last work or plan, as JSON Lines.
-    QStringList ReportLines() const { return reportLines_; }
 
     QPushButton AddFolderButton{QStringLiteral("Add folder...")};
     QPushButton AddFilesButton{QStringLiteral("Add files...")};
