@@ -45,18 +45,17 @@ int main(int argc, char** argv) {
         return BadUsage;
     }
     const cli::TStopSignals signals;
-    const auto* batch = std::get_if<cli::TBatchRequest>(&request);
+    const auto* batchRequest = std::get_if<cli::TBatchRequest>(&request);
     const auto* split = std::get_if<cli::TSplitRequest>(&request);
     const auto* verify = std::get_if<cli::TVerifyRequest>(&request);
     const auto* combine = std::get_if<cli::TCombineRequest>(&request);
-    const bool quiet = batch ? batch->quiet : split ? split->quiet : verify ? verify->quiet : combine->quiet;
+    const bool quiet = batchRequest ? batchRequest->quiet : split ? split->quiet : verify ? verify->quiet : combine->quiet;
     cli::TProgressLine line(!quiet && cli::console::StderrIsTerminal());
-    std::optional<cli::TConsoleReport> console;
-    const auto report = [&](bool json) -> cli::TConsoleReport& { return console.emplace(json, quiet, line); };
+    cli::TConsoleReport report(batchRequest ? batchRequest->json : split && split->json, quiet, line);
     try {
         const batch::TBatchStop stop{signals.Requested(), [&] { return signals.ExitStatus(); }};
-        if (batch) return batch::RunBatch(*batch, report(batch->json), stop);
-        if (split) return batch::RunSplits(*split, report(split->json), stop);
+        if (batchRequest) return batch::RunBatch(*batchRequest, report, stop);
+        if (split) return batch::RunSplits(*split, report, stop);
         if (verify) return cli::RunVerify(*verify, line, signals);
         return cli::RunCombineRequest(*combine, line, signals.Requested());
     } catch (const TCancelled& stopped) {
