@@ -33,7 +33,9 @@ bool OwnShare(const TBatchRequest& request, const fs::path& key) {
 
 std::optional<std::string> HoldFolders(const std::vector<fs::path>& folders, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held) {
-    for (const auto& folder : folders) {
+    for (auto at = folders.begin(); at != folders.end(); ++at) {
+        if (std::find(folders.begin(), at, *at) != at) continue;  // an item's files mostly share one folder
+        const fs::path& folder = *at;
         const auto scanned = found.find(folder);
         if (scanned == found.end()) continue;
         std::error_code error;

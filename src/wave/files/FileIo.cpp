@@ -89,20 +89,15 @@ std::int64_t TFileStreamBuffer::Length() {
     if (length_ == -2) {
         const std::int64_t length = platform::Length(file_);
         if (length < 0) return -1;  // asked again next time
-        length_ = filePosition_ = length;
+        length_ = length;
     }
     return length_;
 }
 
 std::streamsize TFileStreamBuffer::xsgetn(char* into, std::streamsize count) {
-    if (filePosition_ != position_) {
-        if (platform::Seek(file_, position_) != 0) throw TReadError(LastError());
-        filePosition_ = position_;
-    }
-    const std::size_t got = std::fread(into, 1, static_cast<std::size_t>(count), file_);
-    position_ += static_cast<std::int64_t>(got);
-    filePosition_ = position_;
-    if (got < static_cast<std::size_t>(count) && std::ferror(file_)) throw TReadError(LastError());
+    const long long got = platform::ReadAt(file_, position_, reinterpret_cast<unsigned char*>(into), static_cast<std::size_t>(count));
+    if (got < 0) throw TReadError(LastError());
+    position_ += got;
     return static_cast<std::streamsize>(got);
 }
 

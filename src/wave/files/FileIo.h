@@ -19,8 +19,8 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 // Reads and seeks of a std::istream, straight on an unbuffered file: the
 // chunk walk keeps a buffer of its own. A seek only notes where the next read
-// starts, and the file is moved there when that read comes, so that walking a
-// file costs few calls to the system; its length is asked once. A read the
+// starts, and that read names its place, so that walking a file costs few
+// calls to the system; its length is asked once. A read the
 // system refuses throws TReadError inside the stream, which marks it bad.
 class TFileStreamBuffer final : public std::streambuf {
 public:
@@ -37,9 +37,8 @@ protected:
 
 private:
     std::FILE* file_;
-    std::int64_t position_ = 0;      // where the next read starts
-    std::int64_t filePosition_ = 0;  // where the file is
-    std::int64_t length_ = -2;       // not asked yet
+    std::int64_t position_ = 0;  // where the next read starts
+    std::int64_t length_ = -2;   // not asked yet
 };
 
 // A file opened for reading: walked as a stream, or read front to back in

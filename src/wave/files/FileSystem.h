@@ -13,10 +13,11 @@ namespace twinlace::platform {
 
 // Opens an existing file for reading bytes; nullptr when it cannot.
 std::FILE* OpenForReading(const std::filesystem::path& path);
-// Moves to byte `offset`; 0 when it could.
-int Seek(std::FILE* file, std::int64_t offset);
-// The open file's length in bytes, found by seeking to its end, where the
-// file is left; a file whose end cannot be sought is refused, -1 then.
+// Reads up to `count` bytes from byte `offset`; how many arrived (fewer only
+// at the end of the file), or -1.
+long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std::size_t count);
+// The open file's length in bytes, -1 when it cannot be told (a file that
+// states no length and whose end cannot be sought).
 std::int64_t Length(std::FILE* file);
 // Tells the system that `length` bytes from `offset` will be read front to
 // back soon, so it reads ahead in large runs (no seeking between two files

@@ -15,15 +15,28 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
     return std::fopen(path.c_str(), "rb");
 }
 
-int Seek(std::FILE* file, std::int64_t offset) {
-    return fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+// One call per read, with no seek before it: on small files the calls, not
+// the bytes, are the cost.
+long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std::size_t count) {
+    const int descriptor = fileno(file);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(descriptor, into + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (got == 0) break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
 }
 
 std::int64_t Length(std::FILE* file) {
-    // The system's own seek: stdio would take a size of 0 from the file's
-    // status for files such as /proc/self/mem, whose end cannot be sought.
-    // The files are unbuffered, so stdio holds nothing the seek would strand.
-    return static_cast<std::int64_t>(::lseek(fileno(file), 0, SEEK_END));
+    const int descriptor = fileno(file);
+    struct stat status {};
+    if (::fstat(descriptor, &status) == 0 && status.st_size > 0) return static_cast<std::int64_t>(status.st_size);
+    // Files such as /proc/self/mem state a size of 0: their end is sought,
+    // and one whose end cannot be sought is refused.
+    return static_cast<std::int64_t>(::lseek(descriptor, 0, SEEK_END));
 }
 
 void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length) {

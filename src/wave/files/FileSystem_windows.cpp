@@ -17,8 +17,10 @@ std::FILE* OpenForReading(const std::filesystem::path& path) {
     return _wfopen(path.c_str(), L"rb");
 }
 
-int Seek(std::FILE* file, std::int64_t offset) {
-    return _fseeki64(file, offset, SEEK_SET);
+long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std::size_t count) {
+    if (_fseeki64(file, offset, SEEK_SET) != 0) return -1;
+    const std::size_t got = std::fread(into, 1, count, file);
+    return got < count && std::ferror(file) ? -1 : static_cast<long long>(got);
 }
 
 std::int64_t Length(std::FILE* file) {

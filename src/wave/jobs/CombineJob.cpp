@@ -46,7 +46,10 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
         metadata.push_back({std::move(scan.metadata), marker, name});
     }
     if (auto refusal = CheckChannels(plan.channels)) return TRefusal{std::move(*refusal)};
-    if (auto refusal = CheckOutputPath(output, plan.channels)) return TRefusal{std::move(*refusal)};
+    std::error_code ignored;
+    const bool outputExists = std::filesystem::exists(SystemPath(output), ignored);
+    if (outputExists)
+        if (auto refusal = CheckOutputPath(output, plan.channels)) return TRefusal{std::move(*refusal)};
 
     std::vector<TWaveInfo> infos;
     for (const auto& channel : plan.channels) infos.push_back(channel.info);
@@ -57,8 +60,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     plan.warnings = std::move(carried.warnings);
     plan.storeMd5 = settings.storeMd5;
     if (plan.storeMd5) ReserveMd5Chunk(plan.metadata);
-    std::error_code ignored;
-    plan.outputState = std::filesystem::exists(SystemPath(output), ignored) ? TOutputState::Exists : TOutputState::New;
+    plan.outputState = outputExists ? TOutputState::Exists : TOutputState::New;
     return plan;
 }
 
