@@ -29,6 +29,10 @@ struct TOrderedWork {
 // flight. After `stop`, items not started are reported as they stand and no
 // more are taken. Reports and `waiting` run under the lock that guards the
 // workers' ends, so they read what a worker wrote without a race.
+// The calling thread is woken when the workers run short of items or none
+// are coming, and reports every item done by then; else it looks every
+// 250 ms. Waking it for each item would cost two calls to the system per
+// item, more than the work of a short file.
 template <typename TItem>
 void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedWork<TItem>& steps) {
     struct TSlot {
@@ -39,15 +43,16 @@ void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedW
     std::deque<std::unique_ptr<TSlot>> window;  // taken, not reported yet
     std::deque<TSlot*> queue;                    // waiting for a worker
     std::mutex mutex;                            // guards the window's slots, `queue` and `closed`
-    std::condition_variable changed;
+    std::condition_variable itemQueued, itemNeeded;
     bool closed = false;  // no more items come
+    const auto callerHasWork = [&] { return window.front()->done && (queue.size() <= threads || closed); };
 
     const auto worker = [&] {
         for (;;) {
             TSlot* slot = nullptr;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return !queue.empty() || closed; });
+                itemQueued.wait(lock, [&] { return !queue.empty() || closed; });
                 if (queue.empty()) return;
                 slot = queue.front();
                 queue.pop_front();
@@ -55,7 +60,7 @@ void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedW
             steps.work(slot->item);
             std::lock_guard lock(mutex);
             slot->done = true;
-            changed.notify_all();
+            if (callerHasWork()) itemNeeded.notify_one();
         }
     };
     std::vector<std::thread> workers;
@@ -69,9 +74,11 @@ void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedW
             if (!more) break;
             std::lock_guard lock(mutex);
             slot->done = !steps.needsWork(slot->item);
-            if (!slot->done) queue.push_back(slot.get());
+            if (!slot->done) {
+                queue.push_back(slot.get());
+                itemQueued.notify_one();
+            }
             window.push_back(std::move(slot));
-            changed.notify_all();
         }
         std::unique_lock lock(mutex);
         if (stop) {
@@ -81,12 +88,12 @@ void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedW
         }
         if ((stop || !more) && !closed) {
             closed = true;
-            changed.notify_all();
+            itemQueued.notify_all();
         }
         if (window.empty()) break;
         if (!window.front()->done) {
             if (steps.waiting) steps.waiting();
-            changed.wait_for(lock, std::chrono::milliseconds(250));
+            itemNeeded.wait_for(lock, std::chrono::milliseconds(250), callerHasWork);
             continue;
         }
         steps.report(window.front()->item);
