@@ -41,7 +41,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
     }
     // A name the batch made up is never written through a link, which could point anywhere.
     std::error_code error;
-    if (fs::is_symlink(SystemPath(set.output), error)) {
+    if (fs::is_symlink(StatusOf(set.output, false, error))) {
         job.outcome = TOutcome::Refused;
         job.message = words::OutputIsLink(set.output);
         return;

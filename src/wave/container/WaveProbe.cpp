@@ -207,7 +207,7 @@ TWaveMetadata ReadWaveMetadata(const std::filesystem::path& path) {
 void CheckCanProbe(const std::filesystem::path& path) {
     // A folder or a pipe is refused here rather than read as empty or waited on for ever.
     std::error_code error;
-    const auto status = std::filesystem::status(SystemPath(path), error);
+    const auto status = StatusOf(path, true, error);
     if (status.type() == std::filesystem::file_type::not_found) throw TWaveError(messages::CannotOpen(path, std::strerror(ENOENT)));
     if (error) throw TWaveError(messages::CannotOpen(path, error.message()));
     if (std::filesystem::is_directory(status)) throw TWaveError(messages::CannotOpen(path, std::strerror(EISDIR)));

@@ -63,7 +63,7 @@ TFollowed FollowLinks(const fs::path& start, const fs::path& shown) {
     fs::path path = start;
     for (int hop = 0; hop <= MostLinkHops; ++hop) {
         std::error_code error;
-        const auto status = fs::symlink_status(path, error);
+        const auto status = platform::Status(path, false, error);
         // A missing file (or folder) is made, or refused, when it is opened.
         if (status.type() == fs::file_type::not_found) return {path, status};
         if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));

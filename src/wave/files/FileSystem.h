@@ -65,6 +65,9 @@ std::intptr_t OpenFolder(const std::filesystem::path& folder, bool followLink);
 void CloseFolder(std::intptr_t handle);
 bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity);
 bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity);
+// What std::filesystem::status (or, unless `followLink`, symlink_status)
+// tells of the file, for paths that InHeldFolder made too.
+std::filesystem::file_status Status(const std::filesystem::path& path, bool followLink, std::error_code& error);
 // The path that reaches `name` in the folder held as `handle` (spelled
 // `folder`) without looking the folder up by its name again.
 std::filesystem::path InHeldFolder(std::intptr_t handle, const std::filesystem::path& folder,

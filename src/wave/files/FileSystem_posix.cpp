@@ -1,7 +1,9 @@
 #include "FileSystem.h"
 
 #include <cerrno>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -11,8 +13,40 @@
 
 namespace twinlace::platform {
 
+namespace {
+
+// Where InHeldFolder's paths start.
+constexpr std::string_view DescriptorFolders = "/proc/self/fd/";
+
+// A path as the *at calls take it, valid while the path is. One that InHeldFolder made is looked up
+// from its held folder's descriptor: the same file, at half the cost of the
+// walk through /proc, which also makes threads wait on one another.
+struct TAtPath {
+    int folder = AT_FDCWD;
+    const char* name;
+};
+TAtPath AtPath(const std::filesystem::path& path) {
+    const std::string& text = path.native();
+    if (!text.starts_with(DescriptorFolders)) return {AT_FDCWD, text.c_str()};
+    const char* const digits = text.c_str() + DescriptorFolders.size();
+    const char* const end = text.c_str() + text.size();
+    int descriptor = -1;
+    const auto [after, failure] = std::from_chars(digits, end, descriptor);
+    if (failure != std::errc() || after == digits) return {AT_FDCWD, text.c_str()};
+    // The descriptor alone may be any file's: it stays a path.
+    if (after == end || *after != '/' || after + 1 == end) return {AT_FDCWD, text.c_str()};
+    return {descriptor, after + 1};
+}
+
+}  // namespace
+
 std::FILE* OpenForReading(const std::filesystem::path& path) {
-    return std::fopen(path.c_str(), "rb");
+    const TAtPath at = AtPath(path);
+    const int descriptor = ::openat(at.folder, at.name, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = ::fdopen(descriptor, "rb");
+    if (file == nullptr) ::close(descriptor);
+    return file;
 }
 
 // One call per read, with no seek before it: on small files the calls, not
@@ -120,7 +154,8 @@ std::size_t LongestName(const std::filesystem::path& folder) {
 
 int OpenAnonymous(const std::filesystem::path& folder) {
 #ifdef O_TMPFILE
-    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const TAtPath at = AtPath(folder);
+    return ::openat(at.folder, at.name, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
     (void)folder;
     errno = EOPNOTSUPP;
@@ -129,12 +164,13 @@ int OpenAnonymous(const std::filesystem::path& folder) {
 }
 
 bool LinkAnonymous(int descriptor, const std::filesystem::path& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    const std::string self = std::string(DescriptorFolders) + std::to_string(descriptor);
+    const TAtPath at = AtPath(name);
+    if (::linkat(AT_FDCWD, self.c_str(), at.folder, at.name, AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != ENOENT) return false;
 #ifdef AT_EMPTY_PATH
     // Without /proc mounted, a privileged process can still name it directly.
-    return ::linkat(descriptor, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+    return ::linkat(descriptor, "", at.folder, at.name, AT_EMPTY_PATH) == 0;
 #else
     return false;
 #endif
@@ -142,7 +178,9 @@ bool LinkAnonymous(int descriptor, const std::filesystem::path& name) {
 
 std::intptr_t OpenFolder(const std::filesystem::path& folder, bool followLink) {
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
-    return ::open(folder.empty() ? "." : folder.c_str(), flags);
+    if (folder.empty()) return ::open(".", flags);
+    const TAtPath at = AtPath(folder);
+    return ::openat(at.folder, at.name, flags);
 }
 
 void CloseFolder(std::intptr_t handle) {
@@ -172,9 +210,31 @@ bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
 
 bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) {
     struct stat status {};
-    if (::stat(path.empty() ? "." : path.c_str(), &status) != 0) return false;
+    const TAtPath at = path.empty() ? TAtPath{AT_FDCWD, "."} : AtPath(path);
+    if (::fstatat(at.folder, at.name, &status, 0) != 0) return false;
     FromStat(status, identity);
     return true;
+}
+
+std::filesystem::file_status Status(const std::filesystem::path& path, bool followLink, std::error_code& error) {
+    namespace fs = std::filesystem;
+    struct stat status {};
+    const TAtPath at = AtPath(path);
+    if (::fstatat(at.folder, at.name, &status, followLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        error = {errno, std::generic_category()};
+        return fs::file_status(errno == ENOENT || errno == ENOTDIR ? fs::file_type::not_found : fs::file_type::none);
+    }
+    error.clear();
+    const mode_t mode = status.st_mode;
+    const fs::file_type type = S_ISREG(mode)    ? fs::file_type::regular
+                               : S_ISDIR(mode)  ? fs::file_type::directory
+                               : S_ISLNK(mode)  ? fs::file_type::symlink
+                               : S_ISFIFO(mode) ? fs::file_type::fifo
+                               : S_ISSOCK(mode) ? fs::file_type::socket
+                               : S_ISCHR(mode)  ? fs::file_type::character
+                               : S_ISBLK(mode)  ? fs::file_type::block
+                                                : fs::file_type::unknown;
+    return fs::file_status(type, static_cast<fs::perms>(mode & 07777));
 }
 
 // /proc/self/fd/N is the opened folder itself, not its name looked up again:
@@ -184,7 +244,7 @@ bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) 
 std::filesystem::path InHeldFolder(std::intptr_t handle, const std::filesystem::path& folder,
                                    const std::filesystem::path& name) {
     if (!DescriptorsHavePaths()) return folder / name;
-    return std::filesystem::path("/proc/self/fd") / std::to_string(handle) / name;
+    return std::filesystem::path(DescriptorFolders) / std::to_string(handle) / name;
 }
 
 }  // namespace twinlace::platform

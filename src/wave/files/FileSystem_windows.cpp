@@ -166,6 +166,10 @@ bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) 
     return known;
 }
 
+std::filesystem::file_status Status(const std::filesystem::path& path, bool followLink, std::error_code& error) {
+    return followLink ? std::filesystem::status(path, error) : std::filesystem::symlink_status(path, error);
+}
+
 // The held folder cannot move, so its name reaches it.
 std::filesystem::path InHeldFolder(std::intptr_t, const std::filesystem::path& folder, const std::filesystem::path& name) {
     return folder / name;

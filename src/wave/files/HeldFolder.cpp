@@ -97,4 +97,8 @@ fs::path SystemPath(const fs::path& path) {
     return platform::InHeldFolder(holder->opened_->handle, holder->spelled_, path.filename());
 }
 
+fs::file_status StatusOf(const fs::path& path, bool followLink, std::error_code& error) {
+    return platform::Status(SystemPath(path), followLink, error);
+}
+
 }  // namespace twinlace

@@ -109,7 +109,7 @@ std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPat
 std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
                                            const std::vector<TProbedChannel>& channels) {
     std::error_code missing;
-    if (!std::filesystem::exists(SystemPath(output), missing)) return std::nullopt;  // a new file is no channel file
+    if (!std::filesystem::exists(StatusOf(output, true, missing))) return std::nullopt;  // a new file is no channel file
     for (const auto& channel : channels) {
         std::error_code notComparable;  // a missing file is no channel file
         if (std::filesystem::equivalent(SystemPath(output), SystemPath(channel.path), notComparable))

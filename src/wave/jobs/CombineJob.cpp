@@ -47,7 +47,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     }
     if (auto refusal = CheckChannels(plan.channels)) return TRefusal{std::move(*refusal)};
     std::error_code ignored;
-    const bool outputExists = std::filesystem::exists(SystemPath(output), ignored);
+    const bool outputExists = std::filesystem::exists(StatusOf(output, true, ignored));
     if (outputExists)
         if (auto refusal = CheckOutputPath(output, plan.channels)) return TRefusal{std::move(*refusal)};
 

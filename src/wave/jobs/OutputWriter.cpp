@@ -53,7 +53,7 @@ void CommitTogether(const std::vector<TOutputWriter*>& writers, TReplace replace
     try {
         for (TOutputWriter* writer : writers) {
             std::error_code ignored;
-            madeNew.push_back(writer != nullptr && !std::filesystem::exists(SystemPath(writer->Path()), ignored));
+            madeNew.push_back(writer != nullptr && !std::filesystem::exists(StatusOf(writer->Path(), true, ignored)));
             if (writer != nullptr) writer->Commit(replace);
         }
     } catch (...) {

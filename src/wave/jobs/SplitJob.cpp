@@ -134,7 +134,7 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
                                                      messages::ShownPath(input.filename()), settings.carryMetadata);
         if (channel == 0) plan.warnings = std::move(metadata.warnings);
         std::error_code ignored;
-        if (fs::exists(SystemPath(names.files[channel]), ignored)) plan.existing.push_back(names.files[channel]);
+        if (fs::exists(StatusOf(names.files[channel], true, ignored))) plan.existing.push_back(names.files[channel]);
         if (settings.storeMd5) ReserveMd5Chunk(metadata.chunks);
         plan.outputs.push_back({names.files[channel], format, std::move(metadata.chunks)});
     }

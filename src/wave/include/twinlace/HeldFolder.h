@@ -60,4 +60,8 @@ bool FolderIdentityAt(const std::filesystem::path& path, TFileIdentity& identity
 // that folder is held, otherwise `path` itself.
 std::filesystem::path SystemPath(const std::filesystem::path& path);
 
+// What std::filesystem::status (or, unless `followLink`, symlink_status)
+// tells of the file at `path`, reached as SystemPath reaches it.
+std::filesystem::file_status StatusOf(const std::filesystem::path& path, bool followLink, std::error_code& error);
+
 }  // namespace twinlace
