@@ -81,13 +81,13 @@ void WriteThroughStandIns(bool only) {
     standInsOnly = only;
 }
 
-void TFileCloser::operator()(std::FILE* file) const noexcept {
-    std::fclose(file);
+TReadDescriptor::~TReadDescriptor() {
+    platform::CloseFile(descriptor_);
 }
 
 std::int64_t TFileStreamBuffer::Length() {
     if (length_ == -2) {
-        const std::int64_t length = platform::Length(file_);
+        const std::int64_t length = platform::Length(descriptor_);
         if (length < 0) return -1;  // asked again next time
         length_ = length;
     }
@@ -95,7 +95,7 @@ std::int64_t TFileStreamBuffer::Length() {
 }
 
 std::streamsize TFileStreamBuffer::xsgetn(char* into, std::streamsize count) {
-    const long long got = platform::ReadAt(file_, position_, reinterpret_cast<unsigned char*>(into), static_cast<std::size_t>(count));
+    const long long got = platform::ReadAt(descriptor_, position_, reinterpret_cast<unsigned char*>(into), static_cast<std::size_t>(count));
     if (got < 0) throw TReadError(LastError());
     position_ += got;
     return static_cast<std::streamsize>(got);
@@ -118,18 +118,16 @@ TFileStreamBuffer::pos_type TFileStreamBuffer::seekpos(pos_type position, std::i
 
 namespace {
 
-std::FILE* OpenOrThrow(const fs::path& path) {
-    std::FILE* file = platform::OpenForReading(SystemPath(path));
-    if (file == nullptr) throw TWaveError(messages::CannotOpen(path, LastError()));
-    // Our reads are large or buffered by the walk; stdio's own buffer would only add a copy.
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    return file;
+int OpenOrThrow(const fs::path& path) {
+    const int descriptor = platform::OpenForReading(SystemPath(path));
+    if (descriptor < 0) throw TWaveError(messages::CannotOpen(path, LastError()));
+    return descriptor;
 }
 
 }  // namespace
 
 TInputFile::TInputFile(fs::path path)
-    : path_(std::move(path)), file_(OpenOrThrow(path_)), buffer_(file_.get()), stream_(&buffer_) {}
+    : path_(std::move(path)), file_(OpenOrThrow(path_)), buffer_(file_.Get()), stream_(&buffer_) {}
 
 std::int64_t TInputFile::Length() {
     const std::int64_t length = buffer_.Length();
@@ -143,7 +141,7 @@ void TInputFile::Seek(std::int64_t offset) {
 }
 
 void TInputFile::AdviseSequential(std::int64_t offset, std::int64_t length) {
-    platform::AdviseSequential(file_.get(), offset, length);
+    platform::AdviseSequential(file_.Get(), offset, length);
 }
 
 void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {

@@ -4,7 +4,6 @@
 #include "Replace.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -12,10 +11,18 @@
 
 namespace twinlace {
 
-struct TFileCloser {
-    void operator()(std::FILE* file) const noexcept;
+// A descriptor open for reading, closed with its owner.
+class TReadDescriptor {
+public:
+    explicit TReadDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~TReadDescriptor();
+    TReadDescriptor(const TReadDescriptor&) = delete;
+    TReadDescriptor& operator=(const TReadDescriptor&) = delete;
+    int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
 };
-using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 // Reads and seeks of a std::istream, straight on an unbuffered file: the
 // chunk walk keeps a buffer of its own. A seek only notes where the next read
@@ -24,7 +31,7 @@ using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 // system refuses throws TReadError inside the stream, which marks it bad.
 class TFileStreamBuffer final : public std::streambuf {
 public:
-    explicit TFileStreamBuffer(std::FILE* file) : file_(file) {}
+    explicit TFileStreamBuffer(int descriptor) : descriptor_(descriptor) {}
 
     // The file's length in bytes, asked of the system the first time; -1
     // when it cannot be told.
@@ -36,7 +43,7 @@ protected:
     pos_type seekpos(pos_type position, std::ios_base::openmode) override;
 
 private:
-    std::FILE* file_;
+    int descriptor_;
     std::int64_t position_ = 0;  // where the next read starts
     std::int64_t length_ = -2;   // not asked yet
 };
@@ -61,7 +68,7 @@ public:
 
 private:
     std::filesystem::path path_;
-    TFileHandle file_;
+    TReadDescriptor file_;
     TFileStreamBuffer buffer_;
     std::istream stream_;
 };

@@ -11,18 +11,19 @@
 // (FileSystem_posix.cpp, FileSystem_windows.cpp). Failures leave errno set.
 namespace twinlace::platform {
 
-// Opens an existing file for reading bytes; nullptr when it cannot.
-std::FILE* OpenForReading(const std::filesystem::path& path);
+// Opens an existing file for reading bytes: a descriptor for ReadAt, Length,
+// AdviseSequential and CloseFile, or -1.
+int OpenForReading(const std::filesystem::path& path);
 // Reads up to `count` bytes from byte `offset`; how many arrived (fewer only
 // at the end of the file), or -1.
-long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std::size_t count);
+long long ReadAt(int descriptor, std::int64_t offset, unsigned char* into, std::size_t count);
 // The open file's length in bytes, -1 when it cannot be told (a file that
 // states no length and whose end cannot be sought).
-std::int64_t Length(std::FILE* file);
+std::int64_t Length(int descriptor);
 // Tells the system that `length` bytes from `offset` will be read front to
 // back soon, so it reads ahead in large runs (no seeking between two files
 // read at once); a hint, which may do nothing.
-void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length);
+void AdviseSequential(int descriptor, std::int64_t offset, std::int64_t length);
 
 // Makes a new file that did not exist, for writing, held so that
 // RemoveUnlessHeld leaves it alone while it is open; -1 when it cannot.

@@ -40,19 +40,14 @@ TAtPath AtPath(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::FILE* OpenForReading(const std::filesystem::path& path) {
+int OpenForReading(const std::filesystem::path& path) {
     const TAtPath at = AtPath(path);
-    const int descriptor = ::openat(at.folder, at.name, O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return nullptr;
-    std::FILE* file = ::fdopen(descriptor, "rb");
-    if (file == nullptr) ::close(descriptor);
-    return file;
+    return ::openat(at.folder, at.name, O_RDONLY | O_CLOEXEC);
 }
 
 // One call per read, with no seek before it: on small files the calls, not
 // the bytes, are the cost.
-long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std::size_t count) {
-    const int descriptor = fileno(file);
+long long ReadAt(int descriptor, std::int64_t offset, unsigned char* into, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t got = ::pread(descriptor, into + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
@@ -64,8 +59,7 @@ long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std:
     return static_cast<long long>(done);
 }
 
-std::int64_t Length(std::FILE* file) {
-    const int descriptor = fileno(file);
+std::int64_t Length(int descriptor) {
     struct stat status {};
     if (::fstat(descriptor, &status) == 0 && status.st_size > 0) return static_cast<std::int64_t>(status.st_size);
     // Files such as /proc/self/mem state a size of 0: their end is sought,
@@ -73,8 +67,7 @@ std::int64_t Length(std::FILE* file) {
     return static_cast<std::int64_t>(::lseek(descriptor, 0, SEEK_END));
 }
 
-void AdviseSequential(std::FILE* file, std::int64_t offset, std::int64_t length) {
-    const int descriptor = fileno(file);
+void AdviseSequential(int descriptor, std::int64_t offset, std::int64_t length) {
     ::posix_fadvise(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_SEQUENTIAL);
     ::posix_fadvise(descriptor, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
 }

@@ -13,23 +13,29 @@
 
 namespace twinlace::platform {
 
-std::FILE* OpenForReading(const std::filesystem::path& path) {
-    return _wfopen(path.c_str(), L"rb");
+int OpenForReading(const std::filesystem::path& path) {
+    return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
-long long ReadAt(std::FILE* file, std::int64_t offset, unsigned char* into, std::size_t count) {
-    if (_fseeki64(file, offset, SEEK_SET) != 0) return -1;
-    const std::size_t got = std::fread(into, 1, count, file);
-    return got < count && std::ferror(file) ? -1 : static_cast<long long>(got);
+long long ReadAt(int descriptor, std::int64_t offset, unsigned char* into, std::size_t count) {
+    if (_lseeki64(descriptor, offset, SEEK_SET) != offset) return -1;
+    std::size_t done = 0;
+    while (done < count) {
+        const unsigned some = static_cast<unsigned>(std::min<std::size_t>(count - done, 1u << 30));
+        const int got = _read(descriptor, into + done, some);
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
 }
 
-std::int64_t Length(std::FILE* file) {
-    if (_fseeki64(file, 0, SEEK_END) != 0) return -1;
-    return _ftelli64(file);
+std::int64_t Length(int descriptor) {
+    return _lseeki64(descriptor, 0, SEEK_END);
 }
 
 // The system reads ahead of sequential reads on its own.
-void AdviseSequential(std::FILE*, std::int64_t, std::int64_t) {}
+void AdviseSequential(int, std::int64_t, std::int64_t) {}
 
 int OpenNewFile(const std::filesystem::path& path) {
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
