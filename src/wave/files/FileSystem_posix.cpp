@@ -18,14 +18,16 @@ namespace {
 // Where InHeldFolder's paths start.
 constexpr std::string_view DescriptorFolders = "/proc/self/fd/";
 
-// A path as the *at calls take it, valid while the path is. One that InHeldFolder made is looked up
-// from its held folder's descriptor: the same file, at half the cost of the
-// walk through /proc, which also makes threads wait on one another.
+// A path as the *at calls take it, valid while the path is. One that
+// InHeldFolder made is looked up from its held folder's descriptor: the same
+// file, at half the cost of the walk through /proc, which also makes threads
+// wait on one another. A descriptor alone may be any file's and stays a path,
+// unless `folder` says it names a folder, which is then the descriptor's own.
 struct TAtPath {
     int folder = AT_FDCWD;
     const char* name;
 };
-TAtPath AtPath(const std::filesystem::path& path) {
+TAtPath AtPath(const std::filesystem::path& path, bool folder = false) {
     const std::string& text = path.native();
     if (!text.starts_with(DescriptorFolders)) return {AT_FDCWD, text.c_str()};
     const char* const digits = text.c_str() + DescriptorFolders.size();
@@ -33,7 +35,7 @@ TAtPath AtPath(const std::filesystem::path& path) {
     int descriptor = -1;
     const auto [after, failure] = std::from_chars(digits, end, descriptor);
     if (failure != std::errc() || after == digits) return {AT_FDCWD, text.c_str()};
-    // The descriptor alone may be any file's: it stays a path.
+    if (after == end && folder) return {descriptor, "."};
     if (after == end || *after != '/' || after + 1 == end) return {AT_FDCWD, text.c_str()};
     return {descriptor, after + 1};
 }
@@ -147,7 +149,7 @@ std::size_t LongestName(const std::filesystem::path& folder) {
 
 int OpenAnonymous(const std::filesystem::path& folder) {
 #ifdef O_TMPFILE
-    const TAtPath at = AtPath(folder);
+    const TAtPath at = AtPath(folder, true);
     return ::openat(at.folder, at.name, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
     (void)folder;
