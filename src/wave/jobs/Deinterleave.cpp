@@ -79,6 +79,12 @@ void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned 
         default: break;
         }
     }
+    if (count == 6 && sampleBytes == 3) {
+        const std::size_t done = DeinterleaveThreeByteSix(kernel, interleaved, channels, frames);
+        unsigned char* const rest[] = {channels[0] + 3 * done, channels[1] + 3 * done, channels[2] + 3 * done,
+                                       channels[3] + 3 * done, channels[4] + 3 * done, channels[5] + 3 * done};
+        return SplitCount<6, 3>(interleaved + 18 * done, rest, frames - done);
+    }
     switch (sampleBytes) {
     case 1: return SplitFixed<1>(interleaved, count, channels, frames);
     case 2: return SplitFixed<2>(interleaved, count, channels, frames);

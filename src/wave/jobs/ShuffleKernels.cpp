@@ -1,7 +1,9 @@
 #include "ShuffleKernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #define TWINLACE_X86_SHUFFLES 1
@@ -94,6 +96,81 @@ TWINLACE_AVX512_VBMI std::size_t DeinterleavePairAvx512Vbmi(const unsigned char*
         _mm512_mask_storeu_epi8(left + 48, First48, _mm512_permutex2var_epi8(in1, leftSecond, in2));
         _mm512_mask_storeu_epi8(right, First48, _mm512_permutex2var_epi8(in0, rightFirst, in1));
         _mm512_mask_storeu_epi8(right + 48, First48, _mm512_permutex2var_epi8(in1, rightSecond, in2));
+    }
+    return done;
+}
+
+// Six channels of 3-byte samples (a 5.1 mix), 32 frames a round: 576 bytes
+// of frames, nine vectors. First the frames' three 6-byte pairs of channels
+// are gathered into three streams of stereo frames (three vectors each),
+// then each stream is split as a pair is. Gathered byte j of vector `vector`
+// of stream `pair` is frame byte SixFrameByte(pair, 64 * vector + j); the
+// bytes of one vector lie in at most five consecutive registers of the
+// round, read as up to three windows of two from `firstRegister` on.
+constexpr std::size_t SixFrameByte(std::size_t pair, std::size_t streamByte) {
+    return streamByte / 6 * 18 + pair * 6 + streamByte % 6;
+}
+struct alignas(64) TSixGather {  // so that each index starts a cache line, as aligned loads need
+    std::array<std::array<std::uint8_t, 64>, 3> index{};  // per window, for vpermt2b
+    std::array<std::uint64_t, 3> lanes{};                 // the vector's bytes each window gives
+    std::size_t firstRegister = 0, windows = 0;
+};
+constexpr TSixGather SixGather(std::size_t pair, std::size_t vector) {
+    TSixGather gather;
+    std::size_t lowest = 8;
+    for (std::size_t j = 0; j < 64; ++j) lowest = std::min(lowest, SixFrameByte(pair, 64 * vector + j) / 64);
+    gather.firstRegister = std::min<std::size_t>(lowest, 5);  // its windows stay inside the round's nine
+    for (std::size_t j = 0; j < 64; ++j) {
+        const std::size_t at = SixFrameByte(pair, 64 * vector + j) - 64 * gather.firstRegister;
+        gather.index[at / 128][j] = static_cast<std::uint8_t>(at % 128);
+        gather.lanes[at / 128] |= std::uint64_t{1} << j;
+        gather.windows = std::max(gather.windows, at / 128 + 1);
+    }
+    return gather;
+}
+template <std::size_t... Vector>
+constexpr auto SixGathers(std::index_sequence<Vector...>) {
+    return std::array<TSixGather, 9>{SixGather(Vector / 3, Vector % 3)...};
+}
+alignas(64) constexpr auto SixGather64 = SixGathers(std::make_index_sequence<9>());
+static_assert(std::all_of(SixGather64.begin(), SixGather64.end(),
+                          [](const TSixGather& gather) { return gather.firstRegister + 2 * gather.windows <= 9; }));
+
+TWINLACE_AVX512_VBMI std::size_t DeinterleaveSixAvx512Vbmi(const unsigned char* in, unsigned char* const* channels,
+                                                           std::size_t frames) {
+    __m512i gatherIndex[9][3];
+    for (std::size_t vector = 0; vector < 9; ++vector)
+        for (std::size_t window = 0; window < 3; ++window)
+            gatherIndex[vector][window] = _mm512_load_si512(SixGather64[vector].index[window].data());
+    const __m512i leftFirst = _mm512_load_si512(Deinterleave64[0].data());
+    const __m512i leftSecond = _mm512_load_si512(Deinterleave64[1].data());
+    const __m512i rightFirst = _mm512_load_si512(Deinterleave64[2].data());
+    const __m512i rightSecond = _mm512_load_si512(Deinterleave64[3].data());
+    constexpr __mmask64 First48 = (__mmask64{1} << 48) - 1;
+    std::size_t done = 0;
+    for (; done + 32 <= frames; done += 32, in += 576) {
+        __m512i round[9];
+        for (std::size_t k = 0; k < 9; ++k) round[k] = _mm512_loadu_si512(in + 64 * k);
+        for (std::size_t pair = 0; pair < 3; ++pair) {
+            __m512i stream[3];
+            for (std::size_t vector = 0; vector < 3; ++vector) {
+                const TSixGather& gather = SixGather64[3 * pair + vector];
+                const __m512i* window = round + gather.firstRegister;
+                const __m512i* index = gatherIndex[3 * pair + vector];
+                __m512i bytes = _mm512_permutex2var_epi8(window[0], index[0], window[1]);
+                if (gather.windows > 1)
+                    bytes = _mm512_mask_blend_epi8(gather.lanes[1], bytes, _mm512_permutex2var_epi8(window[2], index[1], window[3]));
+                if (gather.windows > 2)
+                    bytes = _mm512_mask_blend_epi8(gather.lanes[2], bytes, _mm512_permutex2var_epi8(window[4], index[2], window[5]));
+                stream[vector] = bytes;
+            }
+            unsigned char* left = channels[2 * pair] + 3 * done;
+            unsigned char* right = channels[2 * pair + 1] + 3 * done;
+            _mm512_mask_storeu_epi8(left, First48, _mm512_permutex2var_epi8(stream[0], leftFirst, stream[1]));
+            _mm512_mask_storeu_epi8(left + 48, First48, _mm512_permutex2var_epi8(stream[1], leftSecond, stream[2]));
+            _mm512_mask_storeu_epi8(right, First48, _mm512_permutex2var_epi8(stream[0], rightFirst, stream[1]));
+            _mm512_mask_storeu_epi8(right + 48, First48, _mm512_permutex2var_epi8(stream[1], rightSecond, stream[2]));
+        }
     }
     return done;
 }
@@ -199,6 +276,16 @@ std::size_t DeinterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char
     if (kernel == TShuffleKernel::Ssse3) return DeinterleavePairSsse3(stereo, left, right, frames);
 #else
     (void)kernel, (void)stereo, (void)left, (void)right, (void)frames;
+#endif
+    return 0;
+}
+
+std::size_t DeinterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char* interleaved, unsigned char* const* channels,
+                                     std::size_t frames) {
+#ifdef TWINLACE_X86_SHUFFLES
+    if (kernel == TShuffleKernel::Avx512Vbmi) return DeinterleaveSixAvx512Vbmi(interleaved, channels, frames);
+#else
+    (void)kernel, (void)interleaved, (void)channels, (void)frames;
 #endif
     return 0;
 }
