@@ -126,6 +126,12 @@ void Interleave(const unsigned char* const* channels, std::size_t count, unsigne
             }
         }
     }
+    if (count == 6 && sampleBytes == 3) {
+        const std::size_t done = InterleaveThreeByteSix(kernel, channels, interleaved, frames);
+        const unsigned char* const rest[] = {channels[0] + 3 * done, channels[1] + 3 * done, channels[2] + 3 * done,
+                                             channels[3] + 3 * done, channels[4] + 3 * done, channels[5] + 3 * done};
+        return InterleaveCount<6, 3>(rest, interleaved + 18 * done, frames - done);
+    }
     InterleaveSamples(channels, count, interleaved, frames, sampleBytes);
 }
 

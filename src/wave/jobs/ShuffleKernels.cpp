@@ -175,6 +175,81 @@ TWINLACE_AVX512_VBMI std::size_t DeinterleaveSixAvx512Vbmi(const unsigned char* 
     return done;
 }
 
+// Interleaving six: each pair of channels is first interleaved as a pair is,
+// into a stream of three vectors; output vector `vector` of the round then
+// takes its bytes from the three streams, each through one window of two of
+// its vectors (from `firstVector`, 0 or 1).
+struct alignas(64) TSixScatter {  // so that each index starts a cache line, as aligned loads need
+    std::array<std::array<std::uint8_t, 64>, 3> index{};  // per stream, for vpermt2b
+    std::array<std::uint64_t, 3> lanes{};                 // the vector's bytes each stream gives
+    std::array<std::size_t, 3> firstVector{};
+};
+constexpr TSixScatter SixScatter(std::size_t vector) {
+    TSixScatter scatter;
+    // Frame byte o is byte o / 18 * 6 + o % 6 of stream o % 18 / 6.
+    const auto streamOf = [](std::size_t o) { return o % 18 / 6; };
+    const auto streamByte = [](std::size_t o) { return o / 18 * 6 + o % 6; };
+    for (std::size_t pair = 0; pair < 3; ++pair) {
+        std::size_t lowest = 2;
+        for (std::size_t j = 0; j < 64; ++j)
+            if (streamOf(64 * vector + j) == pair) lowest = std::min(lowest, streamByte(64 * vector + j) / 64);
+        scatter.firstVector[pair] = std::min<std::size_t>(lowest, 1);
+    }
+    for (std::size_t j = 0; j < 64; ++j) {
+        const std::size_t o = 64 * vector + j, pair = streamOf(o);
+        scatter.index[pair][j] = static_cast<std::uint8_t>(streamByte(o) - 64 * scatter.firstVector[pair]);
+        scatter.lanes[pair] |= std::uint64_t{1} << j;
+    }
+    return scatter;
+}
+template <std::size_t... Vector>
+constexpr auto SixScatters(std::index_sequence<Vector...>) {
+    return std::array<TSixScatter, 9>{SixScatter(Vector)...};
+}
+alignas(64) constexpr auto SixScatter64 = SixScatters(std::make_index_sequence<9>());
+static_assert(std::all_of(SixScatter64.begin(), SixScatter64.end(), [](const TSixScatter& scatter) {
+    for (std::size_t pair = 0; pair < 3; ++pair)
+        for (std::size_t j = 0; j < 64; ++j)
+            if ((scatter.lanes[pair] >> j & 1) != 0 && scatter.index[pair][j] >= 128) return false;
+    return true;
+}));
+
+TWINLACE_AVX512_VBMI std::size_t InterleaveSixAvx512Vbmi(const unsigned char* const* channels, unsigned char* out,
+                                                         std::size_t frames) {
+    __m512i scatterIndex[9][3];
+    for (std::size_t vector = 0; vector < 9; ++vector)
+        for (std::size_t pair = 0; pair < 3; ++pair)
+            scatterIndex[vector][pair] = _mm512_load_si512(SixScatter64[vector].index[pair].data());
+    const __m512i index0 = _mm512_load_si512(Interleave64[0].data());
+    const __m512i index1 = _mm512_load_si512(Interleave64[1].data());
+    const __m512i index2 = _mm512_load_si512(Interleave64[2].data());
+    std::size_t done = 0;
+    for (; done + 32 <= frames; done += 32, out += 576) {
+        __m512i stream[3][3];
+        for (std::size_t pair = 0; pair < 3; ++pair) {
+            const unsigned char* left = channels[2 * pair] + 3 * done;
+            const unsigned char* right = channels[2 * pair + 1] + 3 * done;
+            const __m512i left0 = _mm512_loadu_si512(left), left1 = _mm512_loadu_si512(left + 32);
+            const __m512i right0 = _mm512_loadu_si512(right), right1 = _mm512_loadu_si512(right + 32);
+            stream[pair][0] = _mm512_permutex2var_epi8(left0, index0, right0);
+            stream[pair][1] = _mm512_permutex2var_epi8(left1, index1, right0);
+            stream[pair][2] = _mm512_permutex2var_epi8(left1, index2, right1);
+        }
+        for (std::size_t vector = 0; vector < 9; ++vector) {
+            const TSixScatter& scatter = SixScatter64[vector];
+            const __m512i* index = scatterIndex[vector];
+            __m512i from[3];
+            for (std::size_t pair = 0; pair < 3; ++pair) {
+                const __m512i* window = stream[pair] + scatter.firstVector[pair];
+                from[pair] = _mm512_permutex2var_epi8(window[0], index[pair], window[1]);
+            }
+            const __m512i bytes = _mm512_mask_blend_epi8(scatter.lanes[1], from[0], from[1]);
+            _mm512_storeu_si512(out + 64 * vector, _mm512_mask_blend_epi8(scatter.lanes[2], bytes, from[2]));
+        }
+    }
+    return done;
+}
+
 // SSSE3, 8 frames a round: 24 bytes of each channel, 48 of frames. Each
 // 16-byte vector is the OR of shuffles of 16-byte windows. The indexes for
 // the window at `at`, giving the first `count` bytes of the vector whose
@@ -286,6 +361,16 @@ std::size_t DeinterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char*
     if (kernel == TShuffleKernel::Avx512Vbmi) return DeinterleaveSixAvx512Vbmi(interleaved, channels, frames);
 #else
     (void)kernel, (void)interleaved, (void)channels, (void)frames;
+#endif
+    return 0;
+}
+
+std::size_t InterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char* const* channels, unsigned char* interleaved,
+                                   std::size_t frames) {
+#ifdef TWINLACE_X86_SHUFFLES
+    if (kernel == TShuffleKernel::Avx512Vbmi) return InterleaveSixAvx512Vbmi(channels, interleaved, frames);
+#else
+    (void)kernel, (void)channels, (void)interleaved, (void)frames;
 #endif
     return 0;
 }

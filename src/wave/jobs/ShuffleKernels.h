@@ -8,10 +8,9 @@ namespace twinlace {
 // How pairs of 24-bit samples move between channels and frames: with the
 // processor's byte shuffles where it has them (64 bytes at a time with
 // AVX-512 VBMI, 16 with SSSE3), else sample by sample. Chosen when the
-// program runs. Six 24-bit channels (5.1) are split with AVX-512 VBMI too,
-// as three pairs; other counts, and interleaving six, go sample by sample: a
-// plain loop with the count known when compiling moves them as fast as
-// general shuffles did.
+// program runs. Six 24-bit channels (5.1) move with AVX-512 VBMI too, as
+// three pairs; other counts go sample by sample: a plain loop with the count
+// known when compiling moves them as fast as general shuffles did.
 enum class TShuffleKernel { Portable, Ssse3, Avx512Vbmi };
 
 // The kernels this processor runs, best first; Portable, last, runs anywhere.
@@ -29,6 +28,8 @@ std::size_t InterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char* 
 std::size_t DeinterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char* stereo, unsigned char* left,
                                       unsigned char* right, std::size_t frames);
 // The same for six channels of 3-byte samples; only AVX-512 VBMI takes any.
+std::size_t InterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char* const* channels, unsigned char* interleaved,
+                                   std::size_t frames);
 std::size_t DeinterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char* interleaved, unsigned char* const* channels,
                                      std::size_t frames);
 
