@@ -69,7 +69,11 @@ void Deinterleave(const unsigned char* interleaved, std::size_t count, unsigned 
     if (count == 2 && LittleEndianHost) {
         switch (sampleBytes) {
         case 1: return SplitWords<std::uint8_t, std::uint16_t>(interleaved, channels[0], channels[1], frames);
-        case 2: return SplitWords<std::uint16_t, std::uint32_t>(interleaved, channels[0], channels[1], frames);
+        case 2: {
+            const std::size_t done = DeinterleaveTwoBytePair(kernel, interleaved, channels[0], channels[1], frames);
+            return SplitWords<std::uint16_t, std::uint32_t>(interleaved + 4 * done, channels[0] + 2 * done,
+                                                           channels[1] + 2 * done, frames - done);
+        }
         case 3: {
             const std::size_t done = DeinterleaveThreeBytePair(kernel, interleaved, channels[0], channels[1], frames);
             unsigned char* const rest[] = {channels[0] + 3 * done, channels[1] + 3 * done};

@@ -250,6 +250,28 @@ TWINLACE_AVX512_VBMI std::size_t InterleaveSixAvx512Vbmi(const unsigned char* co
     return done;
 }
 
+// Pairs of 2-byte samples, 32 frames a round: one shuffle of the round's
+// 128 bytes gives 64 bytes of one channel.
+template <std::size_t Channel>
+constexpr auto TwoByteSplitIndexes() {
+    return Indexes<64>([](std::size_t j) { return j / 2 * 4 + Channel * 2 + j % 2; });
+}
+alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 2> TwoByteSplit64 = {TwoByteSplitIndexes<0>(),
+                                                                                 TwoByteSplitIndexes<1>()};
+
+TWINLACE_AVX512_VBMI std::size_t DeinterleaveTwoBytePairAvx512Vbmi(const unsigned char* in, unsigned char* left,
+                                                                   unsigned char* right, std::size_t frames) {
+    const __m512i leftIndex = _mm512_load_si512(TwoByteSplit64[0].data());
+    const __m512i rightIndex = _mm512_load_si512(TwoByteSplit64[1].data());
+    std::size_t done = 0;
+    for (; done + 32 <= frames; done += 32, in += 128, left += 64, right += 64) {
+        const __m512i in0 = _mm512_loadu_si512(in), in1 = _mm512_loadu_si512(in + 64);
+        _mm512_storeu_si512(left, _mm512_permutex2var_epi8(in0, leftIndex, in1));
+        _mm512_storeu_si512(right, _mm512_permutex2var_epi8(in0, rightIndex, in1));
+    }
+    return done;
+}
+
 // SSSE3, 8 frames a round: 24 bytes of each channel, 48 of frames. Each
 // 16-byte vector is the OR of shuffles of 16-byte windows. The indexes for
 // the window at `at`, giving the first `count` bytes of the vector whose
@@ -371,6 +393,16 @@ std::size_t InterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char* c
     if (kernel == TShuffleKernel::Avx512Vbmi) return InterleaveSixAvx512Vbmi(channels, interleaved, frames);
 #else
     (void)kernel, (void)channels, (void)interleaved, (void)frames;
+#endif
+    return 0;
+}
+
+std::size_t DeinterleaveTwoBytePair(TShuffleKernel kernel, const unsigned char* stereo, unsigned char* left,
+                                    unsigned char* right, std::size_t frames) {
+#ifdef TWINLACE_X86_SHUFFLES
+    if (kernel == TShuffleKernel::Avx512Vbmi) return DeinterleaveTwoBytePairAvx512Vbmi(stereo, left, right, frames);
+#else
+    (void)kernel, (void)stereo, (void)left, (void)right, (void)frames;
 #endif
     return 0;
 }

@@ -9,8 +9,9 @@ namespace twinlace {
 // processor's byte shuffles where it has them (64 bytes at a time with
 // AVX-512 VBMI, 16 with SSSE3), else sample by sample. Chosen when the
 // program runs. Six 24-bit channels (5.1) move with AVX-512 VBMI too, as
-// three pairs; other counts go sample by sample: a plain loop with the count
-// known when compiling moves them as fast as general shuffles did.
+// three pairs, and pairs of 16-bit samples split with it; other counts go
+// sample by sample: a plain loop with the count known when compiling moves
+// them as fast as general shuffles did.
 enum class TShuffleKernel { Portable, Ssse3, Avx512Vbmi };
 
 // The kernels this processor runs, best first; Portable, last, runs anywhere.
@@ -27,6 +28,9 @@ std::size_t InterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char* 
                                     unsigned char* stereo, std::size_t frames);
 std::size_t DeinterleaveThreeBytePair(TShuffleKernel kernel, const unsigned char* stereo, unsigned char* left,
                                       unsigned char* right, std::size_t frames);
+// Splitting pairs of 2-byte samples; only AVX-512 VBMI takes any.
+std::size_t DeinterleaveTwoBytePair(TShuffleKernel kernel, const unsigned char* stereo, unsigned char* left,
+                                    unsigned char* right, std::size_t frames);
 // The same for six channels of 3-byte samples; only AVX-512 VBMI takes any.
 std::size_t InterleaveThreeByteSix(TShuffleKernel kernel, const unsigned char* const* channels, unsigned char* interleaved,
                                    std::size_t frames);
