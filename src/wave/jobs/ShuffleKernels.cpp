@@ -66,186 +66,195 @@ alignas(64) constexpr std::array<std::array<std::uint8_t, 64>, 4> Deinterleave64
 
 #define TWINLACE_AVX512_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
-TWINLACE_AVX512_VBMI std::size_t InterleavePairAvx512Vbmi(const unsigned char* left, const unsigned char* right,
-                                                          unsigned char* out, std::size_t frames) {
-    const __m512i index0 = _mm512_load_si512(Interleave64[0].data());
-    const __m512i index1 = _mm512_load_si512(Interleave64[1].data());
-    const __m512i index2 = _mm512_load_si512(Interleave64[2].data());
-    std::size_t done = 0;
-    for (; done + 32 <= frames; done += 32, left += 96, right += 96, out += 192) {
+// One round of a pair: 96 bytes of each channel into three vectors of frames.
+struct TPairInterleave {
+    __m512i index[3];
+    TWINLACE_AVX512_VBMI TPairInterleave() {
+        for (std::size_t k = 0; k < 3; ++k) index[k] = _mm512_load_si512(Interleave64[k].data());
+    }
+    TWINLACE_AVX512_VBMI void Interleave(const unsigned char* left, const unsigned char* right, __m512i* frames) const {
         const __m512i left0 = _mm512_loadu_si512(left), left1 = _mm512_loadu_si512(left + 32);
         const __m512i right0 = _mm512_loadu_si512(right), right1 = _mm512_loadu_si512(right + 32);
-        _mm512_storeu_si512(out, _mm512_permutex2var_epi8(left0, index0, right0));
-        _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi8(left1, index1, right0));
-        _mm512_storeu_si512(out + 128, _mm512_permutex2var_epi8(left1, index2, right1));
+        frames[0] = _mm512_permutex2var_epi8(left0, index[0], right0);
+        frames[1] = _mm512_permutex2var_epi8(left1, index[1], right0);
+        frames[2] = _mm512_permutex2var_epi8(left1, index[2], right1);
+    }
+};
+
+// And back: three vectors of frames into 96 bytes of each channel.
+struct TPairSplit {
+    __m512i index[4];  // left's first and second 48 bytes, then right's
+    TWINLACE_AVX512_VBMI TPairSplit() {
+        for (std::size_t k = 0; k < 4; ++k) index[k] = _mm512_load_si512(Deinterleave64[k].data());
+    }
+    TWINLACE_AVX512_VBMI void Split(const __m512i* frames, unsigned char* left, unsigned char* right) const {
+        constexpr __mmask64 First48 = (__mmask64{1} << 48) - 1;
+        _mm512_mask_storeu_epi8(left, First48, _mm512_permutex2var_epi8(frames[0], index[0], frames[1]));
+        _mm512_mask_storeu_epi8(left + 48, First48, _mm512_permutex2var_epi8(frames[1], index[1], frames[2]));
+        _mm512_mask_storeu_epi8(right, First48, _mm512_permutex2var_epi8(frames[0], index[2], frames[1]));
+        _mm512_mask_storeu_epi8(right + 48, First48, _mm512_permutex2var_epi8(frames[1], index[3], frames[2]));
+    }
+};
+
+TWINLACE_AVX512_VBMI std::size_t InterleavePairAvx512Vbmi(const unsigned char* left, const unsigned char* right,
+                                                          unsigned char* out, std::size_t frames) {
+    const TPairInterleave pair;
+    std::size_t done = 0;
+    for (; done + 32 <= frames; done += 32, left += 96, right += 96, out += 192) {
+        __m512i round[3];
+        pair.Interleave(left, right, round);
+        for (std::size_t k = 0; k < 3; ++k) _mm512_storeu_si512(out + 64 * k, round[k]);
     }
     return done;
 }
 
 TWINLACE_AVX512_VBMI std::size_t DeinterleavePairAvx512Vbmi(const unsigned char* in, unsigned char* left,
                                                             unsigned char* right, std::size_t frames) {
-    const __m512i leftFirst = _mm512_load_si512(Deinterleave64[0].data());
-    const __m512i leftSecond = _mm512_load_si512(Deinterleave64[1].data());
-    const __m512i rightFirst = _mm512_load_si512(Deinterleave64[2].data());
-    const __m512i rightSecond = _mm512_load_si512(Deinterleave64[3].data());
-    constexpr __mmask64 First48 = (__mmask64{1} << 48) - 1;
+    const TPairSplit pair;
     std::size_t done = 0;
     for (; done + 32 <= frames; done += 32, in += 192, left += 96, right += 96) {
-        const __m512i in0 = _mm512_loadu_si512(in), in1 = _mm512_loadu_si512(in + 64), in2 = _mm512_loadu_si512(in + 128);
-        _mm512_mask_storeu_epi8(left, First48, _mm512_permutex2var_epi8(in0, leftFirst, in1));
-        _mm512_mask_storeu_epi8(left + 48, First48, _mm512_permutex2var_epi8(in1, leftSecond, in2));
-        _mm512_mask_storeu_epi8(right, First48, _mm512_permutex2var_epi8(in0, rightFirst, in1));
-        _mm512_mask_storeu_epi8(right + 48, First48, _mm512_permutex2var_epi8(in1, rightSecond, in2));
+        const __m512i round[3] = {_mm512_loadu_si512(in), _mm512_loadu_si512(in + 64), _mm512_loadu_si512(in + 128)};
+        pair.Split(round, left, right);
     }
     return done;
 }
 
 // Six channels of 3-byte samples (a 5.1 mix), 32 frames a round: 576 bytes
-// of frames, nine vectors. First the frames' three 6-byte pairs of channels
-// are gathered into three streams of stereo frames (three vectors each),
-// then each stream is split as a pair is. Gathered byte j of vector `vector`
-// of stream `pair` is frame byte SixFrameByte(pair, 64 * vector + j); the
-// bytes of one vector lie in at most five consecutive registers of the
-// round, read as up to three windows of two from `firstRegister` on.
-constexpr std::size_t SixFrameByte(std::size_t pair, std::size_t streamByte) {
-    return streamByte / 6 * 18 + pair * 6 + streamByte % 6;
+// of frames, nine vectors. Each pair of channels (0-1, 2-3, 4-5) is a stream
+// of stereo frames, three vectors a round; frame byte o is byte
+// o / 18 * 6 + o % 6 of stream o % 18 / 6. Splitting gathers the three
+// streams from the frames and splits each as a pair is; interleaving
+// interleaves each pair as a pair is and gathers the frames from the streams.
+constexpr std::size_t SixStreamOf(std::size_t frameByte) {
+    return frameByte % 18 / 6;
 }
-struct alignas(64) TSixGather {  // so that each index starts a cache line, as aligned loads need
-    std::array<std::array<std::uint8_t, 64>, 3> index{};  // per window, for vpermt2b
-    std::array<std::uint64_t, 3> lanes{};                 // the vector's bytes each window gives
-    std::size_t firstRegister = 0, windows = 0;
+constexpr std::size_t SixStreamByte(std::size_t frameByte) {
+    return frameByte / 18 * 6 + frameByte % 6;
+}
+// Where stream byte `streamByte` of stream `stream` lies in the frames.
+constexpr std::size_t SixFrameByte(std::size_t stream, std::size_t streamByte) {
+    return streamByte / 6 * 18 + stream * 6 + streamByte % 6;
+}
+
+// A vector gathered from nine registers in up to three parts, each a
+// vpermt2b over the two registers from `first[part]`, blended over the
+// lanes that part gives.
+struct alignas(64) TGather {  // so that each index starts a cache line, as aligned loads need
+    std::array<std::array<std::uint8_t, 64>, 3> index{};
+    std::array<std::uint64_t, 3> lanes{};
+    std::array<std::size_t, 3> first{};
 };
-constexpr TSixGather SixGather(std::size_t pair, std::size_t vector) {
-    TSixGather gather;
-    std::size_t lowest = 8;
-    for (std::size_t j = 0; j < 64; ++j) lowest = std::min(lowest, SixFrameByte(pair, 64 * vector + j) / 64);
-    gather.firstRegister = std::min<std::size_t>(lowest, 5);  // its windows stay inside the round's nine
+// Output byte j takes byte `source(j)` of the registers (64 each), in part
+// `partOf(j)`, whose two registers start at `firstOf(part)`. A part that
+// does not reach its bytes fails the build, as the evaluation throws.
+template <typename TSource, typename TPartOf, typename TFirstOf>
+constexpr TGather GatherOf(TSource source, TPartOf partOf, TFirstOf firstOf) {
+    TGather gather;
+    for (std::size_t part = 0; part < 3; ++part) gather.first[part] = firstOf(part);
     for (std::size_t j = 0; j < 64; ++j) {
-        const std::size_t at = SixFrameByte(pair, 64 * vector + j) - 64 * gather.firstRegister;
-        gather.index[at / 128][j] = static_cast<std::uint8_t>(at % 128);
-        gather.lanes[at / 128] |= std::uint64_t{1} << j;
-        gather.windows = std::max(gather.windows, at / 128 + 1);
+        const std::size_t part = partOf(j);
+        const std::size_t at = source(j) - 64 * gather.first[part];
+        if (source(j) < 64 * gather.first[part] || at >= 128 || gather.first[part] + 1 >= 9)
+            throw "a gather's part does not reach its byte";
+        gather.index[part][j] = static_cast<std::uint8_t>(at);
+        gather.lanes[part] |= std::uint64_t{1} << j;
     }
     return gather;
 }
-template <std::size_t... Vector>
-constexpr auto SixGathers(std::index_sequence<Vector...>) {
-    return std::array<TSixGather, 9>{SixGather(Vector / 3, Vector % 3)...};
+// The register holding the lowest of `count` bytes `source(0..count-1)`.
+template <typename TSource>
+constexpr std::size_t LowestRegister(TSource source, std::size_t count) {
+    std::size_t lowest = ~std::size_t{0};
+    for (std::size_t j = 0; j < count; ++j) lowest = std::min(lowest, source(j) / 64);
+    return lowest;
 }
-alignas(64) constexpr auto SixGather64 = SixGathers(std::make_index_sequence<9>());
-static_assert(std::all_of(SixGather64.begin(), SixGather64.end(),
-                          [](const TSixGather& gather) { return gather.firstRegister + 2 * gather.windows <= 9; }));
+
+// Splitting: vector `vector` of stream `stream` from the round's registers,
+// in windows of two from the lowest register it needs (at most five).
+constexpr TGather StreamGather(std::size_t stream, std::size_t vector) {
+    const auto source = [=](std::size_t j) { return SixFrameByte(stream, 64 * vector + j); };
+    const std::size_t low = std::min<std::size_t>(LowestRegister(source, 64), 5);
+    return GatherOf(source, [=](std::size_t j) { return (source(j) - 64 * low) / 128; },
+                    [=](std::size_t part) { return low + 2 * part; });
+}
+// Interleaving: frame vector `vector` from the streams' registers (stream s
+// in registers 3s to 3s + 2), a part per stream.
+constexpr TGather FrameGather(std::size_t vector) {
+    const auto source = [=](std::size_t j) {
+        const std::size_t o = 64 * vector + j;
+        return 192 * SixStreamOf(o) + SixStreamByte(o);
+    };
+    return GatherOf(source, [=](std::size_t j) { return SixStreamOf(64 * vector + j); }, [=](std::size_t stream) {
+        std::size_t lowest = 2;
+        for (std::size_t j = 0; j < 64; ++j)
+            if (SixStreamOf(64 * vector + j) == stream) lowest = std::min(lowest, SixStreamByte(64 * vector + j) / 64);
+        return 3 * stream + std::min<std::size_t>(lowest, 1);
+    });
+}
+template <std::size_t... Vector>
+constexpr auto SixGathers(std::index_sequence<Vector...>, bool streams) {
+    return std::array<TGather, 9>{(streams ? StreamGather(Vector / 3, Vector % 3) : FrameGather(Vector))...};
+}
+alignas(64) constexpr auto StreamGathers = SixGathers(std::make_index_sequence<9>(), true);
+alignas(64) constexpr auto FrameGathers = SixGathers(std::make_index_sequence<9>(), false);
+
+// The nine vectors of a round, gathered by `Gathers`, with their indexes
+// loaded once. The tables are template arguments and the loops over a round
+// are unrolled (the pragmas), so that every part and blend is known when
+// compiling: left to the processor, the gathers ran at half the speed.
+template <const std::array<TGather, 9>& Gathers>
+class TSixGathers {
+public:
+    TWINLACE_AVX512_VBMI TSixGathers() {
+        for (std::size_t vector = 0; vector < 9; ++vector)
+            for (std::size_t part = 0; part < 3; ++part) index_[vector][part] = _mm512_load_si512(Gathers[vector].index[part].data());
+    }
+    TWINLACE_AVX512_VBMI __m512i Vector(const __m512i* registers, std::size_t vector) const {
+        const TGather& gather = Gathers[vector];
+        __m512i bytes = _mm512_permutex2var_epi8(registers[gather.first[0]], index_[vector][0], registers[gather.first[0] + 1]);
+#pragma GCC unroll 2
+        for (std::size_t part = 1; part < 3; ++part)
+            if (gather.lanes[part] != 0)
+                bytes = _mm512_mask_blend_epi8(
+                    gather.lanes[part], bytes,
+                    _mm512_permutex2var_epi8(registers[gather.first[part]], index_[vector][part], registers[gather.first[part] + 1]));
+        return bytes;
+    }
+
+private:
+    __m512i index_[9][3];
+};
 
 TWINLACE_AVX512_VBMI std::size_t DeinterleaveSixAvx512Vbmi(const unsigned char* in, unsigned char* const* channels,
                                                            std::size_t frames) {
-    __m512i gatherIndex[9][3];
-    for (std::size_t vector = 0; vector < 9; ++vector)
-        for (std::size_t window = 0; window < 3; ++window)
-            gatherIndex[vector][window] = _mm512_load_si512(SixGather64[vector].index[window].data());
-    const __m512i leftFirst = _mm512_load_si512(Deinterleave64[0].data());
-    const __m512i leftSecond = _mm512_load_si512(Deinterleave64[1].data());
-    const __m512i rightFirst = _mm512_load_si512(Deinterleave64[2].data());
-    const __m512i rightSecond = _mm512_load_si512(Deinterleave64[3].data());
-    constexpr __mmask64 First48 = (__mmask64{1} << 48) - 1;
+    const TPairSplit pair;
+    const TSixGathers<StreamGathers> streams;
     std::size_t done = 0;
     for (; done + 32 <= frames; done += 32, in += 576) {
         __m512i round[9];
         for (std::size_t k = 0; k < 9; ++k) round[k] = _mm512_loadu_si512(in + 64 * k);
-        for (std::size_t pair = 0; pair < 3; ++pair) {
-            __m512i stream[3];
-            for (std::size_t vector = 0; vector < 3; ++vector) {
-                const TSixGather& gather = SixGather64[3 * pair + vector];
-                const __m512i* window = round + gather.firstRegister;
-                const __m512i* index = gatherIndex[3 * pair + vector];
-                __m512i bytes = _mm512_permutex2var_epi8(window[0], index[0], window[1]);
-                if (gather.windows > 1)
-                    bytes = _mm512_mask_blend_epi8(gather.lanes[1], bytes, _mm512_permutex2var_epi8(window[2], index[1], window[3]));
-                if (gather.windows > 2)
-                    bytes = _mm512_mask_blend_epi8(gather.lanes[2], bytes, _mm512_permutex2var_epi8(window[4], index[2], window[5]));
-                stream[vector] = bytes;
-            }
-            unsigned char* left = channels[2 * pair] + 3 * done;
-            unsigned char* right = channels[2 * pair + 1] + 3 * done;
-            _mm512_mask_storeu_epi8(left, First48, _mm512_permutex2var_epi8(stream[0], leftFirst, stream[1]));
-            _mm512_mask_storeu_epi8(left + 48, First48, _mm512_permutex2var_epi8(stream[1], leftSecond, stream[2]));
-            _mm512_mask_storeu_epi8(right, First48, _mm512_permutex2var_epi8(stream[0], rightFirst, stream[1]));
-            _mm512_mask_storeu_epi8(right + 48, First48, _mm512_permutex2var_epi8(stream[1], rightSecond, stream[2]));
+#pragma GCC unroll 3
+        for (std::size_t stream = 0; stream < 3; ++stream) {
+            const __m512i stereo[3] = {streams.Vector(round, 3 * stream), streams.Vector(round, 3 * stream + 1),
+                                       streams.Vector(round, 3 * stream + 2)};
+            pair.Split(stereo, channels[2 * stream] + 3 * done, channels[2 * stream + 1] + 3 * done);
         }
     }
     return done;
 }
 
-// Interleaving six: each pair of channels is first interleaved as a pair is,
-// into a stream of three vectors; output vector `vector` of the round then
-// takes its bytes from the three streams, each through one window of two of
-// its vectors (from `firstVector`, 0 or 1).
-struct alignas(64) TSixScatter {  // so that each index starts a cache line, as aligned loads need
-    std::array<std::array<std::uint8_t, 64>, 3> index{};  // per stream, for vpermt2b
-    std::array<std::uint64_t, 3> lanes{};                 // the vector's bytes each stream gives
-    std::array<std::size_t, 3> firstVector{};
-};
-constexpr TSixScatter SixScatter(std::size_t vector) {
-    TSixScatter scatter;
-    // Frame byte o is byte o / 18 * 6 + o % 6 of stream o % 18 / 6.
-    const auto streamOf = [](std::size_t o) { return o % 18 / 6; };
-    const auto streamByte = [](std::size_t o) { return o / 18 * 6 + o % 6; };
-    for (std::size_t pair = 0; pair < 3; ++pair) {
-        std::size_t lowest = 2;
-        for (std::size_t j = 0; j < 64; ++j)
-            if (streamOf(64 * vector + j) == pair) lowest = std::min(lowest, streamByte(64 * vector + j) / 64);
-        scatter.firstVector[pair] = std::min<std::size_t>(lowest, 1);
-    }
-    for (std::size_t j = 0; j < 64; ++j) {
-        const std::size_t o = 64 * vector + j, pair = streamOf(o);
-        scatter.index[pair][j] = static_cast<std::uint8_t>(streamByte(o) - 64 * scatter.firstVector[pair]);
-        scatter.lanes[pair] |= std::uint64_t{1} << j;
-    }
-    return scatter;
-}
-template <std::size_t... Vector>
-constexpr auto SixScatters(std::index_sequence<Vector...>) {
-    return std::array<TSixScatter, 9>{SixScatter(Vector)...};
-}
-alignas(64) constexpr auto SixScatter64 = SixScatters(std::make_index_sequence<9>());
-static_assert(std::all_of(SixScatter64.begin(), SixScatter64.end(), [](const TSixScatter& scatter) {
-    for (std::size_t pair = 0; pair < 3; ++pair)
-        for (std::size_t j = 0; j < 64; ++j)
-            if ((scatter.lanes[pair] >> j & 1) != 0 && scatter.index[pair][j] >= 128) return false;
-    return true;
-}));
-
 TWINLACE_AVX512_VBMI std::size_t InterleaveSixAvx512Vbmi(const unsigned char* const* channels, unsigned char* out,
                                                          std::size_t frames) {
-    __m512i scatterIndex[9][3];
-    for (std::size_t vector = 0; vector < 9; ++vector)
-        for (std::size_t pair = 0; pair < 3; ++pair)
-            scatterIndex[vector][pair] = _mm512_load_si512(SixScatter64[vector].index[pair].data());
-    const __m512i index0 = _mm512_load_si512(Interleave64[0].data());
-    const __m512i index1 = _mm512_load_si512(Interleave64[1].data());
-    const __m512i index2 = _mm512_load_si512(Interleave64[2].data());
+    const TPairInterleave pair;
+    const TSixGathers<FrameGathers> frameVectors;
     std::size_t done = 0;
     for (; done + 32 <= frames; done += 32, out += 576) {
-        __m512i stream[3][3];
-        for (std::size_t pair = 0; pair < 3; ++pair) {
-            const unsigned char* left = channels[2 * pair] + 3 * done;
-            const unsigned char* right = channels[2 * pair + 1] + 3 * done;
-            const __m512i left0 = _mm512_loadu_si512(left), left1 = _mm512_loadu_si512(left + 32);
-            const __m512i right0 = _mm512_loadu_si512(right), right1 = _mm512_loadu_si512(right + 32);
-            stream[pair][0] = _mm512_permutex2var_epi8(left0, index0, right0);
-            stream[pair][1] = _mm512_permutex2var_epi8(left1, index1, right0);
-            stream[pair][2] = _mm512_permutex2var_epi8(left1, index2, right1);
-        }
-        for (std::size_t vector = 0; vector < 9; ++vector) {
-            const TSixScatter& scatter = SixScatter64[vector];
-            const __m512i* index = scatterIndex[vector];
-            __m512i from[3];
-            for (std::size_t pair = 0; pair < 3; ++pair) {
-                const __m512i* window = stream[pair] + scatter.firstVector[pair];
-                from[pair] = _mm512_permutex2var_epi8(window[0], index[pair], window[1]);
-            }
-            const __m512i bytes = _mm512_mask_blend_epi8(scatter.lanes[1], from[0], from[1]);
-            _mm512_storeu_si512(out + 64 * vector, _mm512_mask_blend_epi8(scatter.lanes[2], bytes, from[2]));
-        }
+        __m512i streams[9];
+#pragma GCC unroll 3
+        for (std::size_t stream = 0; stream < 3; ++stream)
+            pair.Interleave(channels[2 * stream] + 3 * done, channels[2 * stream + 1] + 3 * done, streams + 3 * stream);
+#pragma GCC unroll 9
+        for (std::size_t vector = 0; vector < 9; ++vector) _mm512_storeu_si512(out + 64 * vector, frameVectors.Vector(streams, vector));
     }
     return done;
 }
