@@ -11,6 +11,19 @@ test_packages=("${quick_test_packages[@]}" clang libclang-rt-dev dpkg-dev file l
   slurmctld slurmd slurm-client munge)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
+# Xvfb makes /tmp/.X11-unix when there is none. A script that starts one
+# calls remember_sockets_folder first and remove_sockets_folder_if_made at its
+# exit: the folder goes if the script made it, once the servers that xvfb-run
+# leaves to end on their own have removed their sockets (at most 10 s).
+remember_sockets_folder() {
+  [ -e /tmp/.X11-unix ] && sockets_folder_was_there=true || sockets_folder_was_there=false
+}
+remove_sockets_folder_if_made() {
+  ${sockets_folder_was_there:-true} && return 0
+  for _ in $(seq 100); do rmdir /tmp/.X11-unix 2>/dev/null && return 0; [ -e /tmp/.X11-unix ] || return 0; sleep 0.1; done
+  echo "/tmp/.X11-unix is still in use: left in place" >&2
+}
+
 # Runs a command as root: directly, or through sudo where there is one.
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

@@ -1,6 +1,7 @@
 #include "BatchWindow.h"
 
 #include "PathText.h"
+#include "Processors.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyledItemDelegate>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -236,7 +236,7 @@ batch::TSplitRequest TBatchWindow::Request(bool planning) const {
     request.metadata = MetadataBox.isChecked();
     request.force = ReplaceBox.isChecked();
     request.dryRun = planning;
-    request.jobs = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+    request.jobs = batch::UsableProcessors();
     request.howToReplace = "tick \"Replace existing outputs\" to replace it";
     return request;
 }

@@ -1,11 +1,11 @@
 #include "CliOptions.h"
+#include "Processors.h"
 
 #include <twinlace/PathEncoding.h>
 
 #include <twinlace/FileNames.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace twinlace::cli {
 namespace {
@@ -40,7 +40,7 @@ std::string LayoutNames() {
 std::optional<unsigned> ParseJobs(const std::string& text) {
     const auto jobs = batch::ParseWhole(text);
     if (!jobs || *jobs > 1024) return std::nullopt;
-    return *jobs == 0 ? std::max(1u, std::thread::hardware_concurrency()) : *jobs;
+    return *jobs == 0 ? batch::UsableProcessors() : *jobs;
 }
 
 // Applies option `name` ("f", "jobs", ...) with its value, if it takes one;

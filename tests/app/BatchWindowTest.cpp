@@ -177,8 +177,9 @@ TEST_F(BatchWindowTest, StartStopAndFinishLeaveOnlyWholeOutputs) {
         return whole;
     };
 
-    // Escape as the first take's first block is written: with the other
-    // worker on a short take, the run stops with part of it done.
+    // Escape as the first block of any take is written: the long take, if not
+    // yet begun, never is, and if begun, stops at its next block, so the run
+    // stops with part of it done whatever the number of workers.
     std::atomic<bool> pressed{false};
     window.SetSeams({.scanned = {}, .turn = {}, .writing = [&] {
         if (pressed.exchange(true)) return;
@@ -203,13 +204,18 @@ TEST_F(BatchWindowTest, StartStopAndFinishLeaveOnlyWholeOutputs) {
     EXPECT_TRUE(window.isVisible());
     ASSERT_TRUE(closed.wait(60000));
     EXPECT_FALSE(window.isVisible());
-    checkOutputs(false);
+    // How many takes finish before a stop depends on the workers there are:
+    // what holds on any machine is that each one made is whole.
+    const int madeBeforeLastRun = checkOutputs(false);
 
+    // The last run makes the rest and skips those already made: together, the set.
     window.show();
     window.StartClick();
     WaitForRun();
     EXPECT_EQ(checkOutputs(true), 6);
-    EXPECT_EQ(window.StatusLabel.text().toStdString().substr(0, 11), "6 combined,") << window.StatusLabel.text().toStdString();
+    EXPECT_EQ(window.StatusLabel.text().toStdString(),
+              std::to_string(6 - madeBeforeLastRun) + " combined, 0 refused, 0 failed, " + std::to_string(madeBeforeLastRun) +
+                  " skipped, 0 unpaired");
     EXPECT_EQ(window.ProgressBar.value(), window.ProgressBar.maximum());
 }
 

@@ -4,6 +4,7 @@
 #include "ConsoleReport.h"
 #include "StopSignals.h"
 #include "Outside.h"
+#include "Terminal.h"
 
 #include <twinlace/Messages.h>
 
@@ -379,11 +380,8 @@ TEST_F(BatchTest, OneProgressLineOnATerminal) {
         MakeSparseMono("big" + std::to_string(i) + ".L.wav", 64u << 20);
         MakeSparseMono("big" + std::to_string(i) + ".R.wav", 64u << 20);
     }
-    const int status = RunShell("script -qec " +
-                                ShellQuote(ShellQuote(TWINLACE_CLI) + " --batch " + ShellQuote(dir.Path())) +
-                                " /dev/null >" + ShellQuote(streams / "terminal"));
+    const auto [status, terminal] = RunOnTerminal(ShellQuote(TWINLACE_CLI) + " --batch " + ShellQuote(dir.Path()));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::string terminal = ReadBytes(streams / "terminal");
     EXPECT_NE(terminal.find(" pairs] "), std::string::npos) << terminal;
     for (std::size_t at = terminal.find("combined: "); at != std::string::npos; at = terminal.find("combined: ", at + 1)) {
         const bool startsALine = at == 0 || terminal[at - 1] == '\n' || terminal.compare(at - 4, 4, "\r\033[K") == 0;

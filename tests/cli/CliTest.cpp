@@ -1,4 +1,5 @@
 #include "CliFixture.h"
+#include "Terminal.h"
 #include "WavBytes.h"
 
 #include <twinlace/Messages.h>
@@ -78,10 +79,8 @@ TEST_F(CliTest, FailureAfterProgressStartsItsOwnLine) {
     // A full disk after 1 MiB: the size limit of the shell (512-byte blocks), its signal ignored.
     WriteBytes(streams / "run.sh", "trap '' XFSZ\nulimit -f 2048\nexec " + ShellQuote(TWINLACE_CLI) + " " +
                                        ShellQuote(Path("long.L.wav")) + " " + ShellQuote(Path("long.R.wav")) + "\n");
-    const int status = RunShell("script -qec " + ShellQuote("sh " + ShellQuote(streams / "run.sh")) + " /dev/null >" +
-                                ShellQuote(streams / "terminal"));
+    const auto [status, terminal] = RunOnTerminal("sh " + ShellQuote(streams / "run.sh"));
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    const std::string terminal = ReadBytes(streams / "terminal");
     EXPECT_TRUE(terminal.starts_with("\rprocessing [0%]...\033[K")) << terminal;
     EXPECT_TRUE(terminal.ends_with("%]...\033[K\r\033[KCannot write file " + Path("long.stereo.wav") + ": File too large\r\n"))
         << terminal;
