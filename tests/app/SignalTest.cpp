@@ -52,16 +52,16 @@ pid_t StartWindow(const std::vector<std::string>& files, bool namedTemporary, co
 
 TEST(WindowSignals, LeaveTheFolderAsItWas) {
     TTempDir dir, home;
+    ASSERT_TRUE(HasRoomFor(dir.Path(), 2 * 0x80000000ull));
     for (const char* name : {"big.L.wav", "big.R.wav"}) {
-        const std::uint32_t bytes = 0x80000000u;  // 2 GiB each: seconds of work, made at once
+        const std::uint32_t bytes = 0x80000000u;  // 2 GiB each, made at once
         WriteSparse(dir / name, MonoPcmHeader(bytes), 44 + std::uint64_t{bytes}, "");
     }
     const std::string before = dir.Listing();
     for (const auto& [signal, named] : {std::pair{SIGTERM, false}, std::pair{SIGTERM, true}, std::pair{SIGHUP, true},
                                         std::pair{SIGINT, false}}) {
         const pid_t child = StartWindow({(dir / "big.L.wav").string(), (dir / "big.R.wav").string()}, named, home.Path());
-        EXPECT_TRUE(WaitUntilWriting(child, dir.Path())) << "the combine never started";
-        ASSERT_EQ(kill(child, signal), 0);
+        ASSERT_TRUE(SignalWhileWriting(child, dir.Path(), signal)) << "the combine ended before it could be signalled";
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << signal << (named ? " named" : "");

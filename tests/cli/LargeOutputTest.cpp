@@ -26,6 +26,7 @@ protected:
 TEST_F(LargeOutput, PastFourGibibytesBecomesRf64WithExactSizes) {
     const std::uint32_t channelBytes = 0x80000004;  // so the stereo data alone passes 4 GiB
     const std::uint64_t frames = channelBytes / 2, dataBytes = 2ull * channelBytes;
+    ASSERT_TRUE(HasRoomFor(dir.Path(), 2 * dataBytes + (64u << 20)));  // the output, and its channels split again
     MakeSparseMono("big.L.wav", channelBytes, "l0l1", "l8l9");
     MakeSparseMono("big.R.wav", channelBytes, "r0r1", "r8r9");
 

@@ -59,15 +59,15 @@ protected:
 
 TEST_P(Signals, LeaveTheFolderAsItWas) {
     const SignalCase& stop = GetParam();
-    // Two 2 GiB channels: several seconds of work, so the signal comes mid-combine.
+    // Two 2 GiB channels: the signal comes at the size given, before the end.
+    ASSERT_TRUE(HasRoomFor(dir.Path(), 2 * 0x80000000ull));
     MakeSparseMono("big.L.wav", 0x80000000u, "l0");
     MakeSparseMono("big.R.wav", 0x80000000u, "r0");
     if (stop.olderOutput) WriteBytes(dir / "big.stereo.wav", "an older output");
     const std::string before = dir.Listing();
 
     const pid_t child = Start({"-f", Path("big.L.wav"), Path("big.R.wav")}, stop.namedTemporary);
-    ASSERT_TRUE(WaitUntilWriting(child, dir.Path(), stop.writtenBytes)) << "the combine ended first";
-    ASSERT_EQ(kill(child, stop.signal), 0);
+    ASSERT_TRUE(SignalWhileWriting(child, dir.Path(), stop.signal, stop.writtenBytes)) << "the combine ended first";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
 
@@ -86,14 +86,14 @@ TEST_P(Signals, LeaveTheFolderAsItWas) {
 
 // Ctrl-C stops a batch the same way: the pair in progress leaves nothing, the rest are not begun.
 TEST_F(Signals, StopABatch) {
+    ASSERT_TRUE(HasRoomFor(dir.Path(), 2 * 2 * 0x80000000ull));  // the pairs' outputs, if both are under way
     for (const char* stem : {"one", "two"}) {
         MakeSparseMono(std::string(stem) + ".L.wav", 0x80000000u);
         MakeSparseMono(std::string(stem) + ".R.wav", 0x80000000u);
     }
     const std::string before = dir.Listing();
     const pid_t child = Start({"--batch", dir.Path().string()}, false);
-    ASSERT_TRUE(WaitUntilWriting(child, dir.Path())) << "the batch ended first";
-    ASSERT_EQ(kill(child, SIGINT), 0);
+    ASSERT_TRUE(SignalWhileWriting(child, dir.Path(), SIGINT)) << "the batch ended first";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
@@ -111,14 +111,14 @@ TEST_F(Signals, AKilledShardIsFinishedByARerun) {
         SoxTone(dir / (std::string(stem) + ".L.wav"), 16, 300, 0.1);
         SoxTone(dir / (std::string(stem) + ".R.wav"), 16, 400, 0.1);
     }
+    ASSERT_TRUE(HasRoomFor(dir.Path(), 2 * 0x40000000ull));
     MakeSparseMono("z.L.wav", 0x40000000u);  // 1 GiB each: long enough to be killed in
     MakeSparseMono("z.R.wav", 0x40000000u);
     const std::string before = dir.Listing();
     const std::vector<std::string> shard{"--batch", "--shard", "0/1", "--json", "-j", "1", dir.Path().string()};
     const pid_t child = Start(shard, false);
     // z's output, past anything a, b or c make: the three are done.
-    ASSERT_TRUE(WaitUntilWriting(child, dir.Path(), 1024 * 1024)) << "the shard ended first";
-    ASSERT_EQ(kill(child, SIGKILL), 0);
+    ASSERT_TRUE(SignalWhileWriting(child, dir.Path(), SIGKILL, 1024 * 1024)) << "the shard ended first";
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the shard ended before it was killed";
@@ -141,6 +141,7 @@ TEST_F(Signals, AKilledShardIsFinishedByARerun) {
 // on both ways of writing.
 TEST_F(Signals, StopASplit) {
     const std::uint32_t dataBytes = 0xC0000000u;  // 3 GiB of stereo frames
+    ASSERT_TRUE(HasRoomFor(dir.Path(), dataBytes));
     WriteSparse(dir / "big.wav",
                 "RIFF" + Le32(36 + dataBytes) + "WAVE" + Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + "data" + Le32(dataBytes),
                 44 + std::uint64_t{dataBytes}, "");
@@ -148,8 +149,7 @@ TEST_F(Signals, StopASplit) {
     const std::string before = dir.Listing();
     for (const auto& [signal, named] : {std::pair{SIGINT, true}, std::pair{SIGKILL, false}, std::pair{SIGTERM, false}}) {
         const pid_t child = Start({"-f", "--split", Path("big.wav")}, named);
-        ASSERT_TRUE(WaitUntilWriting(child, dir.Path())) << "the split ended first";
-        ASSERT_EQ(kill(child, signal), 0);
+        ASSERT_TRUE(SignalWhileWriting(child, dir.Path(), signal)) << "the split ended first";
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(signal == SIGKILL ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal)

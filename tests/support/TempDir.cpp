@@ -35,6 +35,16 @@ std::string TTempDir::Listing() const {
     return listing;
 }
 
+::testing::AssertionResult HasRoomFor(const std::filesystem::path& folder, std::uint64_t bytes) {
+    const auto gibibytes = [](std::uint64_t count) {
+        return std::to_string(count >> 30) + "." + std::to_string((count >> 20) % 1024 * 10 / 1024) + " GiB";
+    };
+    const std::uint64_t free = std::filesystem::space(folder).available;
+    if (free >= bytes) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "this test writes " << gibibytes(bytes) << " in " << folder.string() << ", which has "
+                                         << gibibytes(free) << " free: free some, or set TMPDIR to a folder with room";
+}
+
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

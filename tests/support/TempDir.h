@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,6 +26,10 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// Whether the file system of `folder` has `bytes` free, for a test that
+// writes that much; if not, says how much is needed there and how much is free.
+::testing::AssertionResult HasRoomFor(const std::filesystem::path& folder, std::uint64_t bytes);
 
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 // A file of `size` bytes that holds `head` first, `tail` last and a hole between.

@@ -1,11 +1,13 @@
 #include "Writing.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <thread>
-
-#include <csignal>
 
 namespace twinlace::test {
 namespace {
@@ -36,7 +38,25 @@ bool Writes(pid_t process, const std::string& folder, std::uint64_t bytes) {
     return false;
 }
 
+// Waits until every thread of `process` has stopped, leaving the state to be
+// waited for again by its parent.
+bool WaitUntilFrozen(pid_t process) {
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(process), &info, WSTOPPED | WEXITED | WNOWAIT) != 0)
+        if (errno != EINTR) return false;
+    return info.si_code == CLD_STOPPED;
+}
+
 }  // namespace
+
+bool SignalWhileWriting(pid_t process, const fs::path& folder, int signal, std::uint64_t bytes) {
+    if (!WaitUntilWriting(process, folder, bytes)) return false;
+    if (::kill(process, SIGSTOP) != 0 || !WaitUntilFrozen(process)) return false;
+    const bool writing = Writes(process, fs::weakly_canonical(folder).string() + "/", bytes);
+    if (writing) ::kill(process, signal);
+    ::kill(process, SIGCONT);
+    return writing;
+}
 
 bool WaitUntilWriting(pid_t process, const fs::path& folder, std::uint64_t bytes) {
     const std::string prefix = fs::weakly_canonical(folder).string() + "/";

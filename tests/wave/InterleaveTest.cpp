@@ -8,30 +8,40 @@
 #include <vector>
 
 namespace twinlace {
+
+// Each kernel by name, in the test's name too.
+void PrintTo(TShuffleKernel kernel, std::ostream* out) {
+    switch (kernel) {
+    case TShuffleKernel::Avx512Vbmi: *out << "Avx512Vbmi"; return;
+    case TShuffleKernel::Ssse3: *out << "Ssse3"; return;
+    case TShuffleKernel::Portable: *out << "Portable"; return;
+    }
+}
+
 namespace {
 
 std::string KernelName(TShuffleKernel kernel) {
-    switch (kernel) {
-    case TShuffleKernel::Avx512Vbmi: return "AVX-512 VBMI";
-    case TShuffleKernel::Ssse3: return "SSSE3";
-    case TShuffleKernel::Portable: break;
-    }
-    return "portable";
+    return ::testing::PrintToString(kernel);
 }
 
-// Every fast path, with every shuffle kernel this processor runs, against
-// the plain definition: sample after sample, channel after channel; and
-// back, every channel as it was. Odd lengths (a kernel's whole rounds and
-// what is left after them) and starts that are not aligned, since blocks
-// begin wherever a file's samples do. The buffers are exactly as long as
-// they must be, so the sanitizers see any byte read or written past them.
-TEST(Interleave, EveryPathGivesTheFramesInOrderAndBack) {
-    for (const TShuffleKernel kernel : SupportedShuffleKernels())
+class ShuffleKernel : public ::testing::TestWithParam<TShuffleKernel> {};
+
+// Every fast path, with each shuffle kernel, against the plain definition:
+// sample after sample, channel after channel; and back, every channel as it
+// was. Odd lengths (a kernel's whole rounds and what is left after them) and
+// starts that are not aligned, since blocks begin wherever a file's samples
+// do. The buffers are exactly as long as they must be, so the sanitizers see
+// any byte read or written past them. A kernel this processor cannot run is
+// a skipped test that names it: a run elsewhere says what it left out.
+TEST_P(ShuffleKernel, EveryPathGivesTheFramesInOrderAndBack) {
+    const TShuffleKernel kernel = GetParam();
+    const auto& supported = SupportedShuffleKernels();
+    if (std::find(supported.begin(), supported.end(), kernel) == supported.end())
+        GTEST_SKIP() << "this processor cannot run the " << KernelName(kernel) << " kernel: its paths are not tested here";
     for (std::size_t channels : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u})
         for (std::size_t sampleBytes : {1u, 2u, 3u, 4u, 5u, 8u})
             for (std::size_t frames : {0u, 1u, 2u, 3u, 4u, 5u, 17u, 63u, 64u, 65u, 200u, 1001u})
                 for (std::size_t offset : {0u, 1u, 3u}) {
-                    SCOPED_TRACE(KernelName(kernel));
                     std::vector<std::string> inputs;
                     std::vector<std::unique_ptr<unsigned char[]>> exact;  // the bytes of `inputs`, with nothing after them
                     std::vector<const unsigned char*> starts;
@@ -66,6 +76,10 @@ TEST(Interleave, EveryPathGivesTheFramesInOrderAndBack) {
                             << frames << " frames, +" << offset;
                 }
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, ShuffleKernel,
+                         ::testing::Values(TShuffleKernel::Avx512Vbmi, TShuffleKernel::Ssse3, TShuffleKernel::Portable),
+                         [](const auto& kernel) { return KernelName(kernel.param); });
 
 }  // namespace
 }  // namespace twinlace
