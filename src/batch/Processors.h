@@ -9,9 +9,10 @@
 namespace twinlace::batch {
 
 // How many processors this process may use, at least one: those its CPU
-// affinity allows (taskset, Slurm's binding), fewer where a cgroup's CPU
-// quota grants less time (a container's or a job's limit), as nproc counts.
-// `-j 0` and the batch window start this many workers.
+// affinity allows (taskset, Slurm's binding), and fewer where a cgroup's CPU
+// quota grants less time (a container's or a job's limit), which the
+// nproc of coreutils 9.1 does not count. `-j 0` and the batch window start
+// this many workers.
 unsigned UsableProcessors();
 
 // The processors a cgroup CPU quota amounts to, rounded up: the least along
