@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <utility>
@@ -86,9 +87,11 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
                 SCOPED_TRACE(std::string(split ? "split" : "batch") + " phase " + std::to_string(static_cast<int>(phase)) +
                              " -j" + std::to_string(jobs));
                 MakeTree(split);
-                int calls = 0;
+                // Workers call the seams at once: counted so that one signal
+                // comes, never two (a second would end the process).
+                std::atomic<int> calls{0};
                 const auto stopOnSecond = [&] {
-                    if (++calls == 2) std::raise(SIGTERM);
+                    if (calls.fetch_add(1) == 1) std::raise(SIGTERM);
                 };
                 batch::TBatchSeams seams;
                 if (phase == TPhase::Scan) seams.scanned = [&](const std::vector<TCandidate>&) { stopOnSecond(); };
