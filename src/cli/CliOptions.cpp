@@ -3,7 +3,7 @@
 
 #include <twinlace/PathEncoding.h>
 
-#include <twinlace/FileNames.h>
+#include <twinlace/ChannelPairing.h>
 
 #include <algorithm>
 
@@ -171,12 +171,66 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
         request.output = request.inputs.back();
         request.inputs.pop_back();
     } else {
-        request.output = parsed.output ? *parsed.output : MakeStereoName(request.inputs[0]);
+        request.output = parsed.output ? *parsed.output : PairOutputName(request.inputs[0]);
     }
     return request;
 }
 
 }  // namespace
+
+// `text` wrapped at spaces into lines of at most 79 columns, each line but
+// the first indented by `indent` spaces (the first starts at column `start`).
+std::string Wrapped(const std::string& text, std::size_t start = 0, std::size_t indent = 0) {
+    constexpr std::size_t Width = 79;
+    std::string wrapped;
+    std::size_t column = start;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (column > start && column > indent && column + 1 + word.size() > Width) {
+            wrapped += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (at > 0) {
+            wrapped += ' ';
+            ++column;
+        }
+        wrapped += word;
+        column += word.size();
+        at = end + 1;
+    }
+    return wrapped + "\n";
+}
+
+// The markers and layouts --channels knows, from the core's one table.
+std::string ChannelsText() {
+    std::string markers;
+    for (const auto& marker : ChannelMarkers()) markers += "." + marker.name + " ";
+    std::string layouts;
+    for (const auto& layout : KnownLayouts()) {
+        if (layout.name == "stereo") continue;
+        std::string own;
+        for (const auto& marker : layout.markers) own += (own.empty() ? "" : " ") + marker;
+        layouts += (layouts.empty() ? "" : ", ") + layout.name + " (" + own + ")";
+    }
+    return Wrapped("With --channels, each FILE is one channel, named by a marker before .wav: " + markers +
+                   "(or with _, - or a space, in any case). Given in any order, they are put in WAVE order, and the "
+                   "markers tell the layout: " +
+                   layouts +
+                   ". Ls Rs are the back pair, Lss Rss the sides, Ltf Rtf Ltr Rtr the top front and top back "
+                   "speakers, Lts Rts the top pair of a .2 bed (written as the top front pair). OUTPUT defaults to "
+                   "the stem and the layout's name: mix.L.wav ... mix.Rs.wav give mix.5.1.wav. --layout takes the "
+                   "files in the order given instead:");
+}
+
+std::string LayoutOptionText() {
+    std::string names;
+    for (const auto& layout : KnownLayouts()) names += layout.name + ", ";
+    return "      --layout NAME    " +
+           Wrapped("with --channels: the layout, one of " + names +
+                       "or a channel mask in hex (0x3F); the FILEs are taken in the order given",
+                   23, 23);
+}
 
 std::string UsageText() {
     return "Usage: twinlace-cli [options] LEFT RIGHT [OUTPUT]\n"
@@ -187,20 +241,15 @@ std::string UsageText() {
            "Interleave mono PCM WAV files into one WAV file: a stereo pair, LEFT first,\n"
            "or the stems of a surround mix in WAVE order; or split one into mono files.\n"
            "\n"
-           "OUTPUT defaults to LEFT with up to two extensions replaced by \".stereo.wav\"\n"
-           "(song.L.wav gives song.stereo.wav). The output carries LEFT's (the first\n"
-           "channel's) metadata, made true for it: bext (timecode, origin, coding history),\n"
-           "iXML (one track per channel), LIST INFO, markers, loops and cart; another\n"
-           "channel's stands in where the first has none.\n"
-           "\n"
-           "With --channels, each FILE is one channel, named by a marker before .wav:\n"
-           ".L .R .C .LFE .Ls .Rs .Lsr .Rsr .Lss .Rss .Cs (or with _, - or a space, in\n"
-           "any case). Given in any order, they are put in WAVE order, and the markers\n"
-           "tell the layout: 2.1 (L R LFE), 3.0 (L R C), 4.0 (L R C Cs), quad (L R Ls Rs),\n"
-           "5.0 (L R C Ls Rs), 5.1 (L R C LFE Ls Rs), 5.1(side) (L R C LFE Lss Rss),\n"
-           "7.1 (L R C LFE Lsr Rsr Lss Rss): Ls Rs are the back pair, Lss Rss the sides.\n"
-           "OUTPUT defaults to the stem and the layout's name: mix.L.wav ... mix.Rs.wav\n"
-           "give mix.5.1.wav. --layout takes the files in the order given instead:\n"
+           "OUTPUT defaults to LEFT's name without its channel marker, followed by\n"
+           "\".stereo.wav\" (song.L.wav and take_L.wav give song.stereo.wav and\n"
+           "take.stereo.wav); a name without a marker gives up to two extensions to it.\n"
+           "The output carries LEFT's (the first channel's) metadata, made true for it:\n"
+           "bext (timecode, origin, coding history), iXML (one track per channel), LIST\n"
+           "INFO, markers, loops and cart; another channel's stands in where the first\n"
+           "has none.\n"
+           "\n" +
+           ChannelsText() +
            "  twinlace-cli --channels mix.L.wav mix.C.wav mix.R.wav mix.Ls.wav \\\n"
            "                          mix.Rs.wav mix.LFE.wav\n"
            "  twinlace-cli --channels --layout 5.1 --output mix.wav 1.wav 2.wav 3.wav \\\n"
@@ -229,9 +278,7 @@ std::string UsageText() {
            "      --md5            store an MD5 chunk of the samples, hashed as they are\n"
            "                       written\n"
            "  -c, --channels       combine the FILEs, one channel each, by their markers\n"
-           "      --layout NAME    with --channels: the layout, one of stereo, 2.1, 3.0,\n"
-           "                       4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a channel mask\n"
-           "                       in hex (0x3F); the FILEs are taken in the order given\n"
+           + LayoutOptionText() +
            "      --output OUTPUT  the output file\n"
            "      --batch          combine every pair and set found in the PATHs\n"
            "      --split          split every WAV of two or more channels in the PATHs\n"

@@ -1,8 +1,14 @@
 // The manual page and --help describe the same options and exit statuses.
 #include "CliFixture.h"
 
+#include <twinlace/ChannelLayout.h>
+
+#include <algorithm>
+#include <cstdio>
+
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace twinlace {
 namespace {
@@ -43,6 +49,54 @@ TEST_F(CliFixture, ManualPageAndHelpAgree) {
     const std::string helpStatuses = help.out.substr(help.out.find("Exit status:"));
     EXPECT_EQ(Matches(statuses.substr(0, statuses.find(".SH ", 4)), std::regex(R"(\.B ([0-9+N]+)\n)")),
               Matches(helpStatuses, std::regex(R"((?:: |, )([0-9+N]+) )")));
+}
+
+// The layouts the README and the manual list, "name markers mask" each, and
+// those both completions offer, are the core's table, none more or fewer.
+TEST(LayoutTable, EveryListOfLayoutsIsTheCoresTable) {
+    std::set<std::string> rows, names;
+    for (const auto& layout : KnownLayouts()) {
+        names.insert(layout.name);
+        if (layout.name == "stereo") continue;  // the pair, listed apart
+        std::string markers;
+        for (const auto& marker : layout.markers) markers += (markers.empty() ? "" : " ") + marker;
+        char mask[16];
+        std::snprintf(mask, sizeof mask, "0x%X", static_cast<unsigned>(layout.mask));
+        rows.insert(layout.name + " " + markers + " " + mask);
+    }
+    const std::string source = TWINLACE_SOURCE_DIR;
+    const auto rowsIn = [](const std::string& text, const std::regex& row) {
+        std::set<std::string> found;
+        for (auto match = std::sregex_iterator(text.begin(), text.end(), row); match != std::sregex_iterator(); ++match)
+            found.insert((*match)[1].str() + " " + (*match)[2].str() + " " + (*match)[3].str());
+        return found;
+    };
+    EXPECT_EQ(rowsIn(ReadBytes(source + "/README.md"), std::regex(R"(\| ([^ |]+) \| ([A-Za-z ]+) \| (0x[0-9A-F]+) \|)")), rows);
+    EXPECT_EQ(rowsIn(ManPageText(), std::regex("\n([^\t\n]+)\t([A-Za-z ]+)\t(0x[0-9A-F]+)(?=\n)")), rows);
+
+    const auto words = [](const std::string& list) {
+        std::set<std::string> found;
+        std::string word;
+        for (std::istringstream in(list); in >> word;) {
+            for (std::size_t at; (at = word.find('\\')) != std::string::npos;) word.erase(at, 1);  // zsh's \( \)
+            found.insert(word);
+        }
+        return found;
+    };
+    std::smatch match;
+    const std::string bash = ReadBytes(source + "/completions/twinlace-cli.bash");
+    ASSERT_TRUE(std::regex_search(bash, match, std::regex(R"re(--layout\)\s+mapfile -t COMPREPLY < <\(compgen -W "([^"]+)")re")));
+    EXPECT_EQ(words(match[1].str()), names);
+    const std::string zsh = ReadBytes(source + "/completions/_twinlace-cli");
+    ASSERT_TRUE(std::regex_search(zsh, match, std::regex(R"re(:layout:\((.+?)\)' )re")));
+    EXPECT_EQ(words(match[1].str()), names);
+    // The manual's --layout names each one too.
+    const std::string page = ManPageText();
+    const std::size_t from = page.find(".BR --layout");
+    std::string option = page.substr(from, page.find(".TP", from) - from);
+    std::replace_if(option.begin(), option.end(), [](char c) { return c == '"' || c == ','; }, ' ');
+    const auto listed = words(option);
+    for (const auto& name : names) EXPECT_TRUE(listed.contains(name)) << name << " in the manual's --layout";
 }
 
 }  // namespace

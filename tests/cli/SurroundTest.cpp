@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <map>
 
 namespace twinlace {
 namespace {
@@ -58,6 +59,21 @@ protected:
         return ShellOutput("ffprobe -v error -show_entries stream=codec_name,channels,channel_layout -of default=nw=1 " +
                            ShellQuote(file));
     }
+
+    // What ffprobe reads of a file of `format` in `layout`: ffmpeg 5.1 has no
+    // names for height beds and spells out their speakers.
+    std::string Probed(const std::string& format, std::size_t channels, const std::string& layout) {
+        static const std::map<std::string, std::string> spelled = {
+            {"5.1.2", "FL+FR+FC+LFE+BL+BR+TFL+TFR"},
+            {"5.1.4", "FL+FR+FC+LFE+BL+BR+TFL+TFR+TBL+TBR"},
+            {"7.1.2", "FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR"},
+            {"7.1.4", "FL+FR+FC+LFE+BL+BR+SL+SR+TFL+TFR+TBL+TBR"},
+        };
+        const auto count = std::to_string(channels);
+        const auto found = spelled.find(layout);
+        return "codec_name=" + format + "\nchannels=" + count + "\nchannel_layout=" +
+               (found == spelled.end() ? layout : count + " channels (" + found->second + ")") + "\n";
+    }
 };
 
 TEST_F(SurroundTest, StemsGivenInAnyOrderLandInWaveOrderAsSoxMergesThem) {
@@ -71,6 +87,8 @@ TEST_F(SurroundTest, StemsGivenInAnyOrderLandInWaveOrderAsSoxMergesThem) {
         {"5.1", {"L", "R", "C", "LFE", "Ls", "Rs"}},
         {"5.1(side)", {"L", "R", "C", "LFE", "Lss", "Rss"}},
         {"7.1", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}},
+        {"5.1.2", {"L", "R", "C", "LFE", "Ls", "Rs", "Lts", "Rts"}},
+        {"7.1.4", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Ltf", "Rtf", "Ltr", "Rtr"}},
     };
     for (const char* sampleFormat : {"pcm_s16le", "pcm_s24le", "pcm_f32le"}) {
         for (const auto& layout : layouts) {
@@ -79,6 +97,7 @@ TEST_F(SurroundTest, StemsGivenInAnyOrderLandInWaveOrderAsSoxMergesThem) {
             const auto inWaveOrder = MakeStems(stem, layout.waveOrder, sampleFormat);
             auto shuffled = inWaveOrder;
             std::reverse(shuffled.begin(), shuffled.end());
+            std::rotate(shuffled.begin(), shuffled.begin() + 1, shuffled.end());
             std::vector<std::string> arguments = {"--channels"};
             arguments.insert(arguments.end(), shuffled.begin(), shuffled.end());
 
@@ -86,8 +105,7 @@ TEST_F(SurroundTest, StemsGivenInAnyOrderLandInWaveOrderAsSoxMergesThem) {
             ASSERT_EQ(run.exitCode, 0) << run.err;
             const std::string output = Path(stem + "." + layout.name + ".wav");
             EXPECT_EQ(run.out.rfind("Wrote " + output + " (24000 frames, 48000 Hz, ", 0), 0u) << run.out;
-            EXPECT_EQ(Probe(output), "codec_name=" + std::string(sampleFormat) + "\nchannels=" +
-                                         std::to_string(layout.waveOrder.size()) + "\nchannel_layout=" + layout.name + "\n");
+            EXPECT_EQ(Probe(output), Probed(sampleFormat, layout.waveOrder.size(), layout.name));
             EXPECT_TRUE(DataChunkBytes(output) == SoxMergeData(inWaveOrder));
         }
     }
@@ -115,6 +133,9 @@ TEST_F(SurroundTest, ASplitAndACombineKeepTheLayout) {
         {"a", "5.1", {"L", "R", "C", "LFE", "Ls", "Rs"}},
         {"b", "5.1(side)", {"L", "R", "C", "LFE", "Lss", "Rss"}},
         {"c", "7.1", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}},
+        {"d", "5.1.4", {"L", "R", "C", "LFE", "Ls", "Rs", "Ltf", "Rtf", "Ltr", "Rtr"}},
+        {"e", "7.1.2", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Lts", "Rts"}},
+        {"f", "7.1.4", {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Ltf", "Rtf", "Ltr", "Rtr"}},
     };
     for (const auto& [stem, layout, markers] : cases) {
         SCOPED_TRACE(layout);
@@ -130,8 +151,7 @@ TEST_F(SurroundTest, ASplitAndACombineKeepTheLayout) {
         const TRun run = Run(split);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string combined = Path(std::string(stem) + "." + layout + ".wav");
-        EXPECT_EQ(Probe(combined), "codec_name=pcm_s16le\nchannels=" + std::to_string(markers.size()) +
-                                       "\nchannel_layout=" + layout + "\n");
+        EXPECT_EQ(Probe(combined), Probed("pcm_s16le", markers.size(), layout));
         EXPECT_TRUE(DataChunkBytes(combined) == DataChunkBytes(dir / (std::string(stem) + ".wav")));
     }
 }
@@ -158,7 +178,7 @@ TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {
         {{"--channels", Path("mix.L.wav")}, "--channels needs at least two FILEs"},
         {{"--layout", "5.1", Path("mix.L.wav"), Path("mix.R.wav")}, "option --layout goes with --channels"},
         {{"-c", "--layout", "6.1", Path("mix.L.wav")},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, or a mask in hex such as 0x3F, not '6.1'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, or a mask in hex such as 0x3F, not '6.1'"},
         {{"-c", "--batch", Path("mix.L.wav")}, "--batch, --channels, --split and --verify do not go together"},
     };
     for (const auto& [arguments, message] : misuse) {

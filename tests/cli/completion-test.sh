@@ -33,5 +33,5 @@ expect "twinlace-cli " "a.L.wav B.R.WAV session"
 expect "twinlace-cli -f a" "a.L.wav"
 expect "twinlace-cli --batch -o s" "session"
 expect "twinlace-cli -j " "0 1 2 4 8"
-expect "twinlace-cli -c --layout 5" "5.0 5.1 5.1(side)"
+expect "twinlace-cli -c --layout 5" "5.0 5.1 5.1(side) 5.1.2 5.1.4"
 [ "$failures" -eq 0 ]

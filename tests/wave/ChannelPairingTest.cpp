@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cctype>
+#include <map>
+
 namespace twinlace {
 namespace {
 
@@ -32,6 +36,9 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
         {"mix.Lss.wav", "mix", '.', ".wav", "Lss"},
         {"mix.c.wav", "mix", '.', ".wav", "C"},
         {"mix.CS.wav", "mix", '.', ".wav", "Cs"},
+        {"bed_Ltf.wav", "bed", '_', ".wav", "Ltf"},
+        {"bed RTR.wav", "bed", ' ', ".wav", "Rtr"},
+        {"bed-ltm.wav", "bed", '-', ".wav", "Lts"},
         {"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5.R.wav", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5", '.', ".wav", "R"},
         {"a.b.c.L.wav", "a.b.c", '.', ".wav", "L"},
         {"/some/folder.L.wav/x_R.wav", "x", '_', ".wav", "R"},
@@ -60,6 +67,18 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
     }
 }
 
+// The command line names a pair's output as a batch does; names without a
+// marker keep the rule of up to two extensions.
+TEST(PairOutputName, TheLeftNameWithoutItsMarker) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"song.L.wav", "song.stereo.wav"},       {"/d/take_L.wav", "/d/take.stereo.wav"},
+        {"Ton 1 L.WAV", "Ton 1.stereo.wav"},     {"mix-l.wav", "mix.stereo.wav"},
+        {"a.b.L.wav", "a.b.stereo.wav"},         {"/d/song.wav", "/d/song.stereo.wav"},
+        {"/d/take.1.wav", "/d/take.stereo.wav"}, {"x_y.wav", "x_y.stereo.wav"},
+    };
+    for (const auto& [left, output] : cases) EXPECT_EQ(PairOutputName(left), fs::path(output)) << left;
+}
+
 TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"R", "L"}, "stereo"},
@@ -70,6 +89,12 @@ TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
         {{"L", "C", "R", "Ls", "Rs"}, "5.0"},
         {{"L", "C", "R", "Ls", "Rs", "LFE"}, "5.1"},
         {{"L", "C", "R", "Lss", "Rss", "Lsr", "Rsr", "LFE"}, "7.1"},
+        {{"Rts", "L", "R", "C", "LFE", "Ls", "Rs", "Lts"}, "5.1.2"},
+        {{"Ltf", "Rtf", "Ltr", "Rtr", "L", "R", "C", "LFE", "Ls", "Rs"}, "5.1.4"},
+        {{"L", "R", "C", "LFE", "Lss", "Rss", "Lsr", "Rsr", "Lts", "Rts"}, "7.1.2"},
+        {{"Ltr", "Rtr", "L", "C", "R", "Lss", "Rss", "Lsr", "Rsr", "LFE", "Ltf", "Rtf"}, "7.1.4"},
+        {{"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Ltf", "Rtf", "Ltr"}, nullptr},  // one top speaker short
+        {{"L", "R", "C", "LFE", "Ls", "Rs", "Ltf", "Rts"}, nullptr},
         {{"L", "R", "C", "Rs"}, nullptr},
         {{"L", "R", "C", "LFE", "Lss", "Rss"}, "5.1(side)"},
         {{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}, nullptr},
@@ -85,6 +110,49 @@ TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
     }
 }
 
+// The rules every layout and marker keeps, so that none can be added wrong:
+// each marker one speaker bit and one spelling of its own; each layout's
+// markers one per bit of its mask, in bit order, with a FUNCTION each.
+TEST(ChannelLayout, TheTableKeepsItsRules) {
+    const auto lower = [](std::string text) {
+        for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    std::map<std::string, std::string> spellings;  // lower case: the marker it belongs to
+    std::map<std::string, std::uint32_t> bits;
+    std::uint32_t previousBit = 0;
+    for (const auto& marker : ChannelMarkers()) {
+        EXPECT_EQ(std::popcount(marker.bit), 1) << marker.name;
+        EXPECT_GE(marker.bit, previousBit) << marker.name << " is out of WAVE order";
+        previousBit = marker.bit;
+        bits[marker.name] = marker.bit;
+        std::vector<std::string> own = marker.aliases;
+        own.push_back(marker.name);
+        for (const auto& spelling : own) {
+            EXPECT_TRUE(spellings.emplace(lower(spelling), marker.name).second) << spelling << " is in two places";
+            EXPECT_EQ(CanonicalMarker(spelling), marker.name) << spelling;
+        }
+    }
+    std::map<std::string, int> names;
+    std::map<std::uint32_t, int> masks;
+    for (const auto& layout : KnownLayouts()) {
+        EXPECT_EQ(++names[layout.name], 1) << layout.name;
+        EXPECT_EQ(++masks[layout.mask], 1) << layout.name;
+        EXPECT_EQ(layout.markers.size(), layout.Channels()) << layout.name;
+        EXPECT_EQ(layout.functions.size(), layout.Channels()) << layout.name;
+        std::uint32_t covered = 0, lastBit = 0;
+        for (const auto& marker : layout.markers) {
+            ASSERT_TRUE(bits.contains(marker)) << layout.name << ": " << marker;
+            EXPECT_GT(bits[marker], lastBit) << layout.name << ": " << marker << " is out of WAVE order or shares a bit";
+            lastBit = bits[marker];
+            covered |= bits[marker];
+        }
+        EXPECT_EQ(covered, layout.mask) << layout.name;
+        EXPECT_EQ(LayoutNamed(layout.name)->mask, layout.mask) << layout.name;
+        EXPECT_EQ(LayoutOfMarkers(layout.markers)->name, layout.name);
+    }
+}
+
 TEST(ChannelLayout, NamesAndMasksGiveTheSpeakersInWaveOrder) {
     const auto surround = LayoutNamed("5.1");
     ASSERT_TRUE(surround);
@@ -97,7 +165,8 @@ TEST(ChannelLayout, NamesAndMasksGiveTheSpeakersInWaveOrder) {
 
     const std::pair<const char*, std::pair<const char*, std::uint32_t>> named[] = {
         {"5.1(side)", {"5.1(side)", 0x60F}}, {"QUAD", {"quad", 0x33}}, {"0x3f", {"5.1", 0x3F}},
-        {"0X63F", {"7.1", 0x63F}},           {"0x3003", {"4ch", 0x3003}},
+        {"0X63F", {"7.1", 0x63F}},           {"0x3003", {"4ch", 0x3003}},      {"0x2D63F", {"7.1.4", 0x2D63F}},
+        {"5.1.2", {"5.1.2", 0x503F}},
     };
     for (const auto& [text, expected] : named) {
         const auto layout = LayoutNamed(text);
@@ -224,6 +293,29 @@ TEST(GroupChannelFiles, StemSetsOfALayoutAreCombinedAndOthersNamed) {
         EXPECT_EQ(grouped.unpaired[i].reason, "more than one file of its set is marked C") << grouped.unpaired[i].path;
 }
 
+// A bed's twelve stems are one set, never a 7.1 of eight with four left
+// out; one stem short, all eleven are named.
+TEST(GroupChannelFiles, HeightStemsJoinTheirBed) {
+    std::vector<std::string> full, short_;
+    for (const char* marker : {"Rtr", "L", "R", "C", "LFE", "Lss", "Rss", "Lrs", "Rrs", "Ltf", "Rtf", "Ltr"}) {
+        full.push_back(std::string("/d/bed.") + marker + ".wav");
+        short_.push_back(std::string("/e/bed.") + marker + ".wav");
+    }
+    short_.erase(short_.begin());  // no Rtr
+    std::vector<const char*> paths;
+    for (const auto* list : {&full, &short_})
+        for (const auto& path : *list) paths.push_back(path.c_str());
+    const TChannelSets grouped = GroupChannelFiles(Found(paths));
+    ASSERT_EQ(grouped.sets.size(), 1u);
+    EXPECT_EQ(grouped.sets[0].output, fs::path("/d/bed.7.1.4.wav"));
+    EXPECT_EQ(grouped.sets[0].layout.mask, 0x2D63Fu);
+    EXPECT_EQ(grouped.sets[0].files.back(), fs::path("/d/bed.Rtr.wav"));
+    EXPECT_EQ(grouped.sets[0].files[4], fs::path("/d/bed.Lrs.wav"));
+    ASSERT_EQ(grouped.unpaired.size(), 11u);
+    for (const auto& file : grouped.unpaired)
+        EXPECT_EQ(file.reason, "its set's markers L R C LFE Lsr Rsr Lss Rss Ltf Rtf Ltr make no known layout") << file.path;
+}
+
 // A folder is one however it is spelled: the current one as nothing or ".".
 TEST(GroupChannelFiles, PartnersMeetAcrossSpellingsOfTheirFolder) {
     const TChannelSets grouped = GroupChannelFiles(Found({"top.L.wav", "./top.R.wav"}));
@@ -267,6 +359,12 @@ TEST(SplitNames, TheLayoutsMarkersOrNumbersAfterTheStem) {
         {"/d/film.7.1.wav", info(8, true, 0x63F), '-',
          {"film-L.wav", "film-R.wav", "film-C.wav", "film-LFE.wav", "film-Lsr.wav", "film-Rsr.wav", "film-Lss.wav", "film-Rss.wav"}, "7.1"},
         {"/d/room.QUAD.wav", info(4, true, 0x33), ' ', {"room L.wav", "room R.wav", "room Ls.wav", "room Rs.wav"}, "quad"},
+        {"/d/bed.7.1.4.wav", info(12, true, 0x2D63F), '.',
+         {"bed.L.wav", "bed.R.wav", "bed.C.wav", "bed.LFE.wav", "bed.Lsr.wav", "bed.Rsr.wav", "bed.Lss.wav", "bed.Rss.wav",
+          "bed.Ltf.wav", "bed.Rtf.wav", "bed.Ltr.wav", "bed.Rtr.wav"},
+         "7.1.4"},
+        {"/d/bed.5.1.2.wav", info(8, true, 0x503F), '_',
+         {"bed_L.wav", "bed_R.wav", "bed_C.wav", "bed_LFE.wav", "bed_Ls.wav", "bed_Rs.wav", "bed_Lts.wav", "bed_Rts.wav"}, "5.1.2"},
         {"/d/take.wav", info(4, true, 0), '.', {"take.1.wav", "take.2.wav", "take.3.wav", "take.4.wav"}, ""},
         {"/d/x.wav", info(2, true, 0), '.', {"x.1.wav", "x.2.wav"}, ""},
         {"/d/odd.wav", info(3, true, 0x103), '.', {"odd.1.wav", "odd.2.wav", "odd.3.wav"}, ""},  // a mask no layout has

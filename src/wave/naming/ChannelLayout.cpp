@@ -27,8 +27,11 @@ std::size_t TChannelLayout::Channels() const {
 
 // Markers in WAVE order, the order of the mask's bits. Surrounds are the back
 // pair (0x30) in 5.x and quad; 7.1 names its back pair Lsr/Rsr and its side
-// pair Lss/Rss, and so does 5.1(side) its side pair. iXML FUNCTIONs use the dictionary's names where it has them
-// (LCR, LCRS, 5.1), and the layout's own name elsewhere.
+// pair Lss/Rss, and so does 5.1(side) its side pair. Height beds add the top
+// front and top back pairs (Ltf Rtf Ltr Rtr), or one top pair (Lts Rts) that
+// is written as the top front one, there being no top-side speaker bit. iXML
+// FUNCTIONs use the dictionary's names where it has them (LCR, LCRS, 5.1),
+// and the layout's own name elsewhere.
 const std::vector<TChannelLayout>& KnownLayouts() {
     static const std::vector<TChannelLayout> layouts = {
         {"stereo", 0x3, {"L", "R"}, {"LEFT", "RIGHT"}},
@@ -41,20 +44,31 @@ const std::vector<TChannelLayout>& KnownLayouts() {
         // Side speakers, so the side markers; iXML's 5.1 roles name them surrounds.
         {"5.1(side)", 0x60F, {"L", "R", "C", "LFE", "Lss", "Rss"}, {"L-5.1", "R-5.1", "C-5.1", "LFE-5.1", "Ls-5.1", "Rs-5.1"}},
         Layout("7.1", 0x63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss"}, "7.1"),
+        Layout("5.1.2", 0x503F, {"L", "R", "C", "LFE", "Ls", "Rs", "Lts", "Rts"}, "5.1.2"),
+        Layout("5.1.4", 0x2D03F, {"L", "R", "C", "LFE", "Ls", "Rs", "Ltf", "Rtf", "Ltr", "Rtr"}, "5.1.4"),
+        Layout("7.1.2", 0x563F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Lts", "Rts"}, "7.1.2"),
+        Layout("7.1.4", 0x2D63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Ltf", "Rtf", "Ltr", "Rtr"}, "7.1.4"),
     };
     return layouts;
 }
 
-const std::vector<std::string>& ChannelMarkers() {
-    static const std::vector<std::string> markers = {"L", "R", "C", "LFE", "Ls", "Rs", "Lsr", "Rsr", "Cs", "Lss", "Rss"};
+const std::vector<TChannelMarker>& ChannelMarkers() {
+    static const std::vector<TChannelMarker> markers = {
+        {"L", 0x1, {}},          {"R", 0x2, {}},          {"C", 0x4, {}},      {"LFE", 0x8, {}},
+        {"Ls", 0x10, {}},        {"Lsr", 0x10, {"Lrs"}},  {"Rs", 0x20, {}},    {"Rsr", 0x20, {"Rrs"}},
+        {"Cs", 0x100, {}},       {"Lss", 0x200, {}},      {"Rss", 0x400, {}},  {"Ltf", 0x1000, {}},
+        {"Lts", 0x1000, {"Ltm"}}, {"Rtf", 0x4000, {}},    {"Rts", 0x4000, {"Rtm"}}, {"Ltr", 0x8000, {}},
+        {"Rtr", 0x20000, {}},
+    };
     return markers;
 }
 
 std::optional<std::string> CanonicalMarker(std::string_view text) {
-    for (const auto& marker : ChannelMarkers())
-        if (SameIgnoringCase(text, marker)) return marker;
-    if (SameIgnoringCase(text, "Lrs")) return "Lsr";
-    if (SameIgnoringCase(text, "Rrs")) return "Rsr";
+    for (const auto& marker : ChannelMarkers()) {
+        if (SameIgnoringCase(text, marker.name)) return marker.name;
+        for (const auto& alias : marker.aliases)
+            if (SameIgnoringCase(text, alias)) return marker.name;
+    }
     return std::nullopt;
 }
 

@@ -49,7 +49,9 @@ std::optional<std::string> MarkerIn(const String& text) {
 // Where a marker stands in WAVE order.
 std::size_t MarkerRank(const std::string& marker) {
     const auto& order = ChannelMarkers();
-    return static_cast<std::size_t>(std::find(order.begin(), order.end(), marker) - order.begin());
+    return static_cast<std::size_t>(
+        std::find_if(order.begin(), order.end(), [&](const TChannelMarker& known) { return known.name == marker; }) -
+        order.begin());
 }
 
 void SortMarkers(std::vector<std::string>& markers) {
@@ -172,6 +174,12 @@ std::vector<std::optional<std::string>> MarkersInNames(const std::vector<fs::pat
         markers.push_back(mark ? std::optional(std::move(mark->marker)) : std::nullopt);
     }
     return markers;
+}
+
+fs::path PairOutputName(const fs::path& left) {
+    const auto mark = ReadChannelMark(left);
+    if (!mark) return MakeStereoName(left);
+    return left.parent_path() / OutputName(mark->stem, *LayoutNamed("stereo"));
 }
 
 TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata) {

@@ -11,7 +11,9 @@
 namespace twinlace {
 
 struct TChannelLayout {
-    std::string name;       // as ffprobe prints it ("5.1"), or "6ch" for a mask no known layout has
+    // As ffprobe prints it ("5.1"), or "6ch" for a mask no known layout has;
+    // also the suffix of a combine's output (mix.5.1.wav).
+    std::string name;
     std::uint32_t mask = 0;  // the speakers, one bit per channel
     std::vector<std::string> markers;    // the channels' name markers in WAVE order; empty for a bare mask
     std::vector<std::string> functions;  // their iXML FUNCTIONs, in the same order; empty for a bare mask
@@ -19,11 +21,20 @@ struct TChannelLayout {
     std::size_t Channels() const;
 };
 
-// The layouts recognised by their markers and by name, stereo first.
+// The layouts recognised by their markers and by name, stereo first: the one
+// table of layouts the help, the manual, the README and the completions list.
 const std::vector<TChannelLayout>& KnownLayouts();
 
-// Every channel marker, in the order of its speaker's mask bit (WAVE order).
-const std::vector<std::string>& ChannelMarkers();
+// A channel marker of file names and the speaker it stands for.
+struct TChannelMarker {
+    std::string name;                  // its usual spelling: "Lsr"
+    std::uint32_t bit = 0;             // its speaker's bit of the mask
+    std::vector<std::string> aliases;  // other spellings met in the field: "Lrs"
+};
+
+// Every channel marker, in the order of its speaker's bit (WAVE order). Two
+// markers may name one speaker in different layouts (Ls in 5.1, Lsr in 7.1).
+const std::vector<TChannelMarker>& ChannelMarkers();
 
 // `text` as a channel marker in its usual spelling ("lfe" gives "LFE", "Lrs"
 // gives "Lsr"); nothing when it is none.

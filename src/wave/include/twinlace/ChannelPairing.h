@@ -41,6 +41,12 @@ struct TChannelSet {
     std::vector<std::optional<std::string>> markers;  // each file's, as its name gives it
 };
 
+// The output of a pair when none is named, as a batch names it: beside the
+// left file, its name without the channel marker followed by ".stereo.wav"
+// ("take_L.wav" and "Ton 1 L.WAV" give "take.stereo.wav" and "Ton 1.stereo.wav");
+// a name without a marker gives up to two extensions to ".stereo.wav".
+std::filesystem::path PairOutputName(const std::filesystem::path& left);
+
 // The settings that give a combine of `set` its layout and its files' markers.
 TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
 
