@@ -204,23 +204,34 @@ std::string Wrapped(const std::string& text, std::size_t start = 0, std::size_t 
 
 // The markers and layouts --channels knows, from the core's one table.
 std::string ChannelsText() {
+    using TKind = TChannelLayout::TKind;
     std::string markers;
-    for (const auto& marker : ChannelMarkers()) markers += "." + marker.name + " ";
-    std::string layouts;
-    for (const auto& layout : KnownLayouts()) {
-        if (layout.name == "stereo") continue;
+    for (const auto& marker : ChannelMarkers())
+        if (marker.bit != 0) markers += "." + marker.name + " ";
+    const auto markersOf = [](const TChannelLayout& layout) {
         std::string own;
         for (const auto& marker : layout.markers) own += (own.empty() ? "" : " ") + marker;
-        layouts += (layouts.empty() ? "" : ", ") + layout.name + " (" + own + ")";
+        return own;
+    };
+    std::string layouts, bFormat, acn;
+    for (const auto& layout : KnownLayouts()) {
+        if (layout.kind == TKind::Speakers && layout.name != "stereo")
+            layouts += (layouts.empty() ? "" : ", ") + layout.name + " (" + markersOf(layout) + ")";
+        if (layout.kind == TKind::BFormat) bFormat = layout.name + " (" + markersOf(layout) + ")";
+        if (layout.kind == TKind::AmbisonicChannels)
+            acn += (acn.empty() ? "" : ", ") + layout.name + " (" + layout.markers.front() + " to " + layout.markers.back() + ")";
     }
     return Wrapped("With --channels, each FILE is one channel, named by a marker before .wav: " + markers +
                    "(or with _, - or a space, in any case). Given in any order, they are put in WAVE order, and the "
                    "markers tell the layout: " +
                    layouts +
                    ". Ls Rs are the back pair, Lss Rss the sides, Ltf Rtf Ltr Rtr the top front and top back "
-                   "speakers, Lts Rts the top pair of a .2 bed (written as the top front pair). OUTPUT defaults to "
-                   "the stem and the layout's name: mix.L.wav ... mix.Rs.wav give mix.5.1.wav. --layout takes the "
-                   "files in the order given instead:");
+                   "speakers, Lts Rts the top pair of a .2 bed (written as the top front pair). Ambisonic components "
+                   "make " + bFormat + ", written with the B-format subtype, and " + acn +
+                   ", in ACN order; both with no speakers (mask 0). Their samples are copied as they are: going "
+                   "between FuMa and SN3D (AmbiX) weights is no copy, and is not done. OUTPUT defaults to the stem "
+                   "and the layout's name: mix.L.wav ... mix.Rs.wav give mix.5.1.wav. --layout takes the files in the "
+                   "order given instead:");
 }
 
 std::string LayoutOptionText() {

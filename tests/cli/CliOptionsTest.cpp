@@ -32,12 +32,12 @@ TEST(ParseArguments, MisuseIsNamed) {
         {{"--verify", "-f", "a.wav"}, "--verify takes only PATHs, -r, --json and --quiet"},
         {{"--verify", "-j", "2", "a.wav"}, "--verify takes only PATHs, -r, --json and --quiet"},
         {{"-c", "--layout", "0x0", "a.wav", "b.wav"},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, or a mask in hex such as 0x3F, not '0x0'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '0x0'"},
         // Reserved speaker bits, and the "all speakers" bit.
         {{"-c", "--layout", "0xFFFFFFFF", "a.wav", "b.wav"},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, or a mask in hex such as 0x3F, not '0xFFFFFFFF'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '0xFFFFFFFF'"},
         {{"-c", "--layout", "0x40003", "a.wav", "b.wav"},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, or a mask in hex such as 0x3F, not '0x40003'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '0x40003'"},
     };
     for (const auto& [arguments, message] : misuse) {
         const TCliRequest request = ParseArguments(arguments);

@@ -51,13 +51,15 @@ TEST_F(CliFixture, ManualPageAndHelpAgree) {
               Matches(helpStatuses, std::regex(R"((?:: |, )([0-9+N]+) )")));
 }
 
-// The layouts the README and the manual list, "name markers mask" each, and
-// those both completions offer, are the core's table, none more or fewer.
+// The speaker layouts the README and the manual list, "name markers mask"
+// each, and the layouts both completions offer, are the core's table, none
+// more or fewer; the ambisonic ones are named in both texts.
 TEST(LayoutTable, EveryListOfLayoutsIsTheCoresTable) {
-    std::set<std::string> rows, names;
+    std::set<std::string> rows, names, ambisonic;
     for (const auto& layout : KnownLayouts()) {
         names.insert(layout.name);
-        if (layout.name == "stereo") continue;  // the pair, listed apart
+        if (layout.kind != TChannelLayout::TKind::Speakers) ambisonic.insert(layout.name);
+        if (layout.name == "stereo" || layout.kind != TChannelLayout::TKind::Speakers) continue;  // listed apart
         std::string markers;
         for (const auto& marker : layout.markers) markers += (markers.empty() ? "" : " ") + marker;
         char mask[16];
@@ -73,6 +75,10 @@ TEST(LayoutTable, EveryListOfLayoutsIsTheCoresTable) {
     };
     EXPECT_EQ(rowsIn(ReadBytes(source + "/README.md"), std::regex(R"(\| ([^ |]+) \| ([A-Za-z ]+) \| (0x[0-9A-F]+) \|)")), rows);
     EXPECT_EQ(rowsIn(ManPageText(), std::regex("\n([^\t\n]+)\t([A-Za-z ]+)\t(0x[0-9A-F]+)(?=\n)")), rows);
+    for (const auto& name : ambisonic) {
+        EXPECT_NE(ReadBytes(source + "/README.md").find("`" + name + "`"), std::string::npos) << name << " in the README";
+        EXPECT_NE(ManPageText().find("\\fB" + name + "\\fR"), std::string::npos) << name << " in the manual";
+    }
 
     const auto words = [](const std::string& list) {
         std::set<std::string> found;

@@ -111,6 +111,37 @@ TEST_F(SurroundTest, StemsGivenInAnyOrderLandInWaveOrderAsSoxMergesThem) {
     }
 }
 
+// Ambisonic components in their own order, never rescaled: W X Y Z as
+// B-format, which libsndfile names so and a split gives back by name; an
+// ACN set in number order (ACN10 after ACN9), with no speakers.
+TEST_F(SurroundTest, AmbisonicSetsKeepTheirComponentsOrder) {
+    const auto first = MakeStems("amb", {"W", "X", "Y", "Z"}, "pcm_s24le");
+    const TRun run = Run({"-c", first[2], first[0], first[3], first[1]});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Wrote " + Path("amb.bformat.wav") + " (24000 frames, 48000 Hz, 24-bit, 4 channels, bformat)\n");
+    const std::string info = ShellOutput("sndfile-info " + ShellQuote(Path("amb.bformat.wav")));
+    EXPECT_NE(info.find("format : pcm (Ambisonic B)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Channel Mask  : 0x0 "), std::string::npos) << info;
+    EXPECT_TRUE(DataChunkBytes(dir / "amb.bformat.wav") == SoxMergeData(first));
+
+    ASSERT_EQ(Run({"--split", "-o", Path("back"), Path("amb.bformat.wav")}).exitCode, 0);
+    const TRun again = Run({"-c", Path("back/amb.Z.wav"), Path("back/amb.W.wav"), Path("back/amb.Y.wav"), Path("back/amb.X.wav")});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_TRUE(DataChunkBytes(dir / "back" / "amb.bformat.wav") == DataChunkBytes(dir / "amb.bformat.wav"));
+
+    std::vector<std::string> acn;
+    for (int i = 0; i < 16; ++i) acn.push_back("ACN" + std::to_string(i));
+    const auto third = MakeStems("hoa", acn, "pcm_s16le");
+    auto byText = third;
+    std::sort(byText.begin(), byText.end());  // ACN0 ACN1 ACN10 ... ACN15 ACN2 ...
+    std::vector<std::string> arguments = {"--channels"};
+    arguments.insert(arguments.end(), byText.begin(), byText.end());
+    ASSERT_EQ(Run(arguments).exitCode, 0);
+    EXPECT_TRUE(DataChunkBytes(dir / "hoa.acn16.wav") == SoxMergeData(third));
+    EXPECT_EQ(Probe(Path("hoa.acn16.wav")), "codec_name=pcm_s16le\nchannels=16\nchannel_layout=unknown\n");
+    EXPECT_NE(ShellOutput("sndfile-info " + ShellQuote(Path("hoa.acn16.wav"))).find("Channel Mask  : 0x0 "), std::string::npos);
+}
+
 TEST_F(SurroundTest, AForcedLayoutTakesUnmarkedFilesAsGiven) {
     std::vector<std::string> arguments = {"-c", "--layout", "5.1(side)", "--output", Path("reel.wav")};
     const auto files = MakeStems("reel", {"1", "2", "3", "4", "5", "6"}, "pcm_s24le");
@@ -178,7 +209,7 @@ TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {
         {{"--channels", Path("mix.L.wav")}, "--channels needs at least two FILEs"},
         {{"--layout", "5.1", Path("mix.L.wav"), Path("mix.R.wav")}, "option --layout goes with --channels"},
         {{"-c", "--layout", "6.1", Path("mix.L.wav")},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, or a mask in hex such as 0x3F, not '6.1'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '6.1'"},
         {{"-c", "--batch", Path("mix.L.wav")}, "--batch, --channels, --split and --verify do not go together"},
     };
     for (const auto& [arguments, message] : misuse) {

@@ -29,6 +29,7 @@ std::string FmtBody(std::uint16_t formatTag, std::uint16_t channels, std::uint32
 }
 
 const std::string PcmGuid("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
+const std::string AmbisonicPcmGuid("\x01\x00\x00\x00\x21\x07\xD3\x11\x86\x44\xC8\xC1\xCA\x00\x00\x00", 16);
 const std::string FloatGuid("\x03\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);
 
 std::string ExtensibleFmtBody(std::uint16_t channels, std::uint32_t sampleRate, std::uint16_t blockAlign,

@@ -27,6 +27,7 @@ std::string ExtensibleFmtBody(std::uint16_t channels, std::uint32_t sampleRate, 
                               std::uint16_t bitsPerSample, std::uint16_t validBits, std::string_view subFormat);
 extern const std::string PcmGuid;
 extern const std::string FloatGuid;
+extern const std::string AmbisonicPcmGuid;  // the B-format subtype of the .amb convention
 
 // "RF64" (or `magic`), 0xFFFFFFFF, "WAVE", a ds64 chunk stating `dataSize`
 // and the table `entries` (identifier and 64-bit size, 12 bytes each), then the chunks.

@@ -50,7 +50,10 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
         {".L.wav", nullptr, 0, nullptr, nullptr},
         {"songL.wav", nullptr, 0, nullptr, nullptr},
         {"song.L.mp3", nullptr, 0, nullptr, nullptr},
-        {"song.X.wav", nullptr, 0, nullptr, nullptr},
+        {"song.Q.wav", nullptr, 0, nullptr, nullptr},
+        {"amb_x.wav", "amb", '_', ".wav", "X"},
+        {"amb.acn15.WAV", "amb", '.', ".WAV", "ACN15"},
+        {"amb.ACN16.wav", nullptr, 0, nullptr, nullptr},
         {"mix.Lsx.wav", nullptr, 0, nullptr, nullptr},
         {"mix.\xC3\xA9.wav", nullptr, 0, nullptr, nullptr},
         {"song.L.wav.bak", nullptr, 0, nullptr, nullptr},
@@ -74,7 +77,7 @@ TEST(PairOutputName, TheLeftNameWithoutItsMarker) {
         {"song.L.wav", "song.stereo.wav"},       {"/d/take_L.wav", "/d/take.stereo.wav"},
         {"Ton 1 L.WAV", "Ton 1.stereo.wav"},     {"mix-l.wav", "mix.stereo.wav"},
         {"a.b.L.wav", "a.b.stereo.wav"},         {"/d/song.wav", "/d/song.stereo.wav"},
-        {"/d/take.1.wav", "/d/take.stereo.wav"}, {"x_y.wav", "x_y.stereo.wav"},
+        {"/d/take.1.wav", "/d/take.stereo.wav"}, {"x_q.wav", "x_q.stereo.wav"}, {"amb_W.wav", "amb.stereo.wav"},
     };
     for (const auto& [left, output] : cases) EXPECT_EQ(PairOutputName(left), fs::path(output)) << left;
 }
@@ -100,6 +103,10 @@ TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
         {{"L", "R", "C", "LFE", "Ls", "Rs", "Lss", "Rss"}, nullptr},
         {{"C"}, nullptr},
         {{"L", "L"}, nullptr},
+        {{"Z", "Y", "X", "W"}, "bformat"},
+        {{"ACN3", "ACN1", "ACN0", "ACN2"}, "acn4"},
+        {{"W", "X", "Y"}, nullptr},
+        {{"W", "X", "Y", "Z", "L"}, nullptr},
     };
     for (const auto& [markers, name] : cases) {
         const auto layout = LayoutOfMarkers(markers);
@@ -111,8 +118,10 @@ TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
 }
 
 // The rules every layout and marker keeps, so that none can be added wrong:
-// each marker one speaker bit and one spelling of its own; each layout's
-// markers one per bit of its mask, in bit order, with a FUNCTION each.
+// each marker one speaker bit (none for an ambisonic component) and one
+// spelling of its own; each speaker layout's markers one per bit of its
+// mask, in bit order; an ambisonic one's components with no speaker, mask 0;
+// a FUNCTION for each marker.
 TEST(ChannelLayout, TheTableKeepsItsRules) {
     const auto lower = [](std::string text) {
         for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -122,7 +131,7 @@ TEST(ChannelLayout, TheTableKeepsItsRules) {
     std::map<std::string, std::uint32_t> bits;
     std::uint32_t previousBit = 0;
     for (const auto& marker : ChannelMarkers()) {
-        EXPECT_EQ(std::popcount(marker.bit), 1) << marker.name;
+        EXPECT_LE(std::popcount(marker.bit), 1) << marker.name;
         EXPECT_GE(marker.bit, previousBit) << marker.name << " is out of WAVE order";
         previousBit = marker.bit;
         bits[marker.name] = marker.bit;
@@ -136,13 +145,21 @@ TEST(ChannelLayout, TheTableKeepsItsRules) {
     std::map<std::string, int> names;
     std::map<std::uint32_t, int> masks;
     for (const auto& layout : KnownLayouts()) {
+        const bool speakers = layout.kind == TChannelLayout::TKind::Speakers;
         EXPECT_EQ(++names[layout.name], 1) << layout.name;
-        EXPECT_EQ(++masks[layout.mask], 1) << layout.name;
-        EXPECT_EQ(layout.markers.size(), layout.Channels()) << layout.name;
+        if (speakers) {
+            EXPECT_EQ(++masks[layout.mask], 1) << layout.name;
+        }
+        EXPECT_EQ(layout.markers.size(), speakers ? static_cast<std::size_t>(std::popcount(layout.mask)) : layout.Channels())
+            << layout.name;
         EXPECT_EQ(layout.functions.size(), layout.Channels()) << layout.name;
         std::uint32_t covered = 0, lastBit = 0;
         for (const auto& marker : layout.markers) {
             ASSERT_TRUE(bits.contains(marker)) << layout.name << ": " << marker;
+            if (!speakers) {
+                EXPECT_EQ(bits[marker], 0u) << layout.name << ": " << marker << " is a speaker";
+                continue;
+            }
             EXPECT_GT(bits[marker], lastBit) << layout.name << ": " << marker << " is out of WAVE order or shares a bit";
             lastBit = bits[marker];
             covered |= bits[marker];
@@ -366,6 +383,12 @@ TEST(SplitNames, TheLayoutsMarkersOrNumbersAfterTheStem) {
         {"/d/bed.5.1.2.wav", info(8, true, 0x503F), '_',
          {"bed_L.wav", "bed_R.wav", "bed_C.wav", "bed_LFE.wav", "bed_Ls.wav", "bed_Rs.wav", "bed_Lts.wav", "bed_Rts.wav"}, "5.1.2"},
         {"/d/take.wav", info(4, true, 0), '.', {"take.1.wav", "take.2.wav", "take.3.wav", "take.4.wav"}, ""},
+        {"/d/amb.bformat.wav", [&] {
+             auto bFormat = info(4, true, 0);
+             bFormat.Ambisonic = true;
+             return bFormat;
+         }(),
+         '.', {"amb.W.wav", "amb.X.wav", "amb.Y.wav", "amb.Z.wav"}, "bformat"},
         {"/d/x.wav", info(2, true, 0), '.', {"x.1.wav", "x.2.wav"}, ""},
         {"/d/odd.wav", info(3, true, 0x103), '.', {"odd.1.wav", "odd.2.wav", "odd.3.wav"}, ""},  // a mask no layout has
         {"/d/a.5.1.x.wav", info(2, false, 0), '.', {"a.5.1.x.L.wav", "a.5.1.x.R.wav"}, "stereo"},

@@ -127,6 +127,20 @@ INSTANTIATE_TEST_SUITE_P(
                   Coded(0xFFFE, 2, 16, 68, Other, 0)},
         ProbeCase{"ExtensibleUnknownSubFormatIsOther",
                   RiffWave(Extensible(3, 24, 24, "\x02" + PcmGuid.substr(1)) + Data8), Coded(0xFFFE, 3, 24, 68, Other, 0)},
+        // Ambisonic B-format names its components by the subtype; the samples are PCM or float.
+        ProbeCase{"AmbisonicBFormatPcm", RiffWave(Extensible(3, 24, 24, AmbisonicPcmGuid) + Data8),
+                  [] {
+                      auto bFormat = Coded(0xFFFE, 3, 24, 68, Integer, 24);
+                      bFormat.Ambisonic = true;
+                      return bFormat;
+                  }()},
+        ProbeCase{"AmbisonicBFormatFloat",
+                  RiffWave(Extensible(4, 32, 32, "\x03" + AmbisonicPcmGuid.substr(1)) + Chunk("fact", Le32(2)) + Data8),
+                  [] {
+                      auto bFormat = Coded(0xFFFE, 4, 32, 80, Float, 32);
+                      bFormat.Ambisonic = true;
+                      return bFormat;
+                  }()},
         ProbeCase{"ExtensibleFloatOf24BitsIsOther", RiffWave(Extensible(3, 24, 24, FloatGuid) + Data8),
                   Coded(0xFFFE, 3, 24, 68, Other, 0)},
         ProbeCase{"ExtensibleCutShortIsOther",

@@ -66,7 +66,8 @@ THeaderBytes FmtBody(const TOutputFormat& format) {
         fmt.U16(wf::ExtensibleCbSize);
         fmt.U16(format.validBits);
         fmt.U32(format.channelMask);
-        fmt.Guid(isFloat ? wf::IeeeFloatSubFormat : wf::PcmSubFormat);
+        if (format.ambisonic) fmt.Guid(isFloat ? wf::AmbisonicFloatSubFormat : wf::AmbisonicPcmSubFormat);
+        else fmt.Guid(isFloat ? wf::IeeeFloatSubFormat : wf::PcmSubFormat);
     } else if (isFloat) {
         fmt.U16(0);  // cbSize: no extension
     }

@@ -47,9 +47,11 @@ void ReadCoding(const unsigned char* fmt, std::uint64_t fmtBytes, TWaveInfo& inf
         // Zero valid bits is read as "all of them", as common readers do.
         const std::uint16_t valid = stated == 0 ? container : stated;
         if (valid > container) return;
-        if (std::memcmp(fmt + 24, wf::PcmSubFormat.data(), wf::PcmSubFormat.size()) == 0)
+        const auto is = [&](const wf::TGuid& guid) { return std::memcmp(fmt + 24, guid.data(), guid.size()) == 0; };
+        info.Ambisonic = is(wf::AmbisonicPcmSubFormat) || is(wf::AmbisonicFloatSubFormat);
+        if (is(wf::PcmSubFormat) || is(wf::AmbisonicPcmSubFormat))
             info.Coding = TSampleCoding::Integer;
-        else if (std::memcmp(fmt + 24, wf::IeeeFloatSubFormat.data(), wf::IeeeFloatSubFormat.size()) == 0 && floatSize)
+        else if ((is(wf::IeeeFloatSubFormat) || is(wf::AmbisonicFloatSubFormat)) && floatSize)
             info.Coding = TSampleCoding::Float;
         else
             return;

@@ -55,6 +55,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     for (const auto& channel : plan.channels) infos.push_back(channel.info);
     const TShape shape = ShapeOf(inputs.size(), settings);
     plan.format = OutputFormatOf(infos, shape.mask);
+    plan.format.ambisonic = settings.layout && settings.layout->kind == TChannelLayout::TKind::BFormat;
     TOutputMetadata carried = MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata);
     plan.metadata = std::move(carried.chunks);
     plan.warnings = std::move(carried.warnings);

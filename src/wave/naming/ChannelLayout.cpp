@@ -13,16 +13,30 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // A layout whose iXML FUNCTIONs are its markers followed by `functionSuffix` ("L-5.1").
-TChannelLayout Layout(std::string name, std::uint32_t mask, std::vector<std::string> markers, std::string_view functionSuffix) {
+TChannelLayout Layout(std::string name, std::uint32_t mask, std::vector<std::string> markers, std::string_view functionSuffix,
+                      TChannelLayout::TKind kind = TChannelLayout::TKind::Speakers) {
     std::vector<std::string> functions;
     for (const auto& marker : markers) functions.push_back(marker + "-" + std::string(functionSuffix));
-    return {std::move(name), mask, std::move(markers), std::move(functions)};
+    return {std::move(name), mask, std::move(markers), std::move(functions), kind};
+}
+
+// ACN0 ... ACN(count - 1): the components of an ambisonic set in ACN order.
+std::vector<std::string> AcnMarkers(int count) {
+    std::vector<std::string> markers;
+    for (int acn = 0; acn < count; ++acn) markers.push_back("ACN" + std::to_string(acn));
+    return markers;
+}
+
+// An ambisonic set in ACN order, named by its channels ("acn9").
+TChannelLayout AcnLayout(int channels) {
+    const std::string name = "acn" + std::to_string(channels);
+    return Layout(name, 0, AcnMarkers(channels), name, TChannelLayout::TKind::AmbisonicChannels);
 }
 
 }  // namespace
 
 std::size_t TChannelLayout::Channels() const {
-    return static_cast<std::size_t>(std::popcount(mask));
+    return markers.empty() ? static_cast<std::size_t>(std::popcount(mask)) : markers.size();
 }
 
 // Markers in WAVE order, the order of the mask's bits. Surrounds are the back
@@ -48,18 +62,33 @@ const std::vector<TChannelLayout>& KnownLayouts() {
         Layout("5.1.4", 0x2D03F, {"L", "R", "C", "LFE", "Ls", "Rs", "Ltf", "Rtf", "Ltr", "Rtr"}, "5.1.4"),
         Layout("7.1.2", 0x563F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Lts", "Rts"}, "7.1.2"),
         Layout("7.1.4", 0x2D63F, {"L", "R", "C", "LFE", "Lsr", "Rsr", "Lss", "Rss", "Ltf", "Rtf", "Ltr", "Rtr"}, "7.1.4"),
+        // Ambisonic components have no speakers (mask 0). First order by its
+        // component names is written as B-format (the .amb subtype); sets in ACN
+        // order of the first three orders as plain PCM, as AmbiX files are.
+        // Samples are copied as they are: FuMa and SN3D weights stay as given.
+        Layout("bformat", 0, {"W", "X", "Y", "Z"}, "bformat", TChannelLayout::TKind::BFormat),
+        AcnLayout(4),
+        AcnLayout(9),
+        AcnLayout(16),
     };
     return layouts;
 }
 
+// Ambisonic components first: they name no speaker (bit 0).
 const std::vector<TChannelMarker>& ChannelMarkers() {
-    static const std::vector<TChannelMarker> markers = {
-        {"L", 0x1, {}},          {"R", 0x2, {}},          {"C", 0x4, {}},      {"LFE", 0x8, {}},
-        {"Ls", 0x10, {}},        {"Lsr", 0x10, {"Lrs"}},  {"Rs", 0x20, {}},    {"Rsr", 0x20, {"Rrs"}},
-        {"Cs", 0x100, {}},       {"Lss", 0x200, {}},      {"Rss", 0x400, {}},  {"Ltf", 0x1000, {}},
-        {"Lts", 0x1000, {"Ltm"}}, {"Rtf", 0x4000, {}},    {"Rts", 0x4000, {"Rtm"}}, {"Ltr", 0x8000, {}},
-        {"Rtr", 0x20000, {}},
-    };
+    static const std::vector<TChannelMarker> markers = [] {
+        std::vector<TChannelMarker> all = {{"W", 0, {}}, {"X", 0, {}}, {"Y", 0, {}}, {"Z", 0, {}}};
+        for (auto& acn : AcnMarkers(16)) all.push_back({std::move(acn), 0, {}});
+        const TChannelMarker speakers[] = {
+            {"L", 0x1, {}},           {"R", 0x2, {}},         {"C", 0x4, {}},           {"LFE", 0x8, {}},
+            {"Ls", 0x10, {}},         {"Lsr", 0x10, {"Lrs"}}, {"Rs", 0x20, {}},         {"Rsr", 0x20, {"Rrs"}},
+            {"Cs", 0x100, {}},        {"Lss", 0x200, {}},     {"Rss", 0x400, {}},       {"Ltf", 0x1000, {}},
+            {"Lts", 0x1000, {"Ltm"}}, {"Rtf", 0x4000, {}},    {"Rts", 0x4000, {"Rtm"}}, {"Ltr", 0x8000, {}},
+            {"Rtr", 0x20000, {}},
+        };
+        all.insert(all.end(), std::begin(speakers), std::end(speakers));
+        return all;
+    }();
     return markers;
 }
 

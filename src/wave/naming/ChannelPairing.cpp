@@ -245,11 +245,15 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
 namespace {
 
 // The layout a file's channels are in: two plain channels are stereo; an
-// extensible file's mask names one, or none.
+// extensible file's mask names one, or none; the B-format subtype names
+// ambisonic components. Components in ACN order cannot be told from tracks
+// by the header (both mask 0): they are numbered.
 std::optional<TChannelLayout> LayoutOfFile(const TWaveInfo& info) {
+    using TKind = TChannelLayout::TKind;
     if (info.nChannels == 2 && info.wFormatTag != wave_format::ExtensibleTag) return LayoutNamed("stereo");
+    const TKind kind = info.Ambisonic ? TKind::BFormat : TKind::Speakers;
     for (const auto& layout : KnownLayouts())
-        if (layout.mask == info.dwChannelMask && layout.Channels() == info.nChannels) return layout;
+        if (layout.kind == kind && layout.mask == info.dwChannelMask && layout.Channels() == info.nChannels) return layout;
     return std::nullopt;
 }
 

@@ -17,7 +17,11 @@ struct TChannelLayout {
     std::uint32_t mask = 0;  // the speakers, one bit per channel
     std::vector<std::string> markers;    // the channels' name markers in WAVE order; empty for a bare mask
     std::vector<std::string> functions;  // their iXML FUNCTIONs, in the same order; empty for a bare mask
+    // Ambisonic components rather than speakers (mask 0); B-format ones are
+    // written with the B-format subtype as well.
+    enum class TKind : std::uint8_t { Speakers, BFormat, AmbisonicChannels } kind = TKind::Speakers;
 
+    // One per marker, or per bit of a bare mask.
     std::size_t Channels() const;
 };
 

@@ -23,6 +23,7 @@ struct TOutputFormat {
     std::int64_t frames = 0;
     std::uint16_t channels = 2;
     std::uint32_t channelMask = 0x3;  // speakers in WAVE order, written when extensible
+    bool ambisonic = false;           // B-format components, named so by the subtype (with mask 0)
 
     std::uint64_t DataBytes() const;  // the interleaved samples
     // The samples and the pad byte that follows an odd count of them, as the

@@ -32,6 +32,7 @@ struct TWaveInfo {
     std::uint16_t wValidBitsPerSample = 0;  // bits of each sample that carry sound
     TContainer Container = TContainer::Riff;
     std::uint32_t dwChannelMask = 0;  // the speakers of an extensible file, in WAVE order; 0 otherwise
+    bool Ambisonic = false;           // an extensible file of B-format components (the .amb subtype)
     // What keeps the file's structure from holding, as a phrase after its name
     // ("ends 1000 bytes before its data chunk does"); empty for a sound file.
     std::string Damage = {};
