@@ -11,7 +11,7 @@ _twinlace_cli() {
             return
             ;;
         --layout)
-            mapfile -t COMPREPLY < <(compgen -W "stereo 2.1 3.0 4.0 quad 5.0 5.1 5.1(side) 7.1 5.1.2 5.1.4 7.1.2 7.1.4 bformat acn4 acn9 acn16" -- "$current")
+            mapfile -t COMPREPLY < <(compgen -W "stereo 2.1 3.0 4.0 quad 5.0 5.1 5.1(side) 7.1 5.1.2 5.1.4 7.1.2 7.1.4 bformat ambix1 ambix2 ambix3 poly" -- "$current")
             return
             ;;
         --output)

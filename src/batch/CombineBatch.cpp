@@ -8,6 +8,7 @@
 #include <twinlace/CombineJob.h>
 #include <twinlace/HeldFolder.h>
 #include <twinlace/Messages.h>
+#include <twinlace/RecorderTake.h>
 #include <twinlace/WriteCheck.h>
 
 #include <chrono>
@@ -207,7 +208,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
     std::size_t items = 0;
     // A set goes to the shard of its output, an unpaired file to that of its own path.
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
-        TChannelSets grouped = GroupChannelFiles(group.candidates, request.outputFolder);
+        TChannelSets grouped = GroupChannelFiles(group.candidates, request.outputFolder, SayOneTake);
         for (auto& set : grouped.sets) {
             if (!OwnShare(request, set.output)) continue;
             progress.ItemFound();

@@ -34,7 +34,7 @@ std::string Shown(const std::string& name) {
 std::string LayoutNames() {
     std::string names;
     for (const auto& layout : KnownLayouts()) names += layout.name + ", ";
-    return names + "or a mask in hex such as 0x3F";
+    return names + "or a mask in hex such as 0x3F (0x0 or poly: tracks, no speakers)";
 }
 
 std::optional<unsigned> ParseJobs(const std::string& text) {
@@ -229,7 +229,10 @@ std::string ChannelsText() {
                    "speakers, Lts Rts the top pair of a .2 bed (written as the top front pair). Ambisonic components "
                    "make " + bFormat + ", written with the B-format subtype, and " + acn +
                    ", in ACN order; both with no speakers (mask 0). Their samples are copied as they are: going "
-                   "between FuMa and SN3D (AmbiX) weights is no copy, and is not done. OUTPUT defaults to the stem "
+                   "between FuMa and SN3D (AmbiX) weights is no copy, and is not done. Numbered files (take_1.wav, "
+                   "_Tr1, .01, and _A _B _C for tracks 10 to 12) are a recorder's tracks: put in track order into "
+                   "NAME.poly.wav with no speakers (mask 0), two into NAME.stereo.wav; a track missing between 1 and "
+                   "the last is refused (--layout 0x0 takes them as given). OUTPUT defaults to the stem "
                    "and the layout's name: mix.L.wav ... mix.Rs.wav give mix.5.1.wav. --layout takes the files in the "
                    "order given instead:");
 }
@@ -239,7 +242,8 @@ std::string LayoutOptionText() {
     for (const auto& layout : KnownLayouts()) names += layout.name + ", ";
     return "      --layout NAME    " +
            Wrapped("with --channels: the layout, one of " + names +
-                       "or a channel mask in hex (0x3F); the FILEs are taken in the order given",
+                       "or a channel mask in hex (0x3F; 0x0 or poly: a recorder's tracks, no speakers); the FILEs are "
+                       "taken in the order given",
                    23, 23);
 }
 
@@ -271,7 +275,10 @@ std::string UsageText() {
            ".R) or a set of a layout above, combined into the name without the marker\n"
            "followed by .stereo.wav or the layout's name (\"Ton 1 L.WAV\" and\n"
            "\"Ton 1 R.WAV\" give \"Ton 1.stereo.wav\"; mix_L.wav ... mix_Rs.wav give\n"
-           "mix.5.1.wav).\n"
+           "mix.5.1.wav). Numbered files form a take only when their iXML says they\n"
+           "are one (one FAMILY_UID, as a recorder and --split write it, or one SCENE\n"
+           "and TAKE with a TRACK_COUNT of the files): demo_1.wav and demo_2.wav may be\n"
+           "two songs.\n"
            "\n"
            "With --split, each WAV file of two or more channels in the PATHs (files and\n"
            "folders, as --batch takes them) becomes one mono file per channel, in one\n"

@@ -31,13 +31,13 @@ TEST(ParseArguments, MisuseIsNamed) {
         {{"--json", "a.wav", "b.wav"}, "option --json goes with --batch, --split or --verify"},
         {{"--verify", "-f", "a.wav"}, "--verify takes only PATHs, -r, --json and --quiet"},
         {{"--verify", "-j", "2", "a.wav"}, "--verify takes only PATHs, -r, --json and --quiet"},
-        {{"-c", "--layout", "0x0", "a.wav", "b.wav"},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '0x0'"},
+        {{"-c", "--layout", "0x", "a.wav", "b.wav"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, ambix1, ambix2, ambix3, or a mask in hex such as 0x3F (0x0 or poly: tracks, no speakers), not '0x'"},
         // Reserved speaker bits, and the "all speakers" bit.
         {{"-c", "--layout", "0xFFFFFFFF", "a.wav", "b.wav"},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '0xFFFFFFFF'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, ambix1, ambix2, ambix3, or a mask in hex such as 0x3F (0x0 or poly: tracks, no speakers), not '0xFFFFFFFF'"},
         {{"-c", "--layout", "0x40003", "a.wav", "b.wav"},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '0x40003'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, ambix1, ambix2, ambix3, or a mask in hex such as 0x3F (0x0 or poly: tracks, no speakers), not '0x40003'"},
     };
     for (const auto& [arguments, message] : misuse) {
         const TCliRequest request = ParseArguments(arguments);

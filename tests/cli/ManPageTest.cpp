@@ -52,8 +52,8 @@ TEST_F(CliFixture, ManualPageAndHelpAgree) {
 }
 
 // The speaker layouts the README and the manual list, "name markers mask"
-// each, and the layouts both completions offer, are the core's table, none
-// more or fewer; the ambisonic ones are named in both texts.
+// each, and the layouts both completions offer, are the core's table (and
+// poly), none more or fewer; the ambisonic ones are named in both texts.
 TEST(LayoutTable, EveryListOfLayoutsIsTheCoresTable) {
     std::set<std::string> rows, names, ambisonic;
     for (const auto& layout : KnownLayouts()) {
@@ -89,6 +89,7 @@ TEST(LayoutTable, EveryListOfLayoutsIsTheCoresTable) {
         }
         return found;
     };
+    names.insert(TracksLayout({}).name);  // a recorder's tracks, offered by name too
     std::smatch match;
     const std::string bash = ReadBytes(source + "/completions/twinlace-cli.bash");
     ASSERT_TRUE(std::regex_search(bash, match, std::regex(R"re(--layout\)\s+mapfile -t COMPREPLY < <\(compgen -W "([^"]+)")re")));

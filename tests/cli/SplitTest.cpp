@@ -154,6 +154,64 @@ TEST_F(SplitTest, EachFileOfAPolyTakeNamesItsTrackAndTheSet) {
     }
 }
 
+// A recorder's eight tracks with no speakers (mask 0) split into numbered
+// files, which --channels given shuffled and --batch (the split's FAMILY_UID
+// says they are one take) both combine back to the same samples, every track
+// in the iXML with its name and number; numbered files of two songs beside
+// them, saying nothing, are never joined.
+TEST_F(SplitTest, ARecordersTracksComeBackTogether) {
+    std::string tracks, join;
+    for (int i = 0; i < 8; ++i) {
+        tracks += "<TRACK><CHANNEL_INDEX>" + std::to_string(i + 1) + "</CHANNEL_INDEX><INTERLEAVE_INDEX>" +
+                  std::to_string(i + 1) + "</INTERLEAVE_INDEX><NAME>Lav " + std::to_string(i + 1) + "</NAME></TRACK>";
+        join += "[a" + std::to_string(i) + "]";
+    }
+    Make("ffmpeg -v error -f lavfi -i sine=f=440:d=0.2:r=48000 -filter_complex '[0]asplit=8" + join + ";" + join +
+         "amerge=inputs=8' -c:a pcm_s24le " + ShellQuote(dir / "ffmpeg.wav"));
+    std::string bytes = ReadBytes(dir / "ffmpeg.wav");
+    // A poly file: extensible, mask 0, and the take's iXML.
+    const std::size_t fmt = bytes.find("fmt ");
+    ASSERT_EQ(bytes.substr(fmt + 8, 2), Le16(0xFFFE));
+    bytes.replace(fmt + 8 + 20, 4, Le32(0));
+    bytes.insert(bytes.find("data"), Chunk("iXML", "<BWFXML><SCENE>12</SCENE><TAKE>3</TAKE><TRACK_LIST><TRACK_COUNT>8</TRACK_COUNT>" +
+                                                       tracks + "</TRACK_LIST></BWFXML>"));
+    bytes.replace(4, 4, Le32(static_cast<std::uint32_t>(bytes.size() - 8)));
+    fs::create_directory(dir / "day");
+    WriteBytes(dir / "day" / "T03.wav", bytes);
+
+    ASSERT_EQ(Run({"--split", Path("day/T03.wav")}).exitCode, 0);
+    std::vector<std::string> shuffled = {"--channels"};
+    for (int track : {5, 1, 8, 3, 2, 7, 4, 6}) shuffled.push_back(Path("day/T03." + std::to_string(track) + ".wav"));
+    const TRun run = Run(shuffled);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "Wrote " + Path("day/T03.poly.wav") + " (9600 frames, 48000 Hz, 24-bit, 8 channels, poly)\n");
+    EXPECT_TRUE(DataChunkBytes(dir / "day" / "T03.poly.wav") == DataChunkBytes(dir / "day" / "T03.wav"));
+    EXPECT_EQ(ReadWaveInfo(dir / "day" / "T03.poly.wav").dwChannelMask, 0u);
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(ReadWaveMetadata(dir / "day" / "T03.poly.wav").ixml->c_str()));
+    const auto list = document.child("BWFXML").child("TRACK_LIST");
+    EXPECT_STREQ(list.child_value("TRACK_COUNT"), "8");
+    int track = 0;
+    for (const auto& listed : list.children("TRACK")) {
+        ++track;
+        EXPECT_EQ(std::string(listed.child_value("NAME")), "Lav " + std::to_string(track));
+        EXPECT_EQ(std::string(listed.child_value("CHANNEL_INDEX")), std::to_string(track));
+    }
+    EXPECT_EQ(track, 8);
+    fs::rename(dir / "day" / "T03.poly.wav", dir / "first.wav");
+
+    SoxTone(dir / "day" / "demo_1.wav", 16, 300, 0.1);
+    SoxTone(dir / "day" / "demo_2.wav", 16, 400, 0.1);
+    fs::remove(dir / "day" / "T03.wav");
+    const TRun batch = Run({"--batch", Path("day")});
+    EXPECT_EQ(batch.exitCode, 0) << batch.out << batch.err;
+    EXPECT_NE(batch.out.find("combined: " + Path("day/T03.1.wav") + " + 7 more -> " + Path("day/T03.poly.wav")), std::string::npos)
+        << batch.out;
+    EXPECT_NE(batch.out.find("unpaired: " + Path("day/demo_1.wav") + ": numbered as a recorder's tracks"), std::string::npos)
+        << batch.out;
+    EXPECT_TRUE(DataChunkBytes(dir / "day" / "T03.poly.wav") == DataChunkBytes(dir / "first.wav"));
+}
+
 // What is not split is said, a dry run touches nothing, and an output that
 // exists and is not this split's stops the whole file's split without -f:
 // none of its files is written.

@@ -137,9 +137,9 @@ TEST_F(SurroundTest, AmbisonicSetsKeepTheirComponentsOrder) {
     std::vector<std::string> arguments = {"--channels"};
     arguments.insert(arguments.end(), byText.begin(), byText.end());
     ASSERT_EQ(Run(arguments).exitCode, 0);
-    EXPECT_TRUE(DataChunkBytes(dir / "hoa.acn16.wav") == SoxMergeData(third));
-    EXPECT_EQ(Probe(Path("hoa.acn16.wav")), "codec_name=pcm_s16le\nchannels=16\nchannel_layout=unknown\n");
-    EXPECT_NE(ShellOutput("sndfile-info " + ShellQuote(Path("hoa.acn16.wav"))).find("Channel Mask  : 0x0 "), std::string::npos);
+    EXPECT_TRUE(DataChunkBytes(dir / "hoa.ambix3.wav") == SoxMergeData(third));
+    EXPECT_EQ(Probe(Path("hoa.ambix3.wav")), "codec_name=pcm_s16le\nchannels=16\nchannel_layout=unknown\n");
+    EXPECT_NE(ShellOutput("sndfile-info " + ShellQuote(Path("hoa.ambix3.wav"))).find("Channel Mask  : 0x0 "), std::string::npos);
 }
 
 TEST_F(SurroundTest, AForcedLayoutTakesUnmarkedFilesAsGiven) {
@@ -209,7 +209,7 @@ TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {
         {{"--channels", Path("mix.L.wav")}, "--channels needs at least two FILEs"},
         {{"--layout", "5.1", Path("mix.L.wav"), Path("mix.R.wav")}, "option --layout goes with --channels"},
         {{"-c", "--layout", "6.1", Path("mix.L.wav")},
-         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, acn4, acn9, acn16, or a mask in hex such as 0x3F, not '6.1'"},
+         "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, ambix1, ambix2, ambix3, or a mask in hex such as 0x3F (0x0 or poly: tracks, no speakers), not '6.1'"},
         {{"-c", "--batch", Path("mix.L.wav")}, "--batch, --channels, --split and --verify do not go together"},
     };
     for (const auto& [arguments, message] : misuse) {

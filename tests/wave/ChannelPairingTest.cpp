@@ -50,7 +50,10 @@ TEST(ReadChannelMark, EveryMarkerInEitherCaseBeforeAWavExtension) {
         {".L.wav", nullptr, 0, nullptr, nullptr},
         {"songL.wav", nullptr, 0, nullptr, nullptr},
         {"song.L.mp3", nullptr, 0, nullptr, nullptr},
-        {"song.Q.wav", nullptr, 0, nullptr, nullptr},
+        {"song.QQ.wav", nullptr, 0, nullptr, nullptr},
+        {"bed.7.1.4.wav", nullptr, 0, nullptr, nullptr},
+        {"take.poly.WAV", nullptr, 0, nullptr, nullptr},
+        {"hoa.ambix3.wav", nullptr, 0, nullptr, nullptr},
         {"amb_x.wav", "amb", '_', ".wav", "X"},
         {"amb.acn15.WAV", "amb", '.', ".WAV", "ACN15"},
         {"amb.ACN16.wav", nullptr, 0, nullptr, nullptr},
@@ -82,6 +85,35 @@ TEST(PairOutputName, TheLeftNameWithoutItsMarker) {
     for (const auto& [left, output] : cases) EXPECT_EQ(PairOutputName(left), fs::path(output)) << left;
 }
 
+// A recorder's tracks by number, "Tr" and number, or a letter past 9; the
+// name also gives a speaker marker where the letter is one (C, also track 12).
+TEST(ReadChannelMark, TrackNumbersInTheirSpellings) {
+    struct Case {
+        const char* name;
+        const char* stem;  // nullptr: no channel file
+        const char* marker;
+        unsigned track;
+        bool letter;
+    };
+    const Case cases[] = {
+        {"T01_1.WAV", "T01", "", 1, false},       {"take.01.wav", "take", "", 1, false},
+        {"Scene 4_Tr12.wav", "Scene 4", "", 12, false}, {"take-TR3.wav", "take", "", 3, false},
+        {"T01_64.wav", "T01", "", 64, false},     {"T01_A.WAV", "T01", "", 10, true},
+        {"T01_C.WAV", "T01", "C", 12, true},      {"T01_65.wav", nullptr, "", 0, false},
+        {"T01_0.wav", nullptr, "", 0, false},     {"T01_Tr.wav", nullptr, "", 0, false},
+        {"mix.5.1.wav", nullptr, "", 0, false},
+    };
+    for (const auto& c : cases) {
+        const auto mark = ReadChannelMark(c.name);
+        ASSERT_EQ(mark.has_value(), c.stem != nullptr) << c.name;
+        if (!mark) continue;
+        EXPECT_EQ(fs::path(mark->stem), fs::path(c.stem)) << c.name;
+        EXPECT_EQ(mark->marker, c.marker) << c.name;
+        EXPECT_EQ(mark->track, std::optional<unsigned>(c.track)) << c.name;
+        EXPECT_EQ(mark->trackByLetter, c.letter) << c.name;
+    }
+}
+
 TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"R", "L"}, "stereo"},
@@ -104,7 +136,7 @@ TEST(ChannelLayout, MarkerSetsGiveTheirLayoutOrNone) {
         {{"C"}, nullptr},
         {{"L", "L"}, nullptr},
         {{"Z", "Y", "X", "W"}, "bformat"},
-        {{"ACN3", "ACN1", "ACN0", "ACN2"}, "acn4"},
+        {{"ACN3", "ACN1", "ACN0", "ACN2"}, "ambix1"},
         {{"W", "X", "Y"}, nullptr},
         {{"W", "X", "Y", "Z", "L"}, nullptr},
     };
@@ -167,6 +199,7 @@ TEST(ChannelLayout, TheTableKeepsItsRules) {
         EXPECT_EQ(covered, layout.mask) << layout.name;
         EXPECT_EQ(LayoutNamed(layout.name)->mask, layout.mask) << layout.name;
         EXPECT_EQ(LayoutOfMarkers(layout.markers)->name, layout.name);
+        EXPECT_FALSE(CanonicalMarker(layout.name)) << layout.name << " is a marker too: its outputs would read as channels";
     }
 }
 
@@ -192,7 +225,13 @@ TEST(ChannelLayout, NamesAndMasksGiveTheSpeakersInWaveOrder) {
         EXPECT_EQ(layout->mask, expected.second) << text;
     }
     EXPECT_EQ(LayoutNamed("0x3003")->Channels(), 4u);
-    for (const char* wrong : {"6.1", "0x", "0x0", "0xZZ", "0x3F0000000", "", "3F"}) EXPECT_FALSE(LayoutNamed(wrong)) << wrong;
+    for (const char* wrong : {"6.1", "0x", "0xZZ", "0x3F0000000", "", "3F"}) EXPECT_FALSE(LayoutNamed(wrong)) << wrong;
+    for (const char* tracks : {"0x0", "POLY"}) {
+        const auto poly = LayoutNamed(tracks);
+        ASSERT_TRUE(poly) << tracks;
+        EXPECT_EQ(poly->kind, TChannelLayout::TKind::Tracks);
+        EXPECT_EQ(poly->mask, 0u);
+    }
 }
 
 TEST(OrderChannelFiles, MarkersPutFilesInWaveOrderAndNameTheOutput) {
@@ -213,6 +252,40 @@ TEST(OrderChannelFiles, MarkersPutFilesInWaveOrderAndNameTheOutput) {
     EXPECT_EQ(forced.output, fs::path("/d/3.3.0.wav"));
     EXPECT_EQ(std::get<TChannelSet>(OrderChannelFiles({"/d/a_L.wav", "/d/a_R.wav"}, std::nullopt)).output,
               fs::path("/d/a.stereo.wav"));
+}
+
+// A recorder's tracks go by number, never by text (1, 2, ... 9, A, B, C);
+// a track given twice or one missing is refused; a forced 0x0 takes them as
+// given, each keeping the number its name gives.
+TEST(OrderChannelFiles, TracksGoByNumber) {
+    std::vector<fs::path> files;
+    for (const char* track : {"B", "1", "10", "2", "C", "3", "4", "5", "6", "7", "8", "9", "A", "11"})
+        files.push_back(std::string("/d/T01_") + track + ".WAV");
+    files.erase(files.begin() + 2);  // 10 and 11 by digits would clash with A and B
+    files.pop_back();
+    const auto take = std::get<TChannelSet>(OrderChannelFiles(files, std::nullopt));
+    EXPECT_EQ(take.files.front(), fs::path("/d/T01_1.WAV"));
+    EXPECT_EQ(take.files[9], fs::path("/d/T01_A.WAV"));
+    EXPECT_EQ(take.files.back(), fs::path("/d/T01_C.WAV"));
+    EXPECT_EQ(take.layout.kind, TChannelLayout::TKind::Tracks);
+    EXPECT_EQ(take.layout.mask, 0u);
+    EXPECT_EQ(take.output, fs::path("/d/T01.poly.wav"));
+    EXPECT_EQ(take.markers.back(), std::optional<std::string>("12"));
+
+    const auto pair = std::get<TChannelSet>(OrderChannelFiles({"/d/boom_2.wav", "/d/boom_1.wav"}, std::nullopt));
+    EXPECT_EQ(pair.files, (std::vector<fs::path>{"/d/boom_1.wav", "/d/boom_2.wav"}));
+    EXPECT_EQ(pair.output, fs::path("/d/boom.stereo.wav"));
+
+    const auto gap = OrderChannelFiles({"/d/t_4.wav", "/d/t_1.wav", "/d/t_2.wav"}, std::nullopt);
+    EXPECT_EQ(std::get<TRefusal>(gap).message, "The tracks 1 2 4 leave out track 3");
+    EXPECT_TRUE(std::get<TRefusal>(gap).layoutWouldSettle);
+    EXPECT_EQ(std::get<TRefusal>(OrderChannelFiles({"/d/t_1.wav", "/d/t.01.wav", "/d/t_2.wav"}, std::nullopt)).message,
+              "/d/t_1.wav and /d/t.01.wav are both track 1 - aborting");
+
+    const auto forced = std::get<TChannelSet>(OrderChannelFiles({"/d/t_4.wav", "/d/t_1.wav", "/d/extra.wav"}, LayoutNamed("0x0")));
+    EXPECT_EQ(forced.files, (std::vector<fs::path>{"/d/t_4.wav", "/d/t_1.wav", "/d/extra.wav"}));
+    EXPECT_EQ(forced.layout.markers, (std::vector<std::string>{"4", "1", "3"}));
+    EXPECT_EQ(forced.output, fs::path("/d/t.poly.wav"));
 }
 
 TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
@@ -331,6 +404,25 @@ TEST(GroupChannelFiles, HeightStemsJoinTheirBed) {
     ASSERT_EQ(grouped.unpaired.size(), 11u);
     for (const auto& file : grouped.unpaired)
         EXPECT_EQ(file.reason, "its set's markers L R C LFE Lsr Rsr Lss Rss Ltf Rtf Ltr make no known layout") << file.path;
+}
+
+// Numbered files are one take only when their metadata says so; a lone
+// numbered file is no channel file.
+TEST(GroupChannelFiles, NumberedFilesMakeATakeOnlyWhenTheySayTheyAreOne) {
+    const auto candidates = Found({"/d/demo_1.wav", "/d/demo_2.wav", "/d/T01_2.WAV", "/d/T01_1.WAV", "/d/T01_3.WAV",
+                                   "/d/Mix-1.wav", "/d/gap_1.wav", "/d/gap_3.wav"});
+    const auto oneTake = [](const std::vector<fs::path>& tracks) { return tracks.front().filename().string().starts_with("T01"); };
+    const TChannelSets grouped = GroupChannelFiles(candidates, std::nullopt, oneTake);
+    ASSERT_EQ(grouped.sets.size(), 1u);
+    EXPECT_EQ(grouped.sets[0].files, (std::vector<fs::path>{"/d/T01_1.WAV", "/d/T01_2.WAV", "/d/T01_3.WAV"}));
+    EXPECT_EQ(grouped.sets[0].output, fs::path("/d/T01.poly.wav"));
+    ASSERT_EQ(grouped.unpaired.size(), 4u);
+    EXPECT_EQ(grouped.unpaired[0].path, fs::path("/d/demo_1.wav"));
+    EXPECT_EQ(grouped.unpaired[0].reason, messages::NotOneTake);
+    EXPECT_EQ(grouped.unpaired[2].path, fs::path("/d/gap_1.wav"));
+    EXPECT_EQ(grouped.unpaired[2].reason, "its take's tracks 1 3 leave out track 2");
+    // Without a way to ask the files, names alone never make a take.
+    EXPECT_TRUE(GroupChannelFiles(candidates).sets.empty());
 }
 
 // A folder is one however it is spelled: the current one as nothing or ".".

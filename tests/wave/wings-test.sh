@@ -10,6 +10,7 @@ declare -A public=(
   [WriteCheck.h]=files [Md5.h]=files [Replace.h]=files [OutputFile.h]=files
   [WaveInfo.h]=container [Chunk.h]=container [WaveMetadata.h]=container [OutputHeader.h]=container
   [ChannelLayout.h]=naming [ChannelPairing.h]=naming [FileNames.h]=naming [CombineSettings.h]=naming
+  [RecorderTake.h]=metadata
   [ChannelCheck.h]=jobs [CombineJob.h]=jobs [SplitJob.h]=jobs [WaveDescription.h]=jobs [Md5Check.h]=jobs
   [Written.h]=jobs [Progress.h]=jobs
 )

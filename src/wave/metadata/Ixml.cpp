@@ -124,8 +124,15 @@ TTrackChoice OwnTrack(const pugi::xml_node root, const std::optional<std::string
     return choice;
 }
 
-void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t position, const std::string& subject,
-              const std::string& role, std::vector<std::string>& warnings) {
+// A recorder's track number as a file's name gives it ("3" for take_3.wav).
+std::optional<std::string> TrackNumber(const std::optional<std::string>& marker) {
+    if (!marker || marker->empty() || !std::all_of(marker->begin(), marker->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return marker;
+}
+
+void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t position, const std::optional<std::string>& trackNumber,
+              const std::string& subject, const std::string& role, std::vector<std::string>& warnings) {
     pugi::xml_node track = list.append_child((PrefixOf(list) + "TRACK").c_str());
     if (choice.track) {
         for (pugi::xml_node field : choice.track.children())
@@ -134,8 +141,9 @@ void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t posit
         warnings.push_back(messages::IxmlTrackNotKnown(subject, choice.listed));
     }
     // CHANNEL_INDEX is the recorder's track number and FUNCTION the role the
-    // recording states: both stay; only the position in this file is new.
-    if (Text(track, "CHANNEL_INDEX").empty()) SetChild(track, "CHANNEL_INDEX", std::to_string(position));
+    // recording states: both stay; only the position in this file is new. A
+    // track the iXML does not number keeps the number its name gives.
+    if (Text(track, "CHANNEL_INDEX").empty()) SetChild(track, "CHANNEL_INDEX", trackNumber.value_or(std::to_string(position)));
     SetChild(track, "INTERLEAVE_INDEX", std::to_string(position));
     if (Text(track, "FUNCTION").empty() && !role.empty()) SetChild(track, "FUNCTION", role);
 }
@@ -175,6 +183,14 @@ std::string Saved(const pugi::xml_document& document, std::string_view source) {
 
 }  // namespace
 
+std::optional<TTake> TakeOf(std::string_view body) {
+    const auto document = Parse(body);
+    if (!document) return std::nullopt;
+    const pugi::xml_node root = document->document_element();
+    return TTake{std::string(Text(Child(root, "FILE_SET"), "FAMILY_UID")), std::string(Text(root, "SCENE")),
+                 std::string(Text(root, "TAKE")), std::string(Text(Child(root, "TRACK_LIST"), "TRACK_COUNT"))};
+}
+
 std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::size_t base,
                                      const std::vector<std::string>& roles, std::optional<std::string_view> bext) {
     const std::string_view baseBody = *channels[base].body;
@@ -198,7 +214,8 @@ std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::
     pugi::xml_node list = oldList ? root.insert_child_before(listName.c_str(), oldList) : root.append_child(listName.c_str());
     SetChild(list, "TRACK_COUNT", std::to_string(channels.size()));
     for (std::size_t i = 0; i < channels.size(); ++i)
-        AddTrack(list, choices[i], i + 1, channels[i].subject, i < roles.size() ? roles[i] : std::string(), combined.warnings);
+        AddTrack(list, choices[i], i + 1, TrackNumber(channels[i].marker), channels[i].subject,
+                 i < roles.size() ? roles[i] : std::string(), combined.warnings);
     if (oldList) root.remove_child(oldList);
 
     // The combined file is one new file: it belongs to no set of split files,
@@ -230,7 +247,7 @@ std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t ch
     SetChild(list, "TRACK_COUNT", "1");
     const bool statesIndex = choice.track && !Text(choice.track, "CHANNEL_INDEX").empty();
     std::vector<std::string> ignored;  // a list without this channel's track: the track starts anew
-    AddTrack(list, choice, 1, "", role, ignored);
+    AddTrack(list, choice, 1, std::nullopt, "", role, ignored);
     // The recorder's track number, where none is stated: the channel's place in the file split.
     if (!statesIndex) SetChild(Child(list, "TRACK"), "CHANNEL_INDEX", position);
     if (oldList) root.remove_child(oldList);

@@ -43,6 +43,16 @@ std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t ch
                                            const std::string& role, const std::string& family,
                                            std::optional<std::string_view> bext);
 
+// What an iXML says of the take it belongs to; empty fields where it says nothing.
+struct TTake {
+    std::string family;      // FILE_SET's FAMILY_UID: the files of one recording
+    std::string scene, take;  // SCENE and TAKE
+    std::string trackCount;  // TRACK_LIST's TRACK_COUNT
+};
+
+// Nothing when the body is no well-formed XML.
+std::optional<TTake> TakeOf(std::string_view body);
+
 // 128 random bits as 32 hex digits: an identity no other file has.
 std::string NewUid();
 

@@ -27,10 +27,10 @@ std::vector<std::string> AcnMarkers(int count) {
     return markers;
 }
 
-// An ambisonic set in ACN order, named by its channels ("acn9").
-TChannelLayout AcnLayout(int channels) {
-    const std::string name = "acn" + std::to_string(channels);
-    return Layout(name, 0, AcnMarkers(channels), name, TChannelLayout::TKind::AmbisonicChannels);
+// An ambisonic set of `order` in ACN order, named as AmbiX files are ("ambix2").
+TChannelLayout AcnLayout(int order) {
+    const std::string name = "ambix" + std::to_string(order);
+    return Layout(name, 0, AcnMarkers((order + 1) * (order + 1)), name, TChannelLayout::TKind::AmbisonicChannels);
 }
 
 }  // namespace
@@ -67,9 +67,9 @@ const std::vector<TChannelLayout>& KnownLayouts() {
         // order of the first three orders as plain PCM, as AmbiX files are.
         // Samples are copied as they are: FuMa and SN3D weights stay as given.
         Layout("bformat", 0, {"W", "X", "Y", "Z"}, "bformat", TChannelLayout::TKind::BFormat),
-        AcnLayout(4),
-        AcnLayout(9),
-        AcnLayout(16),
+        AcnLayout(1),
+        AcnLayout(2),
+        AcnLayout(3),
     };
     return layouts;
 }
@@ -104,17 +104,25 @@ std::optional<std::string> CanonicalMarker(std::string_view text) {
 std::optional<TChannelLayout> LayoutNamed(std::string_view text) {
     for (const auto& layout : KnownLayouts())
         if (SameIgnoringCase(text, layout.name)) return layout;
+    if (SameIgnoringCase(text, "poly")) return TracksLayout({});
     if (text.size() < 3 || !SameIgnoringCase(text.substr(0, 2), "0x")) return std::nullopt;
     std::uint32_t mask = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data() + 2, end, mask, 16);
     // Bits from 0x40000 up name no speaker (0x80000000 is "all of them").
     constexpr std::uint32_t ReservedSpeakerBits = 0xFFFC0000;
-    if (error != std::errc() || stop != end || mask == 0 || (mask & ReservedSpeakerBits) != 0) return std::nullopt;
+    if (error != std::errc() || stop != end || (mask & ReservedSpeakerBits) != 0) return std::nullopt;
+    if (mask == 0) return TracksLayout({});
     for (const auto& layout : KnownLayouts())
         if (layout.mask == mask) return layout;
     const auto channels = static_cast<std::size_t>(std::popcount(mask));
     return TChannelLayout{std::to_string(channels) + "ch", mask, {}, {}};
+}
+
+TChannelLayout TracksLayout(const std::vector<unsigned>& tracks) {
+    std::vector<std::string> markers;
+    for (const unsigned track : tracks) markers.push_back(std::to_string(track));
+    return {"poly", 0, std::move(markers), {}, TChannelLayout::TKind::Tracks};
 }
 
 std::optional<TChannelLayout> LayoutOfMarkers(const std::vector<std::string>& markers) {

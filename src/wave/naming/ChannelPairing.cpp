@@ -46,6 +46,40 @@ std::optional<std::string> MarkerIn(const String& text) {
     return CanonicalMarker(ascii);
 }
 
+struct TTrackToken {
+    unsigned number = 0;
+    bool letter = false;
+};
+
+// `text` as a recorder's track: 1 to 64 in digits (01 too), after "Tr" in any
+// case, or one letter counting on from 9 (A is 10).
+std::optional<TTrackToken> TrackIn(const String& text) {
+    String digits = text;
+    if (digits.size() > 2 && Lower(digits[0]) == Char('t') && Lower(digits[1]) == Char('r')) digits.erase(0, 2);
+    if (digits.size() == 1 && Lower(digits[0]) >= Char('a') && Lower(digits[0]) <= Char('z'))
+        return digits == text ? std::optional(TTrackToken{10u + static_cast<unsigned>(Lower(digits[0]) - Char('a')), true})
+                              : std::nullopt;
+    if (digits.empty() || digits.size() > 3) return std::nullopt;
+    unsigned number = 0;
+    for (const Char c : digits) {
+        if (c < Char('0') || c > Char('9')) return std::nullopt;
+        number = number * 10 + static_cast<unsigned>(c - Char('0'));
+    }
+    if (number < 1 || number > 64) return std::nullopt;
+    return TTrackToken{number, false};
+}
+
+// Whether `name` is what a combine writes: "<stem>.stereo.wav", ".poly.wav"
+// or a layout's name (".5.1.wav", ".7.1.4.wav").
+bool IsCombineOutput(const String& name) {
+    if (EndsWithIgnoringCase(name, ".stereo.wav") || EndsWithIgnoringCase(name, ".poly.wav")) return true;
+    for (const auto& layout : KnownLayouts()) {
+        const std::string tail = "." + layout.name + ".wav";
+        if (name.size() > tail.size() && EndsWithIgnoringCase(name, tail.c_str())) return true;
+    }
+    return false;
+}
+
 // Where a marker stands in WAVE order.
 std::size_t MarkerRank(const std::string& marker) {
     const auto& order = ChannelMarkers();
@@ -61,8 +95,63 @@ void SortMarkers(std::vector<std::string>& markers) {
 
 struct TMarkedFile {
     fs::path path;
-    std::string marker;
+    std::string marker;  // empty for a track alone
+    std::optional<unsigned> track;
+    bool trackByLetter = false;
+    bool named = false;  // by the user, in a batch
 };
+
+// The files' track numbers, in their order, when every one is a recorder's
+// track: numbered, with letters only in a take that has all of 1 to 9.
+std::optional<std::vector<unsigned>> TracksOf(const std::vector<TMarkedFile>& files) {
+    std::vector<unsigned> tracks;
+    std::vector<bool> numbered(10, false);
+    bool letters = false, digits = false;
+    for (const auto& file : files) {
+        if (!file.track) return std::nullopt;
+        tracks.push_back(*file.track);
+        letters = letters || file.trackByLetter;
+        if (!file.trackByLetter) digits = true;
+        if (!file.trackByLetter && *file.track <= 9) numbered[*file.track] = true;
+    }
+    if (!digits || (letters && std::find(numbered.begin() + 1, numbered.end(), false) != numbered.end())) return std::nullopt;
+    return tracks;
+}
+
+// A take's files in track order, or the first two that are one track, and
+// the tracks missing between 1 and the last.
+struct TTake {
+    std::vector<TMarkedFile> files;
+    std::vector<unsigned> tracks;
+    std::optional<std::pair<std::size_t, std::size_t>> twice;
+    std::vector<unsigned> missing;
+};
+
+TTake TakeOf(std::vector<TMarkedFile> files) {
+    std::stable_sort(files.begin(), files.end(), [](const TMarkedFile& a, const TMarkedFile& b) { return *a.track < *b.track; });
+    TTake take{std::move(files), {}, std::nullopt, {}};
+    for (std::size_t i = 0; i < take.files.size(); ++i) {
+        take.tracks.push_back(*take.files[i].track);
+        if (i > 0 && take.tracks[i] == take.tracks[i - 1] && !take.twice) take.twice = std::pair{i - 1, i};
+    }
+    for (unsigned track = 1; track < take.tracks.back(); ++track)
+        if (!std::binary_search(take.tracks.begin(), take.tracks.end(), track)) take.missing.push_back(track);
+    return take;
+}
+
+// A take of two tracks is written as a pair is; more make a poly file.
+TChannelLayout TakeLayout(const std::vector<unsigned>& tracks) {
+    if (tracks.size() != 2) return TracksLayout(tracks);
+    TChannelLayout pair = *LayoutNamed("stereo");
+    pair.markers = {std::to_string(tracks[0]), std::to_string(tracks[1])};
+    return pair;
+}
+
+std::vector<fs::path> PathsOf(const std::vector<TMarkedFile>& files) {
+    std::vector<fs::path> paths;
+    for (const auto& file : files) paths.push_back(file.path);
+    return paths;
+}
 
 // The first two files that carry the same marker.
 std::optional<std::pair<std::size_t, std::size_t>> SameMarker(const std::vector<TMarkedFile>& files) {
@@ -156,29 +245,36 @@ void ReportUnpaired(const std::vector<TMarkedFile>& files, std::vector<TUnpaired
 std::optional<TChannelMark> ReadChannelMark(const fs::path& path) {
     const String name = path.filename().native();
     constexpr std::size_t ExtensionLength = 4;  // ".wav"
-    if (!HasWavName(path) || EndsWithIgnoringCase(name, ".stereo.wav")) return std::nullopt;
+    if (!HasWavName(path) || IsCombineOutput(name)) return std::nullopt;
     const String base = name.substr(0, name.size() - ExtensionLength);
     const auto separatorAt = std::find_if(base.rbegin(), base.rend(), IsSeparator);
     if (separatorAt == base.rend()) return std::nullopt;
     const auto markerAt = static_cast<std::size_t>(base.rend() - separatorAt);  // just behind the separator
     if (markerAt < 2) return std::nullopt;  // a stem of one character at least
-    auto marker = MarkerIn(base.substr(markerAt));
-    if (!marker) return std::nullopt;
-    return TChannelMark{base.substr(0, markerAt - 1), base[markerAt - 1], name.substr(base.size()), std::move(*marker)};
+    const String token = base.substr(markerAt);
+    auto marker = MarkerIn(token);
+    const auto track = TrackIn(token);
+    if (!marker && !track) return std::nullopt;
+    TChannelMark mark{base.substr(0, markerAt - 1), base[markerAt - 1], name.substr(base.size()), marker.value_or(""), {}, false};
+    if (track) mark.track = track->number, mark.trackByLetter = track->letter;
+    return mark;
 }
 
 std::vector<std::optional<std::string>> MarkersInNames(const std::vector<fs::path>& files) {
     std::vector<std::optional<std::string>> markers;
     for (const auto& file : files) {
         auto mark = ReadChannelMark(file);
-        markers.push_back(mark ? std::optional(std::move(mark->marker)) : std::nullopt);
+        if (!mark) markers.emplace_back();
+        else if (!mark->marker.empty()) markers.emplace_back(std::move(mark->marker));
+        else markers.emplace_back(std::to_string(*mark->track));
     }
     return markers;
 }
 
 fs::path PairOutputName(const fs::path& left) {
     const auto mark = ReadChannelMark(left);
-    if (!mark) return MakeStereoName(left);
+    // A letter is a track only in a take of ten or more: alone, it is part of the name.
+    if (!mark || (mark->marker.empty() && mark->trackByLetter)) return MakeStereoName(left);
     return left.parent_path() / OutputName(mark->stem, *LayoutNamed("stereo"));
 }
 
@@ -211,26 +307,56 @@ std::vector<std::optional<std::string>> MarkersOfLayout(const TChannelLayout& la
 std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path>& files,
                                                       const std::optional<TChannelLayout>& layout, bool leaveOutOwnOutput) {
     if (layout) {
-        if (layout->Channels() != files.size())
+        TChannelLayout forced = *layout;
+        if (forced.kind == TChannelLayout::TKind::Tracks) {
+            // As many tracks as files, each numbered by its name or its place.
+            std::vector<unsigned> tracks;
+            for (const auto& file : files) {
+                const auto mark = ReadChannelMark(file);
+                tracks.push_back(mark && mark->track && mark->marker.empty() ? *mark->track
+                                                                             : static_cast<unsigned>(tracks.size() + 1));
+            }
+            forced = TracksLayout(tracks);
+        } else if (layout->Channels() != files.size()) {
             return TRefusal{messages::LayoutTakes(layout->name, layout->Channels(), files.size())};
+        }
         // Two channels are always written as a stereo pair.
-        if (files.size() == 2 && layout->name != "stereo")
-            return TRefusal{messages::PairIsStereo(layout->name)};
-        return TChannelSet{files, *layout, files[0].parent_path() / OutputName(StemOf(files[0]), *layout), std::nullopt,
-                           MarkersInNames(files)};
+        if (files.size() == 2 && forced.name != "stereo")
+            return TRefusal{messages::PairIsStereo(forced.name)};
+        auto markers = forced.kind == TChannelLayout::TKind::Tracks ? MarkersOfLayout(forced) : MarkersInNames(files);
+        return TChannelSet{files, forced, files[0].parent_path() / OutputName(StemOf(files[0]), forced), std::nullopt,
+                           std::move(markers)};
     }
     std::vector<TMarkedFile> marked;
     std::vector<fs::path> unmarked;
     for (const auto& file : files) {
-        if (const auto mark = ReadChannelMark(file)) marked.push_back({file, mark->marker});
+        if (const auto mark = ReadChannelMark(file)) marked.push_back({file, mark->marker, mark->track, mark->trackByLetter});
         else unmarked.push_back(file);
     }
-    if (const auto twice = SameMarker(marked))
-        return TRefusal{messages::MarkedTwice(marked[twice->first].path, marked[twice->second].path, marked[twice->first].marker)};
-    const auto found = LayoutOfMarkers(MarkersOf(marked));
-    if (!found && !unmarked.empty()) return TRefusal{messages::NoMarker(unmarked.front()), true};
-    if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked)), true};
-    auto ordered = LayoutOrder(marked, *found);
+    std::vector<fs::path> ordered;
+    std::optional<TChannelLayout> found;
+    if (marked.size() >= 2 && TracksOf(marked)) {
+        const TTake take = TakeOf(marked);
+        if (take.twice)
+            return TRefusal{messages::TrackTwice(take.files[take.twice->first].path, take.files[take.twice->second].path,
+                                                 take.tracks[take.twice->first])};
+        if (!take.missing.empty()) return TRefusal{messages::TracksMissing(take.tracks, take.missing), true};
+        ordered = PathsOf(take.files);
+        found = TakeLayout(take.tracks);
+    } else {
+        // A track among speakers is no speaker: those files are unmarked.
+        unmarked.clear();
+        std::erase_if(marked, [](const TMarkedFile& file) { return file.marker.empty(); });
+        for (const auto& file : files)
+            if (std::none_of(marked.begin(), marked.end(), [&](const TMarkedFile& m) { return m.path == file; }))
+                unmarked.push_back(file);
+        if (const auto twice = SameMarker(marked))
+            return TRefusal{messages::MarkedTwice(marked[twice->first].path, marked[twice->second].path, marked[twice->first].marker)};
+        found = LayoutOfMarkers(MarkersOf(marked));
+        if (!found && !unmarked.empty()) return TRefusal{messages::NoMarker(unmarked.front()), true};
+        if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked)), true};
+        ordered = LayoutOrder(marked, *found);
+    }
     const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
     // A glob such as mix.*.wav, run again, takes the set's own output too:
     // by its name, or by its channels, which no channel file has.
@@ -262,7 +388,7 @@ std::optional<TChannelLayout> LayoutOfFile(const TWaveInfo& info) {
 String SplitStem(const fs::path& input) {
     String stem = input.filename().native();
     if (EndsWithIgnoringCase(stem, ".wav")) stem.resize(stem.size() - 4);
-    std::vector<std::string> made = {"stereo"};
+    std::vector<std::string> made = {"stereo", "poly"};
     for (const auto& layout : KnownLayouts()) made.push_back(layout.name);
     for (const auto& name : made) {
         const std::string tail = "." + name;
@@ -286,7 +412,8 @@ TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separa
     return names;
 }
 
-TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder) {
+TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder,
+                               const TOneTake& oneTake) {
     // A folder's identity asks the file system about each of its parents:
     // asked once for each folder, however many files it holds.
     std::map<fs::path, fs::path> folderIdentities;
@@ -307,17 +434,37 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
         }
         auto& group = groups[{folderIdentity(folderOf(candidate.path)), mark->stem, mark->separator, LowerCase(mark->extension)}];
         if (group.files.empty()) group.folder = candidate.path.parent_path();
-        group.files.push_back({candidate.path, mark->marker});
+        group.files.push_back({candidate.path, mark->marker, mark->track, mark->trackByLetter, candidate.named});
     }
 
-    for (const auto& [key, group] : groups) {
-        const auto& files = group.files;
+    for (auto& [key, group] : groups) {
+        const fs::path folder = outputFolder ? *outputFolder : group.folder;
+        if (group.files.size() >= 2 && TracksOf(group.files)) {
+            const TTake take = TakeOf(group.files);
+            std::string reason;
+            if (take.twice) reason = messages::TakeTrackTwice(take.tracks[take.twice->first]);
+            else if (!take.missing.empty()) reason = messages::TakeTracksMissing(take.tracks, take.missing);
+            else if (!oneTake || !oneTake(PathsOf(take.files))) reason = messages::NotOneTake;
+            if (!reason.empty()) {
+                for (const auto& file : take.files) grouped.unpaired.push_back({file.path, reason});
+                continue;
+            }
+            const auto layout = TakeLayout(take.tracks);
+            grouped.sets.push_back({PathsOf(take.files), layout, folder / OutputName(std::get<1>(key), layout), std::nullopt,
+                                    MarkersOfLayout(layout)});
+            continue;
+        }
+        // A track alone, or among speakers, is no channel file.
+        auto& files = group.files;
+        for (const auto& file : files)
+            if (file.marker.empty() && file.named) grouped.unpaired.push_back({file.path, std::string(messages::NoChannelMarker)});
+        std::erase_if(files, [](const TMarkedFile& file) { return file.marker.empty(); });
+        if (files.empty()) continue;
         const auto layout = SameMarker(files) ? std::nullopt : LayoutOfMarkers(MarkersOf(files));
         if (!layout) {
             ReportUnpaired(files, grouped.unpaired);
             continue;
         }
-        const fs::path folder = outputFolder ? *outputFolder : group.folder;
         grouped.sets.push_back({LayoutOrder(files, *layout), *layout, folder / OutputName(std::get<1>(key), *layout),
                                 std::nullopt, MarkersOfLayout(*layout)});
     }

@@ -17,9 +17,10 @@ struct TChannelLayout {
     std::uint32_t mask = 0;  // the speakers, one bit per channel
     std::vector<std::string> markers;    // the channels' name markers in WAVE order; empty for a bare mask
     std::vector<std::string> functions;  // their iXML FUNCTIONs, in the same order; empty for a bare mask
-    // Ambisonic components rather than speakers (mask 0); B-format ones are
-    // written with the B-format subtype as well.
-    enum class TKind : std::uint8_t { Speakers, BFormat, AmbisonicChannels } kind = TKind::Speakers;
+    // Ambisonic components rather than speakers (mask 0), B-format ones
+    // written with the B-format subtype as well; or a recorder's tracks (mask
+    // 0), any number of them, their markers their track numbers.
+    enum class TKind : std::uint8_t { Speakers, BFormat, AmbisonicChannels, Tracks } kind = TKind::Speakers;
 
     // One per marker, or per bit of a bare mask.
     std::size_t Channels() const;
@@ -45,8 +46,12 @@ const std::vector<TChannelMarker>& ChannelMarkers();
 std::optional<std::string> CanonicalMarker(std::string_view text);
 
 // A layout by its name ("5.1", "5.1(side)", "quad") or by its mask in hex
-// ("0x3F"); a mask that no known layout has is a bare one.
+// ("0x3F"); a mask that no known layout has is a bare one, and 0x0 names
+// tracks with no speakers (a poly file), as many as there are files.
 std::optional<TChannelLayout> LayoutNamed(std::string_view text);
+
+// A recorder's tracks, numbered `tracks` in the order of the file: "poly", mask 0.
+TChannelLayout TracksLayout(const std::vector<unsigned>& tracks);
 
 // The layout whose markers are exactly `markers` (canonical, in any order).
 std::optional<TChannelLayout> LayoutOfMarkers(const std::vector<std::string>& markers);

@@ -5,6 +5,7 @@
 #include "WaveInfo.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,16 +21,21 @@ struct TChannelMark {
     std::filesystem::path::string_type stem;       // "Ton 1"
     std::filesystem::path::value_type separator;   // '.', '_', '-' or ' '
     std::filesystem::path::string_type extension;  // ".WAV", as written
-    std::string marker;                            // "L", "LFE", "Ls": canonical, see CanonicalMarker
+    std::string marker;                            // "L", "LFE", "Ls": canonical, see CanonicalMarker; or empty
+    // A recorder's track number: _1, _01, _Tr1, or a letter counting on
+    // from 9 (_A is 10), which only a take that has tracks 1 to 9 uses.
+    std::optional<unsigned> track;
+    bool trackByLetter = false;
 };
 
 // How the file name of `path` reads as a channel file: a marker (.L, _LFE,
-// -Ls, " Rs" ... in any case) just before a ".wav" extension (any case),
-// behind a stem that is not empty. Nothing for other names, and never for a
-// "*.stereo.wav" file.
+// -Ls, " Rs" ... in any case) or a track number just before a ".wav"
+// extension (any case), behind a stem that is not empty. Nothing for other
+// names, and never for a combine's output ("*.stereo.wav", "*.5.1.wav", "*.poly.wav").
 std::optional<TChannelMark> ReadChannelMark(const std::filesystem::path& path);
 
-// Each file's channel marker as ReadChannelMark finds it in its name, or none.
+// Each file's channel marker as ReadChannelMark finds it in its name (a track
+// number where it has no other), or none.
 std::vector<std::optional<std::string>> MarkersInNames(const std::vector<std::filesystem::path>& files);
 
 // Channel files that make one output, in WAVE order.
@@ -50,11 +56,14 @@ std::filesystem::path PairOutputName(const std::filesystem::path& left);
 // The settings that give a combine of `set` its layout and its files' markers.
 TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
 
-// The files of one combine, in WAVE order: by their markers, or in the order
-// given when `layout` is forced. The output, unless given, is the first
-// channel's stem followed by the layout's name and ".wav" (mix.5.1.wav). A
-// file among them that is that output is refused as such, or left out when
-// `leaveOutOwnOutput` (it is about to be replaced).
+// The files of one combine, in WAVE order: by their markers, by track number
+// when every one is a recorder's track (a poly file with mask 0, or a pair
+// for two; a track named twice or missing between 1 and the last is
+// refused), or in the order given when `layout` is forced. The output,
+// unless given, is the first channel's stem followed by the layout's name
+// and ".wav" (mix.5.1.wav, take.poly.wav). A file among them that is that
+// output is refused as such, or left out when `leaveOutOwnOutput` (it is
+// about to be replaced).
 std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<std::filesystem::path>& files,
                                                       const std::optional<TChannelLayout>& layout,
                                                       bool leaveOutOwnOutput = false);
@@ -94,14 +103,21 @@ struct TChannelSets {
     std::vector<TUnpairedFile> unpaired;  // by path
 };
 
+// Whether files numbered as one recorder's tracks say, in their metadata,
+// that they are one take.
+using TOneTake = std::function<bool(const std::vector<std::filesystem::path>& tracks)>;
+
 // Groups the files whose names differ only in their marker (and the case of
 // their extension), within one folder however it is spelled or linked to:
 // exactly L and R make a pair (output "<stem>.stereo.wav"), markers of a known
-// layout a set ("<stem>.5.1.wav"), beside the first file or in `outputFolder`.
+// layout a set ("<stem>.5.1.wav"), beside the first file or in `outputFolder`;
+// two or more numbered tracks a take ("<stem>.poly.wav") when `oneTake` says
+// they are one (without it, never: demo_1.wav and demo_2.wav may be two songs).
 // Sets that would write the same file, under any spelling, are all refused. Marked files in no
-// pair or set are unpaired, with the reason; files without a marker are left
-// out unless they were named.
+// pair or set are unpaired, with the reason; files without a marker, and a
+// lone numbered file, are left out unless they were named.
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates,
-                               const std::optional<std::filesystem::path>& outputFolder = std::nullopt);
+                               const std::optional<std::filesystem::path>& outputFolder = std::nullopt,
+                               const TOneTake& oneTake = {});
 
 }  // namespace twinlace

@@ -181,6 +181,18 @@ inline std::string LayoutTakes(std::string_view layout, std::size_t channels, st
            std::to_string(given) + (given == 1 ? " file was" : " files were") + " given - aborting";
 }
 
+inline std::string TrackList(const std::vector<unsigned>& tracks) {
+    std::string text;
+    for (const unsigned track : tracks) text += (text.empty() ? "" : " ") + std::to_string(track);
+    return text;
+}
+inline std::string TrackTwice(const std::filesystem::path& first, const std::filesystem::path& second, unsigned track) {
+    return ShownPath(first) + " and " + ShownPath(second) + " are both track " + std::to_string(track) + " - aborting";
+}
+inline std::string TracksMissing(const std::vector<unsigned>& tracks, const std::vector<unsigned>& missing) {
+    return "The tracks " + TrackList(tracks) + " leave out track" + (missing.size() == 1 ? " " : "s ") + TrackList(missing);
+}
+
 inline std::string PairIsStereo(std::string_view layout) {
     return "Two files make a stereo pair, not layout " + std::string(layout) + " - aborting";
 }
@@ -199,6 +211,16 @@ inline std::string SetMarkedTwice(std::string_view marker) {
 inline std::string SetWithoutLayout(const std::vector<std::string>& markers) {
     return "its set's markers " + MarkerList(markers) + " make no known layout";
 }
+inline std::string TakeTrackTwice(unsigned track) {
+    return "more than one file of its take is track " + std::to_string(track);
+}
+inline std::string TakeTracksMissing(const std::vector<unsigned>& tracks, const std::vector<unsigned>& missing) {
+    return "its take's tracks " + TrackList(tracks) + " leave out track" + (missing.size() == 1 ? " " : "s ") +
+           TrackList(missing);
+}
+inline constexpr std::string_view NotOneTake =
+    "numbered as a recorder's tracks, but their iXML does not say they are one take (one FAMILY_UID, or one "
+    "SCENE and TAKE with a TRACK_COUNT of the files)";
 // Why a file is not split.
 inline std::string IsMono(const std::filesystem::path& file) {
     return ShownPath(file) + " is mono";
