@@ -124,6 +124,7 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchSt
                 std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
                 std::to_string(tally.skipped) + " skipped";
         if (kind.pairs) text += ", " + std::to_string(tally.unpaired) + " unpaired";
+        if (kind.pairs && tally.unmarked > 0) text += ", " + std::to_string(tally.unmarked) + " without a marker";
         if (const int links = tally.notFollowed; links > 0)
             text += ", " + std::to_string(links) + (links == 1 ? " link" : " links") + " not followed";
     }
@@ -133,7 +134,7 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchSt
         .Whole("refused", tally.refused)
         .Whole("failed", tally.failed)
         .Whole("skipped", tally.skipped);
-    if (kind.pairs) summary.Whole("unpaired", tally.unpaired);
+    if (kind.pairs) summary.Whole("unpaired", tally.unpaired).Whole("unmarked", tally.unmarked);
     summary.Whole("links_not_followed", tally.notFollowed);
     if (request.shard) summary.Whole("shard", request.shard->index).Whole("shards", request.shard->count);
     summary.Flag("dry_run", request.dryRun)

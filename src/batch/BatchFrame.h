@@ -90,6 +90,7 @@ TFramesProgress ItemCounter(TBatchProgress& progress, std::uint64_t bytesPerFram
 // What a batch counts for its summary.
 struct TTally {
     int done = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0, notFollowed = 0;
+    int unmarked = 0;  // WAV files that join nothing and carry no marker
 };
 
 // A note of the scan as its report entry: a failure (counted), a link not

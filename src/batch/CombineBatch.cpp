@@ -206,6 +206,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
     TBatchProgress progress("pairs");
     bool nothing = true;
     std::size_t items = 0;
+    int unmarked = 0;  // counted as the feed groups each folder
     // A set goes to the shard of its output, an unpaired file to that of its own path.
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
         TChannelSets grouped = GroupChannelFiles(group.candidates, request.outputFolder, SayOneTake);
@@ -221,6 +222,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
         }
         for (auto& file : grouped.unpaired)
             if (OwnShare(request, file.path)) entries.emplace_back(std::move(file));
+        for (const auto& file : grouped.unmarked) unmarked += OwnShare(request, file) ? 1 : 0;
     });
 
     // Lines come in the order of the scan, each as soon as its set is done.
@@ -238,6 +240,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
                         },
                         .waiting = [&] { report.Waiting(progress); }});
 
+    tally.unmarked = unmarked;
     return Summarise(request, report, stop, tally, {"combined", "to combine", true}, nothing, start);
 }
 

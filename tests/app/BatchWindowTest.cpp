@@ -126,7 +126,7 @@ TEST_F(BatchWindowTest, ThePlanShowsEveryItemOfATree) {
                           "mix.L.wav + 5 more: planned | 44100 Hz, 16-bit, 6 ch | ",
                           "verse.L.wav + verse.R.wav: planned | 48000 Hz, 24-bit, 2 ch | ",
                       }));
-    EXPECT_EQ(window.StatusLabel.text(), "plan: 3 to combine, 0 refused, 1 failed, 0 skipped, 1 unpaired");
+    EXPECT_EQ(window.StatusLabel.text(), "plan: 3 to combine, 0 refused, 1 failed, 0 skipped, 1 unpaired, 1 without a marker");
     EXPECT_FALSE(fs::exists(dir / "day" / "intro.stereo.wav"));
 
     // Split mode plans the stereo file's channels; mono files have nothing to split.

@@ -36,7 +36,7 @@ protected:
         tone("take_L.wav", 200);
         tone("take_R.wav", 250, 44100);  // refused: another rate
         tone("lonely.R.wav", 800);       // unpaired
-        tone("notes.wav", 900);          // no marker, not named: not mentioned
+        tone("notes.wav", 900);          // no marker, not named: counted, not named
         tone("b-side/deep.L.wav", 1000);
         tone("b-side/deep.R.wav", 1100);
     }
@@ -73,7 +73,7 @@ TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
               "refused: " + day + "/take_L.wav + " + day + "/take_R.wav: Left and Right channels have different "
               "sample rates\n"
               "unpaired: " + day + "/lonely.R.wav: no left channel file beside it\n"
-              "3 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired\n");
+              "3 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired, 1 without a marker\n");
     EXPECT_EQ(run.err, "");
     for (const std::string stem : {"song", "Ton 1"}) {
         const std::string separator = stem == "song" ? "." : " ";
@@ -129,7 +129,7 @@ TEST_F(BatchTest, DryRunRecursiveIntoAnOutputFolderTouchesNothing) {
                            "/b-side/deep.R.wav -> " + Path("out") + "/deep.stereo.wav\n"),
               std::string::npos)
         << run.out;
-    EXPECT_TRUE(run.out.ends_with("4 to combine, 1 refused, 0 failed, 0 skipped, 1 unpaired\n")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("4 to combine, 1 refused, 0 failed, 0 skipped, 1 unpaired, 1 without a marker\n")) << run.out;
     EXPECT_EQ(dir.Listing(), before);
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
@@ -139,7 +139,7 @@ TEST_F(BatchTest, TwoJobsIntoAnOutputFolderThenForced) {
     WriteBytes(dir / "out" / "song.stereo.wav", "older");
     const TRun run = Run({"--batch", "-rj2", "--output-dir=" + Path("out"), Path("day")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.ends_with("3 combined, 1 refused, 0 failed, 1 skipped, 1 unpaired\n")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("3 combined, 1 refused, 0 failed, 1 skipped, 1 unpaired, 1 without a marker\n")) << run.out;
     EXPECT_EQ(ReadBytes(dir / "out" / "song.stereo.wav"), "older");
     ExpectSameAsSox(dir / "day" / "b-side" / "deep.L.wav", dir / "day" / "b-side" / "deep.R.wav",
                     dir / "out" / "deep.stereo.wav");
@@ -199,7 +199,7 @@ TEST_F(BatchTest, FoldersDeeperThanAPathMayBeLongAreCombined) {
     EXPECT_NE(run.out.find("combined: " + bottom + "/x.L.wav + " + bottom + "/x.R.wav -> " + bottom + "/x.stereo.wav\n"),
               std::string::npos)
         << run.out;
-    EXPECT_TRUE(run.out.ends_with("5 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired\n")) << run.out;
+    EXPECT_TRUE(run.out.ends_with("5 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired, 1 without a marker\n")) << run.out;
     const std::string check = "cd " + deep + " && for i in $(seq 22); do cd $(printf 'd%.0s' $(seq 200)) || exit 1; done"
                               " && cmp -s x.stereo.wav " + ShellQuote(dir / "day" / "song.stereo.wav");
     EXPECT_EQ(RunShell("bash -c " + ShellQuote(check)), 0);
@@ -346,7 +346,7 @@ TEST_F(BatchTest, LinksNotFollowedAndOddNamesAreShown) {
     fs::copy(dir / "day" / "song.R.wav", dir / "day" / "two\nlines\t.R.wav");
     const TRun quietly = Run({"-n", "-r", "--batch", Path("day")});
     EXPECT_NE(quietly.out.find("would combine: " + Path("day") + "/two\\nlines\\t.L.wav + "), std::string::npos) << quietly.out;
-    EXPECT_TRUE(quietly.out.ends_with(" 1 unpaired, 2 links not followed\n")) << quietly.out;
+    EXPECT_TRUE(quietly.out.ends_with(" 1 unpaired, 1 without a marker, 2 links not followed\n")) << quietly.out;
     EXPECT_EQ(quietly.out.find("not followed: "), std::string::npos) << quietly.out;
 
     const TRun verbose = Run({"-nv", "-r", "--batch", Path("day")});

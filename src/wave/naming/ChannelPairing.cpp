@@ -430,6 +430,7 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
         const auto mark = ReadChannelMark(candidate.path);
         if (!mark) {
             if (candidate.named) grouped.unpaired.push_back({candidate.path, std::string(messages::NoChannelMarker)});
+            else grouped.unmarked.push_back(candidate.path);
             continue;
         }
         auto& group = groups[{folderIdentity(folderOf(candidate.path)), mark->stem, mark->separator, LowerCase(mark->extension)}];
@@ -456,8 +457,11 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
         }
         // A track alone, or among speakers, is no channel file.
         auto& files = group.files;
-        for (const auto& file : files)
-            if (file.marker.empty() && file.named) grouped.unpaired.push_back({file.path, std::string(messages::NoChannelMarker)});
+        for (const auto& file : files) {
+            if (!file.marker.empty()) continue;
+            if (file.named) grouped.unpaired.push_back({file.path, std::string(messages::NoChannelMarker)});
+            else grouped.unmarked.push_back(file.path);
+        }
         std::erase_if(files, [](const TMarkedFile& file) { return file.marker.empty(); });
         if (files.empty()) continue;
         const auto layout = SameMarker(files) ? std::nullopt : LayoutOfMarkers(MarkersOf(files));
@@ -479,6 +483,10 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
     }
     for (std::size_t i = 0; i < grouped.sets.size(); ++i)
         if (writers[outputs[i]] > 1) grouped.sets[i].refusal = messages::SameOutput(grouped.sets[i].output);
+    // A set's output from an earlier run is that set's, told with it.
+    std::erase_if(grouped.unmarked,
+                  [&](const fs::path& file) { return writers.contains(folderIdentity(folderOf(file)) / file.filename()); });
+    std::sort(grouped.unmarked.begin(), grouped.unmarked.end());
 
     std::sort(grouped.sets.begin(), grouped.sets.end(),
               [](const TChannelSet& a, const TChannelSet& b) { return a.files[0] < b.files[0]; });

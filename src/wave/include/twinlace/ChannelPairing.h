@@ -101,6 +101,9 @@ struct TUnpairedFile {
 struct TChannelSets {
     std::vector<TChannelSet> sets;        // by first file
     std::vector<TUnpairedFile> unpaired;  // by path
+    // The files left out, not named, that carry no marker (a mix beside its
+    // stems, a lone numbered file), but for the outputs of these sets.
+    std::vector<std::filesystem::path> unmarked;
 };
 
 // Whether files numbered as one recorder's tracks say, in their metadata,
