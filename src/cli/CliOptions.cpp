@@ -243,7 +243,7 @@ std::string LayoutOptionText() {
     return "      --layout NAME    " +
            Wrapped("with --channels: the layout, one of " + names +
                        "or a channel mask in hex (0x3F; 0x0 or poly: a recorder's tracks, no speakers); the FILEs are "
-                       "taken in the order given",
+                       "taken in the order given (numbered files by their numbers)",
                    23, 23);
 }
 

@@ -286,6 +286,14 @@ TEST(OrderChannelFiles, TracksGoByNumber) {
     EXPECT_EQ(forced.files, (std::vector<fs::path>{"/d/t_4.wav", "/d/t_1.wav", "/d/extra.wav"}));
     EXPECT_EQ(forced.layout.markers, (std::vector<std::string>{"4", "1", "3"}));
     EXPECT_EQ(forced.output, fs::path("/d/t.poly.wav"));
+    // A glob's text order: forced, numbered files still go by number.
+    std::vector<fs::path> glob;
+    for (const char* track : {"1", "10", "11", "12", "2", "3", "4", "5", "6", "7", "8", "9"}) glob.push_back(std::string("/d/s_") + track + ".wav");
+    const auto bed = std::get<TChannelSet>(OrderChannelFiles(glob, LayoutNamed("7.1.4")));
+    EXPECT_EQ(bed.files[1], fs::path("/d/s_2.wav"));
+    EXPECT_EQ(bed.files.back(), fs::path("/d/s_12.wav"));
+    const auto gapForced = std::get<TChannelSet>(OrderChannelFiles({"/d/t_4.wav", "/d/t_1.wav", "/d/t_2.wav"}, LayoutNamed("poly")));
+    EXPECT_EQ(gapForced.layout.markers, (std::vector<std::string>{"1", "2", "4"}));
 }
 
 TEST(OrderChannelFiles, FilesThatTellNoLayoutAreRefused) {
@@ -423,6 +431,10 @@ TEST(GroupChannelFiles, NumberedFilesMakeATakeOnlyWhenTheySayTheyAreOne) {
     EXPECT_EQ(grouped.unpaired[2].reason, "its take's tracks 1 3 leave out track 2");
     // Without a way to ask the files, names alone never make a take.
     EXPECT_TRUE(GroupChannelFiles(candidates).sets.empty());
+    // What joins nothing and has no marker is counted, but for a set's own output.
+    EXPECT_EQ(grouped.unmarked, (std::vector<fs::path>{"/d/Mix-1.wav"}));
+    const TChannelSets withMixes = GroupChannelFiles(Found({"/d/a.L.wav", "/d/a.R.wav", "/d/a.stereo.wav", "/d/mix.wav"}));
+    EXPECT_EQ(withMixes.unmarked, (std::vector<fs::path>{"/d/mix.wav"}));
 }
 
 // A folder is one however it is spelled: the current one as nothing or ".".

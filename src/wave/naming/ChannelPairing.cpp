@@ -308,10 +308,21 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
                                                       const std::optional<TChannelLayout>& layout, bool leaveOutOwnOutput) {
     if (layout) {
         TChannelLayout forced = *layout;
+        // Files that all carry a track number go by it, never by text (a glob
+        // gives 1, 10, 11, 2 ...); others as given.
+        std::vector<std::pair<unsigned, fs::path>> numbered;
+        for (const auto& file : files)
+            if (const auto mark = ReadChannelMark(file); mark && mark->track && mark->marker.empty())
+                numbered.emplace_back(*mark->track, file);
+        std::vector<fs::path> given = files;
+        if (numbered.size() == files.size()) {
+            std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < files.size(); ++i) given[i] = numbered[i].second;
+        }
         if (forced.kind == TChannelLayout::TKind::Tracks) {
             // As many tracks as files, each numbered by its name or its place.
             std::vector<unsigned> tracks;
-            for (const auto& file : files) {
+            for (const auto& file : given) {
                 const auto mark = ReadChannelMark(file);
                 tracks.push_back(mark && mark->track && mark->marker.empty() ? *mark->track
                                                                              : static_cast<unsigned>(tracks.size() + 1));
@@ -323,8 +334,8 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         // Two channels are always written as a stereo pair.
         if (files.size() == 2 && forced.name != "stereo")
             return TRefusal{messages::PairIsStereo(forced.name)};
-        auto markers = forced.kind == TChannelLayout::TKind::Tracks ? MarkersOfLayout(forced) : MarkersInNames(files);
-        return TChannelSet{files, forced, files[0].parent_path() / OutputName(StemOf(files[0]), forced), std::nullopt,
+        auto markers = forced.kind == TChannelLayout::TKind::Tracks ? MarkersOfLayout(forced) : MarkersInNames(given);
+        return TChannelSet{given, forced, given[0].parent_path() / OutputName(StemOf(given[0]), forced), std::nullopt,
                            std::move(markers)};
     }
     std::vector<TMarkedFile> marked;

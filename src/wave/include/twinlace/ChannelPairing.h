@@ -59,7 +59,8 @@ TCombineSettings SettingsFor(const TChannelSet& set, bool carryMetadata);
 // The files of one combine, in WAVE order: by their markers, by track number
 // when every one is a recorder's track (a poly file with mask 0, or a pair
 // for two; a track named twice or missing between 1 and the last is
-// refused), or in the order given when `layout` is forced. The output,
+// refused), or in the order given when `layout` is forced (by number when
+// every file carries a track number, so a glob's 1, 10, 2 ... is no fault). The output,
 // unless given, is the first channel's stem followed by the layout's name
 // and ".wav" (mix.5.1.wav, take.poly.wav). A file among them that is that
 // output is refused as such, or left out when `leaveOutOwnOutput` (it is
