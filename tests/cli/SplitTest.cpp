@@ -212,6 +212,25 @@ TEST_F(SplitTest, ARecordersTracksComeBackTogether) {
     EXPECT_TRUE(DataChunkBytes(dir / "day" / "T03.poly.wav") == DataChunkBytes(dir / "first.wav"));
 }
 
+// Tracks that came with no iXML get one from the split, naming the set, so a
+// batch takes the numbered files back as one take.
+TEST_F(SplitTest, NumberedFilesOfASplitAreOneTakeAgain) {
+    std::vector<std::string> arguments = {"-c", "--layout", "0x0", "--output", Path("day/t.wav")};
+    fs::create_directory(dir / "day");
+    for (int i = 1; i <= 4; ++i) {
+        SoxTone(dir / ("src" + std::to_string(i) + ".wav"), 16, 200.0 * i, 0.1);
+        arguments.push_back(Path("src" + std::to_string(i) + ".wav"));
+    }
+    ASSERT_EQ(Run(arguments).exitCode, 0);
+    EXPECT_FALSE(ReadWaveMetadata(dir / "day" / "t.wav").ixml);
+    ASSERT_EQ(Run({"-q", "--split", Path("day/t.wav")}).exitCode, 0);
+    fs::rename(dir / "day" / "t.wav", dir / "t.wav");
+    const TRun batch = Run({"--batch", Path("day")});
+    EXPECT_EQ(batch.out, "combined: " + Path("day/t.1.wav") + " + 3 more -> " + Path("day/t.poly.wav") +
+                             "\n1 combined, 0 refused, 0 failed, 0 skipped, 0 unpaired\n");
+    EXPECT_TRUE(DataChunkBytes(dir / "day" / "t.poly.wav") == DataChunkBytes(dir / "t.wav"));
+}
+
 // What is not split is said, a dry run touches nothing, and an output that
 // exists and is not this split's stops the whole file's split without -f:
 // none of its files is written.

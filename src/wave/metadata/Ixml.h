@@ -53,6 +53,9 @@ struct TTake {
 // Nothing when the body is no well-formed XML.
 std::optional<TTake> TakeOf(std::string_view body);
 
+// An iXML that says nothing yet, for a file whose source had none.
+inline constexpr std::string_view EmptyDocument = "<BWFXML><IXML_VERSION>2.10</IXML_VERSION></BWFXML>";
+
 // 128 random bits as 32 hex digits: an identity no other file has.
 std::string NewUid();
 

@@ -37,8 +37,10 @@ TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels
 // `channels` whose metadata is `input`: its bext (timecode kept, a coding
 // history line for the split, mode "mono"), its iXML reduced to that
 // channel's track and naming the split set `family`, LIST INFO, markers,
-// loops and cart. `role` is the iXML FUNCTION for a track that states none,
-// `subject` how warnings name the input. The warnings are the same for every channel.
+// loops and cart. `role` is the iXML FUNCTION for a track that states none
+// (empty for channels no layout names: their tracks get an iXML naming the
+// set even when the input had none), `subject` how warnings name the input.
+// The warnings are the same for every channel.
 TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputFormat& mono, std::size_t channel,
                                   std::size_t channels, const std::string& role, const std::string& family,
                                   const std::string& subject, bool carry = true);

@@ -24,9 +24,15 @@ TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputForma
         if (bext) output.chunks.push_back({"bext", *bext});
         else output.warnings.push_back(messages::MetadataNotCarried(subject, "bext", messages::Malformed, file));
     }
-    if (input.ixml) {
+    // Channels no layout names (a recorder's tracks, numbered) get an iXML of
+    // their own where the input had none: its FILE_SET tells a batch that
+    // the numbered files are one take again.
+    const std::optional<std::string_view> source =
+        input.ixml ? std::optional<std::string_view>(*input.ixml)
+                   : role.empty() ? std::optional<std::string_view>(ixml::EmptyDocument) : std::nullopt;
+    if (source) {
         const auto bextView = bext ? std::optional<std::string_view>(*bext) : std::nullopt;
-        auto ixml = ixml::ForSplitChannel(*input.ixml, channel, channels, role, family, bextView);
+        auto ixml = ixml::ForSplitChannel(*source, channel, channels, role, family, bextView);
         if (!ixml)
             output.warnings.push_back(messages::MetadataNotCarried(subject, "iXML", messages::Malformed, file));
         else if (ixml->size() > LargestMetadataChunkBytes)
