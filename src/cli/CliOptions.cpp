@@ -189,7 +189,8 @@ std::string Wrapped(const std::string& text, std::size_t start = 0, std::size_t 
         const std::size_t end = std::min(text.find(' ', at), text.size());
         const std::string word = text.substr(at, end - at);
         if (column > start && column > indent && column + 1 + word.size() > Width) {
-            wrapped += "\n" + std::string(indent, ' ');
+            wrapped += '\n';
+            wrapped.append(indent, ' ');
             column = indent;
         } else if (at > 0) {
             wrapped += ' ';
