@@ -140,6 +140,12 @@ TEST_F(SurroundTest, AmbisonicSetsKeepTheirComponentsOrder) {
     EXPECT_TRUE(DataChunkBytes(dir / "hoa.ambix3.wav") == SoxMergeData(third));
     EXPECT_EQ(Probe(Path("hoa.ambix3.wav")), "codec_name=pcm_s16le\nchannels=16\nchannel_layout=unknown\n");
     EXPECT_NE(ShellOutput("sndfile-info " + ShellQuote(Path("hoa.ambix3.wav"))).find("Channel Mask  : 0x0 "), std::string::npos);
+    // The header cannot tell ACN components from tracks: the iXML names them, so a split gives them back.
+    ASSERT_EQ(Run({"-q", "--split", "-o", Path("hoa"), Path("hoa.ambix3.wav")}).exitCode, 0);
+    const TRun byName = Run({"--batch", Path("hoa")});
+    EXPECT_EQ(byName.out, "combined: " + Path("hoa/hoa.ACN0.wav") + " + 15 more -> " + Path("hoa/hoa.ambix3.wav") +
+                              "\n1 combined, 0 refused, 0 failed, 0 skipped, 0 unpaired\n");
+    EXPECT_TRUE(DataChunkBytes(dir / "hoa" / "hoa.ambix3.wav") == DataChunkBytes(dir / "hoa.ambix3.wav"));
 }
 
 TEST_F(SurroundTest, AForcedLayoutTakesUnmarkedFilesAsGiven) {

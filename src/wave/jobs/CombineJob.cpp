@@ -56,7 +56,9 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     const TShape shape = ShapeOf(inputs.size(), settings);
     plan.format = OutputFormatOf(infos, shape.mask);
     plan.format.ambisonic = settings.layout && settings.layout->kind == TChannelLayout::TKind::BFormat;
-    TOutputMetadata carried = MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata);
+    const bool unnamedByHeader = settings.layout && settings.layout->kind == TChannelLayout::TKind::AmbisonicChannels;
+    TOutputMetadata carried =
+        MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata, unnamedByHeader);
     plan.metadata = std::move(carried.chunks);
     plan.warnings = std::move(carried.warnings);
     plan.storeMd5 = settings.storeMd5;

@@ -113,7 +113,8 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
     if (auto refusal = CheckInterleaved(input, info)) return TRefusal{std::move(*refusal)};
 
     const fs::path folder = settings.outputFolder ? *settings.outputFolder : input.parent_path();
-    const TSplitNames names = SplitNames(input, info, settings.separator, folder);
+    const auto functions = scan.metadata.ixml ? ixml::TrackFunctions(*scan.metadata.ixml, info.nChannels) : std::vector<std::string>{};
+    const TSplitNames names = SplitNames(input, info, settings.separator, folder, functions);
     for (const auto& name : names.files)
         if (CheckOutputPath(name, {{input, info}})) return TRefusal{messages::OutputIsInput(input)};
 

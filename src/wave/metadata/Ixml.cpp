@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -182,6 +183,27 @@ std::string Saved(const pugi::xml_document& document, std::string_view source) {
 }
 
 }  // namespace
+
+std::vector<std::string> TrackFunctions(std::string_view body, std::size_t channels) {
+    const auto document = Parse(body);
+    if (!document) return {};
+    const auto tracks = Children(Child(document->document_element(), "TRACK_LIST"), "TRACK");
+    if (tracks.size() != channels) return {};
+    std::vector<std::string> functions(channels);
+    std::vector<bool> placed(channels, false);
+    for (std::size_t i = 0; i < channels; ++i) {
+        const std::string_view index = Text(tracks[i], "INTERLEAVE_INDEX");
+        std::size_t place = i + 1;
+        if (!index.empty()) {
+            const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), place);
+            if (error != std::errc{} || end != index.data() + index.size()) return {};
+        }
+        if (place < 1 || place > channels || placed[place - 1]) return {};
+        placed[place - 1] = true;
+        functions[place - 1] = Text(tracks[i], "FUNCTION");
+    }
+    return functions;
+}
 
 std::optional<TTake> TakeOf(std::string_view body) {
     const auto document = Parse(body);

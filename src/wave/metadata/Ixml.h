@@ -53,6 +53,11 @@ struct TTake {
 // Nothing when the body is no well-formed XML.
 std::optional<TTake> TakeOf(std::string_view body);
 
+// The FUNCTION of each track, in the order of the file's channels (by
+// INTERLEAVE_INDEX, else as listed); empty when the list is not one track
+// per channel, or the body is no well-formed XML.
+std::vector<std::string> TrackFunctions(std::string_view body, std::size_t channels);
+
 // An iXML that says nothing yet, for a file whose source had none.
 inline constexpr std::string_view EmptyDocument = "<BWFXML><IXML_VERSION>2.10</IXML_VERSION></BWFXML>";
 

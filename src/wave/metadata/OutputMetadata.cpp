@@ -41,7 +41,7 @@ public:
     TOutputMetadataBuilder(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format)
         : channels_(channels), format_(format), pair_(channels.size() == 2), file_(pair_ ? "stereo" : "combined") {}
 
-    TOutputMetadata Build(const std::vector<std::string>& roles, const std::string& mode, bool carry) {
+    TOutputMetadata Build(const std::vector<std::string>& roles, const std::string& mode, bool carry, bool nameRoles) {
         const TWaveMetadata& first = channels_.front().chunks;
         if (carry) {
             for (const auto& [kind, why] : first.refused)
@@ -51,7 +51,7 @@ public:
         const auto bext = carry ? Bext(mode) : std::nullopt;
         CompareTimecodes(bext.has_value());
         if (!carry) return std::move(output_);
-        Ixml(roles, bext);
+        Ixml(roles, bext, nameRoles);
         TCarriedChunks carried(format_.frames, file_);
         const auto take = [&](const TChunk& chunk, std::size_t source) {
             if (auto checked = carried.Carry(chunk, Subject(source), output_.warnings)) output_.chunks.push_back(std::move(*checked));
@@ -122,9 +122,9 @@ private:
         }
     }
 
-    void Ixml(const std::vector<std::string>& roles, const std::optional<std::string>& bext) {
-        const auto base = Source("iXML");
-        if (!base || !channels_[*base].chunks.ixml) return;
+    void Ixml(const std::vector<std::string>& roles, const std::optional<std::string>& bext, bool nameRoles) {
+        auto base = Source("iXML");
+        if ((!base || !channels_[*base].chunks.ixml) && !nameRoles) return;
         const auto bextView = bext ? std::optional<std::string_view>(*bext) : std::nullopt;
         std::vector<ixml::TSource> sources;
         for (std::size_t channel = 0; channel < channels_.size(); ++channel) {
@@ -132,6 +132,8 @@ private:
             sources.push_back({body ? std::optional<std::string_view>(*body) : std::nullopt, channels_[channel].marker,
                                Subject(channel)});
         }
+        // No channel has one: the file's own, so that the roles are written.
+        if (!base || !channels_[*base].chunks.ixml) base = 0, sources[0].body = ixml::EmptyDocument;
         auto combined = ixml::ForChannels(sources, *base, roles, bextView);
         if (!combined) return Warn(messages::MetadataNotCarried(Subject(*base), "iXML", messages::Malformed, file_));
         if (combined->body.size() > LargestMetadataChunkBytes) {  // escaping and the other tracks make it longer
@@ -172,8 +174,9 @@ private:
 }  // namespace
 
 TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format,
-                                   const std::vector<std::string>& roles, const std::string& mode, bool carry) {
-    return TOutputMetadataBuilder(channels, format).Build(roles, mode, carry);
+                                   const std::vector<std::string>& roles, const std::string& mode, bool carry,
+                                   bool nameRoles) {
+    return TOutputMetadataBuilder(channels, format).Build(roles, mode, carry, nameRoles);
 }
 
 }  // namespace twinlace

@@ -30,8 +30,11 @@ struct TOutputMetadata {
 // stood in. `roles` are the iXML FUNCTIONs for tracks that state none, and
 // `mode` the coding history's M= field. Channels whose timecodes differ are a
 // fact of the audio: that warning comes even when nothing is carried.
+// `nameRoles` writes an iXML of the file's own where no channel has one, so
+// that the roles are stated: for channels the header cannot name (ACN order).
 TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format,
-                                   const std::vector<std::string>& roles, const std::string& mode, bool carry = true);
+                                   const std::vector<std::string>& roles, const std::string& mode, bool carry = true,
+                                   bool nameRoles = false);
 
 // The metadata of the mono file of channel `channel` split from a file of
 // `channels` whose metadata is `input`: its bext (timecode kept, a coding

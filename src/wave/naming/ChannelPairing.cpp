@@ -411,8 +411,12 @@ String SplitStem(const fs::path& input) {
     return stem;
 }
 
-TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separator, const fs::path& folder) {
+TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separator, const fs::path& folder,
+                       const std::vector<std::string>& functions) {
     TSplitNames names{{}, LayoutOfFile(info)};
+    if (!names.layout && info.dwChannelMask == 0 && !functions.empty())
+        for (const auto& layout : KnownLayouts())
+            if (layout.kind == TChannelLayout::TKind::AmbisonicChannels && layout.functions == functions) names.layout = layout;
     const String stem = SplitStem(input);
     const std::size_t channels = info.nChannels;
     for (std::size_t channel = 0; channel < channels; ++channel) {

@@ -85,8 +85,11 @@ std::filesystem::path::string_type SplitStem(const std::filesystem::path& input)
 // layout name (".5.1"), then `separator` and each channel's marker, then
 // ".wav". Markers are the layout's (L R for stereo, L R C LFE Ls Rs for 5.1);
 // channels that no known layout names are numbered 1 to N (01 to N from ten).
+// `functions`, the iXML FUNCTION of each channel, name the components of an
+// ACN layout, which its header (mask 0, as tracks have) cannot.
 TSplitNames SplitNames(const std::filesystem::path& input, const TWaveInfo& info,
-                       std::filesystem::path::value_type separator, const std::filesystem::path& folder);
+                       std::filesystem::path::value_type separator, const std::filesystem::path& folder,
+                       const std::vector<std::string>& functions = {});
 
 // A file the batch was given or found, and whether it was named by the user.
 struct TCandidate {
