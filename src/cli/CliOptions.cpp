@@ -260,10 +260,10 @@ std::string UsageText() {
            "OUTPUT defaults to LEFT's name without its channel marker, followed by\n"
            "\".stereo.wav\" (song.L.wav and take_L.wav give song.stereo.wav and\n"
            "take.stereo.wav); a name without a marker gives up to two extensions to it.\n"
-           "The output carries LEFT's (the first channel's) metadata, made true for it:\n"
-           "bext (timecode, origin, coding history), iXML (one track per channel), LIST\n"
-           "INFO, markers, loops and cart; another channel's stands in where the first\n"
-           "has none.\n"
+           "The output takes LEFT's (the first channel's) timecode, origin and names:\n"
+           "bext (with a coding-history line for the combine), iXML (one track per\n"
+           "channel), LIST INFO, markers, loops and cart; and another channel's where\n"
+           "the first has none.\n"
            "\n" +
            ChannelsText() +
            "  twinlace-cli --channels mix.L.wav mix.C.wav mix.R.wav mix.Ls.wav \\\n"
