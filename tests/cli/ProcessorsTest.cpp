@@ -6,6 +6,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <map>
 
 namespace twinlace::cli {
@@ -14,12 +15,14 @@ namespace {
 using batch::CgroupCpuLimit;
 
 // Limited to the first `count` processors it may use, the calling thread
-// (and so the parse on it) sees `count`; the mask is restored after.
+// (and so the parse on it) sees `count`, or fewer where this machine's
+// cgroup quota grants less; the mask is restored after.
 TEST(UsableProcessors, FollowTheAffinityMask) {
     cpu_set_t allowed;
     ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
     const unsigned all = static_cast<unsigned>(CPU_COUNT(&allowed));
-    ASSERT_LE(batch::UsableProcessors(), all);
+    const unsigned usable = batch::UsableProcessors();  // the affinity's, or the quota's if less
+    ASSERT_LE(usable, all);
     for (unsigned count : {1u, 2u}) {
         if (count > all) GTEST_SKIP() << "this process may use " << all << " processor(s)";
         cpu_set_t fewer;
@@ -29,7 +32,7 @@ TEST(UsableProcessors, FollowTheAffinityMask) {
         ASSERT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
         const TCliRequest parsed = ParseArguments({"--batch", "-j", "0", "."});
         ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
-        EXPECT_EQ(std::get<TBatchRequest>(parsed).jobs, count);
+        EXPECT_EQ(std::get<TBatchRequest>(parsed).jobs, std::min(count, usable));
     }
 }
 
