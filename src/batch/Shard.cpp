@@ -62,7 +62,15 @@ TEnvironment SystemEnvironment() {
 std::variant<TShard, std::string> ShardFromEnvironment(const TEnvironment& environment, std::optional<unsigned> count) {
     if (environment("SLURM_ARRAY_TASK_ID")) {
         const auto id = WholeVariable(environment, "SLURM_ARRAY_TASK_ID");
-        const auto tasks = count ? count : WholeVariable(environment, "SLURM_ARRAY_TASK_COUNT");
+        // Told the whole array's size, a task is its own ID's share, also when
+        // it is resubmitted alone (--array=3): the array is numbered from 0.
+        if (count) {
+            if (!id || *id >= *count)
+                return std::string("SLURM_ARRAY_TASK_ID is not below --shard-count: number the array from 0 (--array=0-") +
+                       std::to_string(*count - 1) + ")";
+            return TShard{*id, *count};
+        }
+        const auto tasks = WholeVariable(environment, "SLURM_ARRAY_TASK_COUNT");
         // An array numbered 1-4 is as good as 0-3; one with gaps (0-6:2) cannot be told apart from a partial one.
         const auto first = environment("SLURM_ARRAY_TASK_MIN") ? WholeVariable(environment, "SLURM_ARRAY_TASK_MIN") : 0u;
         const auto last = WholeVariable(environment, "SLURM_ARRAY_TASK_MAX");
@@ -71,6 +79,10 @@ std::variant<TShard, std::string> ShardFromEnvironment(const TEnvironment& envir
         if (last && *last - *first + 1 != *tasks)
             return std::string("the Slurm array's task IDs have gaps: submit it as --array=0-") + std::to_string(*tasks - 1);
         if (*id - *first >= *tasks) return std::string("SLURM_ARRAY_TASK_ID is past the array's task count");
+        // A task resubmitted alone would take the whole plan as shard 0/1.
+        if (*tasks == 1 && *id != 0)
+            return "this Slurm array has one task, SLURM_ARRAY_TASK_ID " + std::to_string(*id) +
+                   ": to rerun one share of a larger array, give --shard-count N (the whole array's tasks)";
         return TShard{*id - *first, *tasks};
     }
     if (environment("JOB_COMPLETION_INDEX")) {

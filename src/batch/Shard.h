@@ -32,8 +32,9 @@ using TEnvironment = std::function<std::optional<std::string>(const char* name)>
 TEnvironment SystemEnvironment();
 
 // The shard a scheduler gave this task (--shard auto): a Slurm array task's
-// place in its array, or a Kubernetes indexed Job's completion index out of
-// `count` (--shard-count). Gives why there is none.
+// place in its array (its ID out of `count` when --shard-count gives the
+// whole array's size, so a task rerun alone keeps its share), or a Kubernetes
+// indexed Job's completion index out of `count`. Gives why there is none.
 std::variant<TShard, std::string> ShardFromEnvironment(const TEnvironment& environment, std::optional<unsigned> count);
 
 // Whether the item known by `key` (its output, or its own path) falls to

@@ -59,6 +59,16 @@ TEST(ParseArguments, ShardsFromTheSchedulersEnvironment) {
           {"SLURM_ARRAY_TASK_MAX", "4"}}, {"--shard=auto"}, TShard{3, 4}},
         {{{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}, {"SLURM_ARRAY_TASK_MIN", "0"},
           {"SLURM_ARRAY_TASK_MAX", "6"}}, {"--shard", "auto"}, "the Slurm array's task IDs have gaps: submit it as --array=0-3"},
+        // Index 3 of a four-task array resubmitted alone keeps its share only when told the array's size.
+        {{{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "1"}, {"SLURM_ARRAY_TASK_MIN", "3"},
+          {"SLURM_ARRAY_TASK_MAX", "3"}}, {"--shard", "auto", "--shard-count", "4"}, TShard{3, 4}},
+        {{{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "1"}, {"SLURM_ARRAY_TASK_MIN", "3"},
+          {"SLURM_ARRAY_TASK_MAX", "3"}}, {"--shard", "auto"},
+         "this Slurm array has one task, SLURM_ARRAY_TASK_ID 3: to rerun one share of a larger array, give --shard-count N "
+         "(the whole array's tasks)"},
+        {{{"SLURM_ARRAY_TASK_ID", "0"}, {"SLURM_ARRAY_TASK_COUNT", "1"}, {"SLURM_ARRAY_TASK_MIN", "0"}}, {"--shard", "auto"}, TShard{0, 1}},
+        {{{"SLURM_ARRAY_TASK_ID", "4"}, {"SLURM_ARRAY_TASK_COUNT", "4"}}, {"--shard", "auto", "--shard-count", "4"},
+         "SLURM_ARRAY_TASK_ID is not below --shard-count: number the array from 0 (--array=0-3)"},
         {{{"JOB_COMPLETION_INDEX", "7"}}, {"--shard", "auto", "--shard-count", "8"}, TShard{7, 8}},
         {{{"JOB_COMPLETION_INDEX", "7"}}, {"--shard-count", "8"}, TShard{7, 8}},
         {{{"JOB_COMPLETION_INDEX", "8"}}, {"--shard-count", "8"}, "JOB_COMPLETION_INDEX is not below --shard-count"},
