@@ -69,15 +69,23 @@ std::optional<TTrackToken> TrackIn(const String& text) {
     return TTrackToken{number, false};
 }
 
-// Whether `name` is what a combine writes: "<stem>.stereo.wav", ".poly.wav"
-// or a layout's name (".5.1.wav", ".7.1.4.wav").
+// What a combine puts after the stem of its output: "stereo", "poly" and
+// each layout's name ("5.1", "7.1.4").
+const std::vector<std::string>& OutputSuffixes() {
+    static const std::vector<std::string> suffixes = [] {
+        std::vector<std::string> all = {"stereo", TracksLayout({}).name};
+        for (const auto& layout : KnownLayouts()) all.push_back(layout.name);
+        return all;
+    }();
+    return suffixes;
+}
+
+// Whether `name` is what a combine writes: "<stem>.stereo.wav", ".poly.wav", ".5.1.wav" ...
 bool IsCombineOutput(const String& name) {
-    if (EndsWithIgnoringCase(name, ".stereo.wav") || EndsWithIgnoringCase(name, ".poly.wav")) return true;
-    for (const auto& layout : KnownLayouts()) {
-        const std::string tail = "." + layout.name + ".wav";
-        if (name.size() > tail.size() && EndsWithIgnoringCase(name, tail.c_str())) return true;
-    }
-    return false;
+    return std::any_of(OutputSuffixes().begin(), OutputSuffixes().end(), [&](const std::string& suffix) {
+        const std::string tail = "." + suffix + ".wav";
+        return name.size() > tail.size() && EndsWithIgnoringCase(name, tail.c_str());
+    });
 }
 
 // Where a marker stands in WAVE order.
@@ -101,21 +109,19 @@ struct TMarkedFile {
     bool named = false;  // by the user, in a batch
 };
 
-// The files' track numbers, in their order, when every one is a recorder's
-// track: numbered, with letters only in a take that has all of 1 to 9.
-std::optional<std::vector<unsigned>> TracksOf(const std::vector<TMarkedFile>& files) {
-    std::vector<unsigned> tracks;
+// Whether two or more files are all a recorder's tracks: numbered, with
+// letters only in a take that has all of 1 to 9.
+bool AreTracks(const std::vector<TMarkedFile>& files) {
     std::vector<bool> numbered(10, false);
     bool letters = false, digits = false;
     for (const auto& file : files) {
-        if (!file.track) return std::nullopt;
-        tracks.push_back(*file.track);
+        if (!file.track) return false;
         letters = letters || file.trackByLetter;
         if (!file.trackByLetter) digits = true;
         if (!file.trackByLetter && *file.track <= 9) numbered[*file.track] = true;
     }
-    if (!digits || (letters && std::find(numbered.begin() + 1, numbered.end(), false) != numbered.end())) return std::nullopt;
-    return tracks;
+    return files.size() >= 2 && digits &&
+           (!letters || std::find(numbered.begin() + 1, numbered.end(), false) == numbered.end());
 }
 
 // A take's files in track order, or the first two that are one track, and
@@ -308,25 +314,22 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
                                                       const std::optional<TChannelLayout>& layout, bool leaveOutOwnOutput) {
     if (layout) {
         TChannelLayout forced = *layout;
-        // Files that all carry a track number go by it, never by text (a glob
-        // gives 1, 10, 11, 2 ...); others as given.
-        std::vector<std::pair<unsigned, fs::path>> numbered;
-        for (const auto& file : files)
-            if (const auto mark = ReadChannelMark(file); mark && mark->track && mark->marker.empty())
-                numbered.emplace_back(*mark->track, file);
-        std::vector<fs::path> given = files;
-        if (numbered.size() == files.size()) {
-            std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (std::size_t i = 0; i < files.size(); ++i) given[i] = numbered[i].second;
+        // Each file with the track number its name gives alone, if any.
+        std::vector<std::pair<std::optional<unsigned>, fs::path>> numbered;
+        for (const auto& file : files) {
+            const auto mark = ReadChannelMark(file);
+            numbered.emplace_back(mark && mark->marker.empty() ? mark->track : std::nullopt, file);
+        }
+        // Files that all carry one go by it, never by text (a glob gives 1, 10, 11, 2 ...); others as given.
+        if (std::all_of(numbered.begin(), numbered.end(), [](const auto& file) { return file.first.has_value(); }))
+            std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        std::vector<fs::path> given;
+        std::vector<unsigned> tracks;  // by its name, or its place
+        for (const auto& [track, file] : numbered) {
+            given.push_back(file);
+            tracks.push_back(track.value_or(static_cast<unsigned>(tracks.size() + 1)));
         }
         if (forced.kind == TChannelLayout::TKind::Tracks) {
-            // As many tracks as files, each numbered by its name or its place.
-            std::vector<unsigned> tracks;
-            for (const auto& file : given) {
-                const auto mark = ReadChannelMark(file);
-                tracks.push_back(mark && mark->track && mark->marker.empty() ? *mark->track
-                                                                             : static_cast<unsigned>(tracks.size() + 1));
-            }
             forced = TracksLayout(tracks);
         } else if (layout->Channels() != files.size()) {
             return TRefusal{messages::LayoutTakes(layout->name, layout->Channels(), files.size())};
@@ -338,15 +341,20 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         return TChannelSet{given, forced, given[0].parent_path() / OutputName(StemOf(given[0]), forced), std::nullopt,
                            std::move(markers)};
     }
-    std::vector<TMarkedFile> marked;
-    std::vector<fs::path> unmarked;
+    // Every marked file, for a take of tracks; those with a speaker's (or a
+    // component's) marker and the rest, for a layout.
+    std::vector<TMarkedFile> marked, speakers;
+    std::vector<fs::path> unmarked, noSpeaker;
     for (const auto& file : files) {
-        if (const auto mark = ReadChannelMark(file)) marked.push_back({file, mark->marker, mark->track, mark->trackByLetter});
+        const auto mark = ReadChannelMark(file);
+        if (mark) marked.push_back({file, mark->marker, mark->track, mark->trackByLetter});
         else unmarked.push_back(file);
+        if (mark && !mark->marker.empty()) speakers.push_back(marked.back());
+        else noSpeaker.push_back(file);
     }
     std::vector<fs::path> ordered;
     std::optional<TChannelLayout> found;
-    if (marked.size() >= 2 && TracksOf(marked)) {
+    if (AreTracks(marked)) {
         const TTake take = TakeOf(marked);
         if (take.twice)
             return TRefusal{messages::TrackTwice(take.files[take.twice->first].path, take.files[take.twice->second].path,
@@ -356,17 +364,14 @@ std::variant<TChannelSet, TRefusal> OrderChannelFiles(const std::vector<fs::path
         found = TakeLayout(take.tracks);
     } else {
         // A track among speakers is no speaker: those files are unmarked.
-        unmarked.clear();
-        std::erase_if(marked, [](const TMarkedFile& file) { return file.marker.empty(); });
-        for (const auto& file : files)
-            if (std::none_of(marked.begin(), marked.end(), [&](const TMarkedFile& m) { return m.path == file; }))
-                unmarked.push_back(file);
-        if (const auto twice = SameMarker(marked))
-            return TRefusal{messages::MarkedTwice(marked[twice->first].path, marked[twice->second].path, marked[twice->first].marker)};
-        found = LayoutOfMarkers(MarkersOf(marked));
+        unmarked = std::move(noSpeaker);
+        if (const auto twice = SameMarker(speakers))
+            return TRefusal{messages::MarkedTwice(speakers[twice->first].path, speakers[twice->second].path,
+                                                  speakers[twice->first].marker)};
+        found = LayoutOfMarkers(MarkersOf(speakers));
         if (!found && !unmarked.empty()) return TRefusal{messages::NoMarker(unmarked.front()), true};
-        if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(marked)), true};
-        ordered = LayoutOrder(marked, *found);
+        if (!found) return TRefusal{messages::NoLayoutForMarkers(MarkersOf(speakers)), true};
+        ordered = LayoutOrder(speakers, *found);
     }
     const fs::path output = ordered[0].parent_path() / OutputName(StemOf(ordered[0]), *found);
     // A glob such as mix.*.wav, run again, takes the set's own output too:
@@ -399,9 +404,7 @@ std::optional<TChannelLayout> LayoutOfFile(const TWaveInfo& info) {
 String SplitStem(const fs::path& input) {
     String stem = input.filename().native();
     if (EndsWithIgnoringCase(stem, ".wav")) stem.resize(stem.size() - 4);
-    std::vector<std::string> made = {"stereo", "poly"};
-    for (const auto& layout : KnownLayouts()) made.push_back(layout.name);
-    for (const auto& name : made) {
+    for (const auto& name : OutputSuffixes()) {
         const std::string tail = "." + name;
         if (stem.size() > tail.size() && EndsWithIgnoringCase(stem, tail.c_str())) {
             stem.resize(stem.size() - tail.size());
@@ -455,7 +458,7 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
 
     for (auto& [key, group] : groups) {
         const fs::path folder = outputFolder ? *outputFolder : group.folder;
-        if (group.files.size() >= 2 && TracksOf(group.files)) {
+        if (AreTracks(group.files)) {
             const TTake take = TakeOf(group.files);
             std::string reason;
             if (take.twice) reason = messages::TakeTrackTwice(take.tracks[take.twice->first]);
