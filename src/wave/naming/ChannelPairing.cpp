@@ -81,10 +81,15 @@ const std::vector<std::string>& OutputSuffixes() {
 }
 
 // Whether `name` is what a combine writes: "<stem>.stereo.wav", ".poly.wav", ".5.1.wav" ...
+// (asked of every file a batch scans: the endings are made once).
 bool IsCombineOutput(const String& name) {
-    return std::any_of(OutputSuffixes().begin(), OutputSuffixes().end(), [&](const std::string& suffix) {
-        const std::string tail = "." + suffix + ".wav";
-        return name.size() > tail.size() && EndsWithIgnoringCase(name, tail.c_str());
+    static const std::vector<std::string> endings = [] {
+        std::vector<std::string> all;
+        for (const auto& suffix : OutputSuffixes()) all.push_back("." + suffix + ".wav");
+        return all;
+    }();
+    return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
+        return name.size() > ending.size() && EndsWithIgnoringCase(name, ending.c_str());
     });
 }
 
