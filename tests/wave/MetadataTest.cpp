@@ -1,4 +1,5 @@
 #include "Bext.h"
+#include "BextFields.h"
 #include "Ixml.h"
 #include "Messages.h"
 #include "OutputMetadata.h"
@@ -375,7 +376,7 @@ TEST(StereoMetadata, ChannelsOutOfStepAreReportedToTheSampleInEveryMode) {
             Stereo({.bext = leftBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}},
                    {.bext = rightBext, .ixml = {}, .listInfo = {}, .refused = {}, .copied = {}, .leftOut = {}}, carry);
         EXPECT_NE(std::find(stereo.warnings.begin(), stereo.warnings.end(), warning), stereo.warnings.end()) << name;
-        EXPECT_EQ(stereo.chunks.size(), carry && leftBext.size() >= bext::FixedBytes ? 1u : 0u) << name;
+        EXPECT_EQ(stereo.chunks.size(), carry && leftBext.size() >= bext_fields::FixedBytes ? 1u : 0u) << name;
     }
 }
 

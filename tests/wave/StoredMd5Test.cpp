@@ -1,6 +1,6 @@
 // The MD5 chunk: the system's MD5 (libcrypto, or BCrypt under wine), stored
 // while writing, and checked against the samples again.
-#include "BackgroundMd5.h"
+#include "BackgroundFeed.h"
 #include "CombineJob.h"
 #include "Md5Check.h"
 #include "Messages.h"
@@ -48,15 +48,17 @@ TEST(Md5, OnItsOwnThreadTheSameDigest) {
     for (std::size_t i = 0; whole.size() < 9 * 1024 * 1024 + 13; ++i) whole += static_cast<char>(i * 131 + (i >> 9));
     const TMd5Digest expected = Md5Of(whole);
     for (const std::uint64_t announced : {std::uint64_t{whole.size()}, std::uint64_t{1}}) {
-        TBackgroundMd5 md5(announced);
+        TMd5 md5;
+        TBackgroundFeed feed(announced, [&](const unsigned char* bytes, std::size_t count) { md5.Add(bytes, count); });
         std::vector<unsigned char> buffer;
         for (std::size_t at = 0, piece = 0; at < whole.size(); ++piece) {
             const std::size_t count = std::min<std::size_t>({whole.size() - at, piece % 5 == 0 ? 0 : piece * 7919 % 700000});
             buffer.assign(whole.begin() + static_cast<std::ptrdiff_t>(at), whole.begin() + static_cast<std::ptrdiff_t>(at + count));
-            md5.Add(buffer.data(), buffer.size());
+            feed.Add(buffer.data(), buffer.size());
             std::fill(buffer.begin(), buffer.end(), 0);
             at += count;
         }
+        feed.Finish();
         EXPECT_EQ(HexDigits(md5.Finish()), HexDigits(expected)) << announced << " bytes announced";
     }
 }

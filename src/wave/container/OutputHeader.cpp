@@ -1,6 +1,8 @@
 #include "OutputHeader.h"
 
+#include "BextFields.h"
 #include "ByteOrder.h"
+#include "Md5.h"
 #include "WaveFormat.h"
 
 #include <algorithm>
@@ -144,14 +146,21 @@ TOutputHeader LayOutHeader(const TOutputFormat& format, const std::vector<TChunk
         fact.U32(frames > 0xFFFFFFFF ? wf::SizeInDs64 : static_cast<std::uint32_t>(frames));
         header.Chunk("fact", fact);
     }
-    std::optional<std::size_t> digestAt;
+    std::vector<THeaderSlot> slots;
+    const auto declare = [&](TSlotName name, std::size_t at, std::size_t bytes) {
+        if (std::none_of(slots.begin(), slots.end(), [&](const THeaderSlot& slot) { return slot.name == name; }))
+            slots.push_back({name, at, bytes});
+    };
     for (const auto& chunk : extra) {
-        if (chunk.id == Md5ChunkId && !digestAt) digestAt = header.Size() + ChunkHeaderBytes;
+        const std::size_t body = header.Size() + ChunkHeaderBytes;
+        if (chunk.id == Md5ChunkId) declare(TSlotName::Md5Digest, body, sizeof(TMd5Digest));
+        if (chunk.id == "bext" && bext_fields::HoldsLoudness(chunk.body))
+            declare(TSlotName::BextLoudness, body + bext_fields::LoudnessOffset, bext_fields::LoudnessBytes);
         header.Chunk(chunk.id, chunk.body);
     }
     header.Id("data");
     header.U32(rf64 ? wf::SizeInDs64 : static_cast<std::uint32_t>(dataBytes));
-    return {header.Take(), digestAt, rf64 ? TContainer::Rf64 : TContainer::Riff};
+    return {header.Take(), std::move(slots), rf64 ? TContainer::Rf64 : TContainer::Riff};
 }
 
 }  // namespace twinlace

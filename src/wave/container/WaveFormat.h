@@ -31,6 +31,11 @@ inline constexpr TGuid AmbisonicFloatSubFormat = {0x03, 0x00, 0x00, 0x00, 0x21, 
 inline constexpr std::uint32_t FrontLeft = 0x1;
 inline constexpr std::uint32_t FrontRight = 0x2;
 inline constexpr std::uint32_t FrontCentre = 0x4;
+inline constexpr std::uint32_t LowFrequency = 0x8;
+inline constexpr std::uint32_t BackLeft = 0x10;
+inline constexpr std::uint32_t BackRight = 0x20;
+inline constexpr std::uint32_t SideLeft = 0x200;
+inline constexpr std::uint32_t SideRight = 0x400;
 
 // A 32-bit size field that says "the real size is in ds64" (and, in plain
 // RIFF, "unknown": a streaming writer's placeholder).

@@ -57,12 +57,13 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     plan.format = OutputFormatOf(infos, shape.mask);
     plan.format.ambisonic = settings.layout && settings.layout->kind == TChannelLayout::TKind::BFormat;
     const bool unnamedByHeader = settings.layout && settings.layout->kind == TChannelLayout::TKind::AmbisonicChannels;
-    TOutputMetadata carried =
-        MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata, unnamedByHeader);
+    TOutputMetadata carried = MakeOutputMetadata(metadata, plan.format, shape.roles, shape.mode, settings.carryMetadata,
+                                                 unnamedByHeader, settings.loudness);
     plan.metadata = std::move(carried.chunks);
     plan.warnings = std::move(carried.warnings);
-    plan.storeMd5 = settings.storeMd5;
-    if (plan.storeMd5) ReserveMd5Chunk(plan.metadata);
+    if (settings.storeMd5) ReserveMd5Chunk(plan.metadata);
+    plan.measureLoudness = settings.loudness;
+    for (const auto& input : inputs) plan.channelNames.push_back(messages::ShownPath(input.filename()));
     plan.outputState = outputExists ? TOutputState::Exists : TOutputState::New;
     return plan;
 }
@@ -74,7 +75,7 @@ TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesPro
     std::vector<TChannelData> channels;
     for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition});
     TInterleavingReader reader(channels, format.frames, format.sampleBytes);
-    TOutputWriter output(plan.output, format, plan.metadata, open);
+    TOutputWriter output(plan.output, FormOf(plan.form), format, plan.metadata, {plan.measureLoudness, {}, plan.channelNames}, open);
 
     std::int64_t done = 0;
     if (progress) progress(done, format.frames);

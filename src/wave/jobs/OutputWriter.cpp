@@ -6,36 +6,34 @@
 #include <system_error>
 
 namespace twinlace {
-namespace {
 
-std::uint64_t FileBytes(std::size_t headerBytes, const TOutputFormat& format) {
-    return headerBytes + format.PaddedDataBytes();
-}
-
-}  // namespace
-
-TOutputWriter::TOutputWriter(const std::filesystem::path& path, const TOutputFormat& format,
-                             const std::vector<TChunk>& metadata, const TOpenOutput& open)
+TOutputWriter::TOutputWriter(const std::filesystem::path& path, const TOutputForm& form, const TOutputFormat& format,
+                             const std::vector<TChunk>& metadata, const TMeasures& measures, const TOpenOutput& open)
     : path_(path),
       file_(open ? open(path) : std::make_unique<TSaveFile>(path)),
-      header_(LayOutHeader(format, metadata)),
-      format_(format) {
-    if (header_.digestAt) md5_.emplace(format_.DataBytes());
+      form_(form),
+      header_(form.LayOut(format, metadata)),
+      format_(format),
+      observers_(ObserversFor(header_, format, measures)) {
     file_->Write(header_.bytes.data(), header_.bytes.size());
 }
 
 void TOutputWriter::Write(const unsigned char* samples, std::size_t bytes) {
     file_->Write(samples, bytes);
-    if (md5_) md5_->Add(samples, bytes);
+    for (const auto& observer : observers_) observer->Add(samples, bytes);
 }
 
 TWritten TOutputWriter::Finish() {
-    if (format_.DataBytes() % 2 == 1) file_->Write(&DataPadByte, 1);
-    TWritten written{FileBytes(header_.bytes.size(), format_), header_.container, std::nullopt};
-    if (md5_) {
-        written.md5 = md5_->Finish();
-        file_->WriteAt(static_cast<std::int64_t>(*header_.digestAt), written.md5->data(), written.md5->size());
-    }
+    const std::vector<unsigned char> closing = form_.Closing(format_);
+    if (!closing.empty()) file_->Write(closing.data(), closing.size());
+    TWritten written;
+    written.bytes = form_.FileBytes(header_, format_);
+    written.container = header_.container;
+    const TFillSlot fill = [&](TSlotName name, const unsigned char* bytes, std::size_t count) {
+        for (const THeaderSlot& slot : header_.namedSlots)
+            if (slot.name == name && slot.bytes == count) file_->WriteAt(static_cast<std::int64_t>(slot.at), bytes, count);
+    };
+    for (const auto& observer : observers_) observer->Finish(fill, written);
     return written;
 }
 
@@ -43,9 +41,12 @@ void ReserveMd5Chunk(std::vector<TChunk>& metadata) {
     metadata.push_back({std::string(Md5ChunkId), std::string(TMd5Digest{}.size(), '\0')});
 }
 
-TWritten OutputFileOf(const TOutputFormat& format, const std::vector<TChunk>& metadata) {
-    const TOutputHeader header = LayOutHeader(format, metadata);
-    return {FileBytes(header.bytes.size(), format), header.container, std::nullopt};
+TWritten OutputFileOf(const TOutputForm& form, const TOutputFormat& format, const std::vector<TChunk>& metadata) {
+    const TOutputHeader header = form.LayOut(format, metadata);
+    TWritten written;
+    written.bytes = form.FileBytes(header, format);
+    written.container = header.container;
+    return written;
 }
 
 void CommitTogether(const std::vector<TOutputWriter*>& writers, TReplace replace) {

@@ -1,29 +1,29 @@
 #pragma once
 
-#include "BackgroundMd5.h"
 #include "Chunk.h"
+#include "Observers.h"
 #include "OutputFile.h"
+#include "OutputForm.h"
 #include "OutputHeader.h"
 #include "Written.h"
 
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace twinlace {
 
-// One output file from its first byte to its name: the header (with the
-// `MD5 ` chunk when the metadata holds one), the samples as they come, hashed
-// for that chunk as they go out (on a second thread, beside the copy), the pad byte after an odd count, the digest
-// in its place, and the commit. Nothing appears under the name before it.
-// Another container or codec is another writer of this shape.
+// One output file from its first byte to its name, in the form the plan
+// chose: the header with its slots, the samples as they come (each block
+// shown to the observers as it goes out), what the form puts after them, the
+// slots filled by the observers, and the commit. Nothing appears under the
+// name before it.
 class TOutputWriter {
 public:
     // The file is a TSaveFile unless `open` gives another.
-    TOutputWriter(const std::filesystem::path& path, const TOutputFormat& format, const std::vector<TChunk>& metadata,
-                  const TOpenOutput& open = nullptr);
+    TOutputWriter(const std::filesystem::path& path, const TOutputForm& form, const TOutputFormat& format,
+                  const std::vector<TChunk>& metadata, const TMeasures& measures, const TOpenOutput& open = nullptr);
 
     void Write(const unsigned char* samples, std::size_t bytes);
     // After the last sample: completes the file and says what it holds.
@@ -34,9 +34,10 @@ public:
 private:
     std::filesystem::path path_;
     std::unique_ptr<TOutputFile> file_;
+    const TOutputForm& form_;
     TOutputHeader header_;
     TOutputFormat format_;
-    std::optional<TBackgroundMd5> md5_;
+    std::vector<std::unique_ptr<TSampleObserver>> observers_;
 };
 
 // Adds an `MD5 ` chunk, its digest zero, to the metadata in front of the
@@ -45,7 +46,7 @@ private:
 void ReserveMd5Chunk(std::vector<TChunk>& metadata);
 
 // The file a writer makes of `format` and `metadata` (its digest not known).
-TWritten OutputFileOf(const TOutputFormat& format, const std::vector<TChunk>& metadata);
+TWritten OutputFileOf(const TOutputForm& form, const TOutputFormat& format, const std::vector<TChunk>& metadata);
 
 // Names every writer given (an empty place is an output that needs none), in
 // order; when one cannot be named, those this call named before it are

@@ -2,6 +2,7 @@
 
 #include "ByteBuffer.h"
 #include "ChannelCheck.h"
+#include "ChannelFaults.h"
 #include "ChannelPairing.h"
 #include "ChannelSource.h"
 #include "FileIo.h"
@@ -72,12 +73,15 @@ public:
     }
 
     std::size_t BlockFrames() const { return framesPerBlock_; }
-    // Reads the next `frames` frames (at most a block) and splits them.
-    void Next(std::size_t frames) {
+    // Reads the next `frames` frames (at most a block) and splits them,
+    // showing each read to `observer` while it is in the cache.
+    void Next(std::size_t frames, TSampleObserver* observer = nullptr) {
         for (std::size_t done = 0; done < frames;) {
             const std::size_t some = std::min(framesPerRead_, frames - done);
             for (std::size_t channel = 0; channel < starts_.size(); ++channel) at_[channel] = starts_[channel] + done * sampleBytes_;
-            Deinterleave(source_.Next(some * frameBytes_), starts_.size(), at_.data(), some, sampleBytes_);
+            const unsigned char* interleaved = source_.Next(some * frameBytes_);
+            if (observer) observer->Add(interleaved, some * frameBytes_);
+            Deinterleave(interleaved, starts_.size(), at_.data(), some, sampleBytes_);
             done += some;
         }
     }
@@ -101,6 +105,13 @@ bool HasFormOf(const fs::path& path, const TOutputFormat& format, std::int64_t& 
     } catch (const TWaveError&) {
         return false;
     }
+}
+
+// The input as the channel check reads it: its channels interleaved.
+TOutputFormat InputFormatOf(const TSplitPlan& plan) {
+    TOutputFormat format = plan.outputs.front().format;
+    format.channels = static_cast<std::uint16_t>(plan.outputs.size());
+    return format;
 }
 
 }  // namespace
@@ -132,14 +143,16 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
         TOutputFormat format = OutputFormatOf({channelInfo}, speakers[channel]);
         const std::string role = names.layout ? names.layout->functions[channel] : std::string();
         TOutputMetadata metadata = MakeSplitMetadata(scan.metadata, format, channel, info.nChannels, role, family,
-                                                     messages::ShownPath(input.filename()), settings.carryMetadata);
+                                                     messages::ShownPath(input.filename()), settings.carryMetadata,
+                                                     settings.loudness);
         if (channel == 0) plan.warnings = std::move(metadata.warnings);
         std::error_code ignored;
         if (fs::exists(StatusOf(names.files[channel], true, ignored))) plan.existing.push_back(names.files[channel]);
         if (settings.storeMd5) ReserveMd5Chunk(metadata.chunks);
         plan.outputs.push_back({names.files[channel], format, std::move(metadata.chunks)});
+        plan.channelNames.push_back(messages::ChannelOf(channel, names.layout ? names.layout->markers[channel] : std::string(), input));
     }
-    plan.storeMd5 = settings.storeMd5;
+    plan.measureLoudness = settings.loudness;
     return plan;
 }
 
@@ -183,14 +196,17 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const T
 
     std::vector<std::unique_ptr<TOutputWriter>> writers;
     for (const auto& output : plan.outputs)
-        writers.push_back(output.present ? nullptr : std::make_unique<TOutputWriter>(output.path, output.format, output.metadata, open));
+        writers.push_back(output.present ? nullptr
+                                         : std::make_unique<TOutputWriter>(output.path, FormOf(plan.form), output.format, output.metadata,
+                                                                           TMeasures{plan.measureLoudness, {}, {}}, open));
+    TChannelFaults faults(InputFormatOf(plan), plan.channelNames);
 
     std::int64_t done = 0;
     if (progress) progress(done, plan.frames);
     while (done < plan.frames) {
         StopIfAsked(stop);
         const auto count = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(framesPerBlock), plan.frames - done));
-        blocks.Next(count);
+        blocks.Next(count, &faults);
         for (std::size_t channel = 0; channel < channels; ++channel)
             if (writers[channel]) writers[channel]->Write(blocks.Channel(channel), count * sampleBytes);
         done += static_cast<std::int64_t>(count);
@@ -201,9 +217,10 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const T
     std::vector<TOutputWriter*> named;
     for (std::size_t channel = 0; channel < channels; ++channel) {
         const TSplitOutput& output = plan.outputs[channel];
-        written.push_back(writers[channel] ? writers[channel]->Finish() : OutputFileOf(output.format, output.metadata));
+        written.push_back(writers[channel] ? writers[channel]->Finish() : OutputFileOf(FormOf(plan.form), output.format, output.metadata));
         named.push_back(writers[channel].get());
     }
+    faults.Finish(nullptr, written.front());
     CommitTogether(named, replace);
     return written;
 }

@@ -1,5 +1,6 @@
 #include "Bext.h"
 
+#include "BextFields.h"
 #include "BuildSettings.h"
 #include "ByteOrder.h"
 
@@ -9,24 +10,15 @@
 namespace twinlace::bext {
 namespace {
 
-constexpr std::size_t TimeReferenceOffset = 338;
-constexpr std::size_t VersionOffset = 346;
-constexpr std::size_t UmidOffset = 348;
-constexpr std::size_t UmidBytes = 64;
-constexpr std::size_t LoudnessOffset = 412;
-constexpr std::size_t LoudnessFields = 5;  // value, range, true peak, momentary, short-term
-// Version 2 gave the loudness fields their meaning, with 0x7FFF for "not known";
-// before it those bytes were reserved and zero.
-constexpr std::uint16_t FirstVersionWithLoudness = 2;
-constexpr std::uint16_t LoudnessNotKnown = 0x7FFF;
+using namespace bext_fields;
 
 const unsigned char* Bytes(std::string_view body, std::size_t offset) {
     return reinterpret_cast<const unsigned char*>(body.data()) + offset;
 }
 
-std::string CodingHistoryLine(const TOutputFormat& format, std::string_view mode) {
+std::string CodingHistoryLine(const TOutputFormat& format, std::string_view mode, std::string_view note = {}) {
     return "A=PCM,F=" + std::to_string(format.sampleRate) + ",W=" + std::to_string(format.validBits) + ",M=" +
-           std::string(mode) + ",T=Twinlace " + FileVersion + "\r\n";
+           std::string(mode) + ",T=Twinlace " + FileVersion + std::string(note) + "\r\n";
 }
 
 }  // namespace
@@ -36,10 +28,13 @@ std::optional<std::uint64_t> TimeReference(std::string_view body) {
     return ReadLe64(Bytes(body, TimeReferenceOffset));
 }
 
-std::optional<std::string> ForNewFile(std::string_view channelBody, const TOutputFormat& format, std::string_view mode) {
+std::optional<std::string> ForNewFile(std::string_view channelBody, const TOutputFormat& format, std::string_view mode,
+                                      bool measured) {
     if (channelBody.size() < FixedBytes) return std::nullopt;
     std::string body(channelBody);
     auto* fields = reinterpret_cast<unsigned char*>(body.data());
+    // Measured loudness needs the version that gives the fields their meaning.
+    if (measured && ReadLe16(fields + VersionOffset) < FirstVersionWithLoudness) WriteLe16(fields + VersionOffset, FirstVersionWithLoudness);
     const bool hasLoudness = ReadLe16(fields + VersionOffset) >= FirstVersionWithLoudness;
     for (std::size_t field = 0; field < LoudnessFields; ++field)
         WriteLe16(fields + LoudnessOffset + 2 * field, hasLoudness ? LoudnessNotKnown : 0);
@@ -54,6 +49,14 @@ std::optional<std::string> ForNewFile(std::string_view channelBody, const TOutpu
     while (body.size() > FixedBytes && (body.back() == '\0' || body.back() == '\r' || body.back() == '\n')) body.pop_back();
     if (body.size() > FixedBytes) body += "\r\n";
     return body + CodingHistoryLine(format, mode);
+}
+
+std::string MadeForLoudness(const TOutputFormat& format, std::string_view mode) {
+    std::string body(FixedBytes, '\0');
+    auto* fields = reinterpret_cast<unsigned char*>(body.data());
+    WriteLe16(fields + VersionOffset, FirstVersionWithLoudness);
+    for (std::size_t field = 0; field < LoudnessFields; ++field) WriteLe16(fields + LoudnessOffset + 2 * field, LoudnessNotKnown);
+    return body + CodingHistoryLine(format, mode, ": bext made to hold the loudness measured (EBU R128)");
 }
 
 std::vector<std::pair<std::string, std::string>> IxmlMirror(std::string_view body) {

@@ -12,8 +12,6 @@
 // The Broadcast Wave "bext" chunk: origin, timecode and coding history.
 namespace twinlace::bext {
 
-inline constexpr std::size_t FixedBytes = 602;  // everything before CodingHistory
-
 // The first sample's position in samples since midnight; nothing for a chunk
 // too short to hold it.
 std::optional<std::uint64_t> TimeReference(std::string_view body);
@@ -22,8 +20,16 @@ std::optional<std::uint64_t> TimeReference(std::string_view body);
 // mono file): the same origin and timecode, loudness marked as not known (it
 // was measured on other channels), the UMID zeroed (the file is new material),
 // the coding history cut at its first zero byte and one line added, its mode
-// `mode` ("stereo", "mono"). Nothing for a chunk too short to be bext.
-std::optional<std::string> ForNewFile(std::string_view body, const TOutputFormat& format, std::string_view mode);
+// `mode` ("stereo", "mono"). With `measured`, a version before 2 becomes 2, so
+// the loudness fields can be filled once the samples are written. Nothing for
+// a chunk too short to be bext.
+std::optional<std::string> ForNewFile(std::string_view body, const TOutputFormat& format, std::string_view mode,
+                                      bool measured = false);
+
+// A bext for a file that had none, made to hold its measured loudness: version
+// 2, no origin, the loudness not known until it is filled in, and a coding
+// history line saying why it is there.
+std::string MadeForLoudness(const TOutputFormat& format, std::string_view mode);
 
 // The fields of iXML's BEXT element that mirror `body` (name, text); nothing
 // for a chunk too short to be bext. The loudness fields are not mirrored.

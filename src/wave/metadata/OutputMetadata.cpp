@@ -41,15 +41,17 @@ public:
     TOutputMetadataBuilder(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format)
         : channels_(channels), format_(format), pair_(channels.size() == 2), file_(pair_ ? "stereo" : "combined") {}
 
-    TOutputMetadata Build(const std::vector<std::string>& roles, const std::string& mode, bool carry, bool nameRoles) {
+    TOutputMetadata Build(const std::vector<std::string>& roles, const std::string& mode, bool carry, bool nameRoles,
+                          bool measured) {
         const TWaveMetadata& first = channels_.front().chunks;
         if (carry) {
             for (const auto& [kind, why] : first.refused)
                 Warn(messages::MetadataNotCarried(Subject(0), kind, why == TChunkRefusal::TooLarge ? messages::TooLarge : messages::PastEnd,
                                                   file_));
         }
-        const auto bext = carry ? Bext(mode) : std::nullopt;
+        const auto bext = carry ? Bext(mode, measured) : std::nullopt;
         CompareTimecodes(bext.has_value());
+        if (measured && !bext) output_.chunks.insert(output_.chunks.begin(), {"bext", bext::MadeForLoudness(format_, mode)});
         if (!carry) return std::move(output_);
         Ixml(roles, bext, nameRoles);
         TCarriedChunks carried(format_.frames, file_);
@@ -94,10 +96,10 @@ private:
         return std::nullopt;
     }
 
-    std::optional<std::string> Bext(const std::string& mode) {
+    std::optional<std::string> Bext(const std::string& mode, bool measured) {
         const auto source = Source("bext");
         if (!source || !channels_[*source].chunks.bext) return std::nullopt;
-        auto body = bext::ForNewFile(*channels_[*source].chunks.bext, format_, mode);
+        auto body = bext::ForNewFile(*channels_[*source].chunks.bext, format_, mode, measured);
         if (body)
             output_.chunks.push_back({"bext", *body});
         else
@@ -175,8 +177,8 @@ private:
 
 TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format,
                                    const std::vector<std::string>& roles, const std::string& mode, bool carry,
-                                   bool nameRoles) {
-    return TOutputMetadataBuilder(channels, format).Build(roles, mode, carry, nameRoles);
+                                   bool nameRoles, bool measured) {
+    return TOutputMetadataBuilder(channels, format).Build(roles, mode, carry, nameRoles, measured);
 }
 
 }  // namespace twinlace

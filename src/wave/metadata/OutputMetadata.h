@@ -32,9 +32,11 @@ struct TOutputMetadata {
 // fact of the audio: that warning comes even when nothing is carried.
 // `nameRoles` writes an iXML of the file's own where no channel has one, so
 // that the roles are stated: for channels the header cannot name (ACN order).
+// `measured` readies the bext for the loudness measured while writing
+// (version 2), making one when there is none to carry.
 TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels, const TOutputFormat& format,
                                    const std::vector<std::string>& roles, const std::string& mode, bool carry = true,
-                                   bool nameRoles = false);
+                                   bool nameRoles = false, bool measured = false);
 
 // The metadata of the mono file of channel `channel` split from a file of
 // `channels` whose metadata is `input`: its bext (timecode kept, a coding
@@ -43,9 +45,9 @@ TOutputMetadata MakeOutputMetadata(const std::vector<TChannelMetadata>& channels
 // loops and cart. `role` is the iXML FUNCTION for a track that states none
 // (empty for channels no layout names: their tracks get an iXML naming the
 // set even when the input had none), `subject` how warnings name the input.
-// The warnings are the same for every channel.
+// The warnings are the same for every channel. `measured` as for a combine.
 TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputFormat& mono, std::size_t channel,
                                   std::size_t channels, const std::string& role, const std::string& family,
-                                  const std::string& subject, bool carry = true);
+                                  const std::string& subject, bool carry = true, bool measured = false);
 
 }  // namespace twinlace

@@ -10,9 +10,15 @@ namespace twinlace {
 
 TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputFormat& mono, std::size_t channel,
                                   std::size_t channels, const std::string& role, const std::string& family,
-                                  const std::string& subject, bool carry) {
+                                  const std::string& subject, bool carry, bool measured) {
     TOutputMetadata output;
-    if (!carry) return output;
+    const auto madeBext = [&] {
+        if (measured) output.chunks.insert(output.chunks.begin(), {"bext", bext::MadeForLoudness(mono, "mono")});
+    };
+    if (!carry) {
+        madeBext();
+        return output;
+    }
     constexpr std::string_view file = "mono";
     for (const auto& [kind, why] : input.refused)
         output.warnings.push_back(
@@ -20,10 +26,11 @@ TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputForma
 
     std::optional<std::string> bext;
     if (input.bext) {
-        bext = bext::ForNewFile(*input.bext, mono, "mono");
+        bext = bext::ForNewFile(*input.bext, mono, "mono", measured);
         if (bext) output.chunks.push_back({"bext", *bext});
         else output.warnings.push_back(messages::MetadataNotCarried(subject, "bext", messages::Malformed, file));
     }
+    if (!bext) madeBext();
     // Channels no layout names (a recorder's tracks, numbered) get an iXML of
     // their own where the input had none: its FILE_SET tells a batch that
     // the numbered files are one take again.

@@ -17,6 +17,9 @@
 
 namespace twinlace {
 
+// The form an output is written in.
+enum class TOutputFormKind { Wave };
+
 // Whether the output's name is free or taken by another file.
 enum class TOutputState { New, Exists };
 
@@ -26,10 +29,12 @@ struct TCombinePlan {
     std::vector<TProbedChannel> channels;  // in the output's order
     std::filesystem::path output;
     TOutputFormat format;
+    TOutputFormKind form = TOutputFormKind::Wave;
     std::vector<TChunk> metadata;       // written in front of the samples
     std::vector<std::string> warnings;  // metadata left out, channels out of step
     TOutputState outputState = TOutputState::New;
-    bool storeMd5 = false;  // the metadata ends in an `MD5 ` chunk to fill in
+    bool measureLoudness = false;       // EBU R128, into bext (made if need be) and the result
+    std::vector<std::string> channelNames;  // each channel as the channel check names it
 };
 
 // Probes every input (one walk each), checks them in order, and works out the
@@ -44,7 +49,8 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
 using TFramesProgress = std::function<void(std::int64_t framesDone, std::int64_t totalFrames)>;
 
 // Writes a plan: the header and the samples of every channel interleaved
-// frame by frame, copied bit for bit. The output appears only when complete,
+// frame by frame, copied bit for bit, checked (TWritten::findings) and
+// measured as the plan asks. The output appears only when complete,
 // replacing a file at its name only with TReplace::Allowed; otherwise a file
 // there, however recently made, is kept and TOutputTaken is thrown. On any
 // failure (a TWaveError naming the file and the reason) an existing output

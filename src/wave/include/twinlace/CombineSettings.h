@@ -15,6 +15,7 @@ struct TCombineSettings {
     // coding history's mode; without one the file names no speakers.
     std::optional<TChannelLayout> layout;
     bool storeMd5 = false;  // an `MD5 ` chunk of the samples, hashed as they are written
+    bool loudness = false;  // EBU R128 measured as they are written, into bext
     // Each input's channel marker as its name gives it ("L", "LFE"), or none:
     // a polyphonic iXML's track of each channel is found by it. Empty: none.
     std::vector<std::optional<std::string>> markers;

@@ -3,6 +3,7 @@
 #include "PathEncoding.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -251,5 +252,40 @@ inline std::string OutputAppeared(const std::filesystem::path& output) {
 }
 
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";
+
+// What the channel check finds; `channel` names a file's channel ("a.R.wav", "channel 3 (C) of mix.wav").
+inline std::string ChannelOf(std::size_t index, std::string_view role, const std::filesystem::path& file) {
+    return "channel " + std::to_string(index + 1) + (role.empty() ? std::string() : " (" + std::string(role) + ")") + " of " +
+           ShownPath(file.filename());
+}
+inline std::string SilentChannel(const std::string& channel) {
+    return channel + " is digitally silent";
+}
+inline std::string Dbfs(double level) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dBFS", level);
+    return text;
+}
+inline std::string QuietChannel(const std::string& channel, double peak, double quiet) {
+    return channel + " never rises above " + Dbfs(quiet) + " (its peak is " + Dbfs(peak) + ")";
+}
+inline std::string ClippedChannel(const std::string& channel, std::uint64_t runs, std::size_t runSamples, std::int64_t firstFrame,
+                                  std::uint32_t sampleRate) {
+    const double seconds = sampleRate == 0 ? 0 : static_cast<double>(firstFrame) / sampleRate;
+    char at[48];
+    std::snprintf(at, sizeof at, "%.3f s", seconds);
+    return channel + " clips: " + std::to_string(runs) + (runs == 1 ? " run" : " runs") + " of " + std::to_string(runSamples) +
+           " or more samples at full scale, the first at " + at + " (frame " + std::to_string(firstFrame) + ")";
+}
+inline std::string NotFiniteSamples(const std::string& channel, std::uint64_t count) {
+    return channel + " holds " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " that " +
+           (count == 1 ? "is" : "are") + " not a number or infinite";
+}
+inline std::string SameChannels(const std::string& first, const std::string& second) {
+    return first + " and " + second + " are identical (dual mono)";
+}
+inline std::string InvertedChannels(const std::string& first, const std::string& second) {
+    return second + " is " + first + " inverted (opposite polarity)";
+}
 
 }  // namespace twinlace::messages

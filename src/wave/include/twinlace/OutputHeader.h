@@ -56,12 +56,21 @@ std::vector<unsigned char> MakeOutputHeader(const TOutputFormat& format, const s
 // The identifier of the chunk that holds the MD5 of the samples.
 inline constexpr std::string_view Md5ChunkId = "MD5 ";
 
-// A header as MakeOutputHeader makes it, and where in it the body of an
-// `MD5 ` chunk among the extra chunks starts, so the digest can be filled in
-// once the samples are written.
+// A place in the header that is known only once every sample has gone by,
+// and what fills it: the MD5 digest's 16 bytes in an `MD5 ` chunk, the five
+// loudness fields (10 bytes) of a bext chunk of version 2 or later.
+enum class TSlotName { Md5Digest, BextLoudness };
+struct THeaderSlot {
+    TSlotName name;
+    std::size_t at = 0;  // from the file's first byte
+    std::size_t bytes = 0;
+};
+
+// A header as MakeOutputHeader makes it, and the slots it holds, each found
+// by its chunk's id (the first chunk of each).
 struct TOutputHeader {
     std::vector<unsigned char> bytes;
-    std::optional<std::size_t> digestAt;
+    std::vector<THeaderSlot> namedSlots;
     TContainer container = TContainer::Riff;
 };
 TOutputHeader LayOutHeader(const TOutputFormat& format, const std::vector<TChunk>& extra,

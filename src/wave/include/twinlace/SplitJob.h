@@ -19,6 +19,7 @@ struct TSplitSettings {
     std::filesystem::path::value_type separator = '.';  // between the stem and the marker
     std::optional<std::filesystem::path> outputFolder;  // beside the file without one
     bool storeMd5 = false;  // an `MD5 ` chunk of each file's samples
+    bool loudness = false;  // each mono file's EBU R128 loudness, into its bext
 };
 
 // One mono file of a split.
@@ -38,9 +39,11 @@ struct TSplitPlan {
     std::uint32_t inputFrameBytes = 0;  // one sample of every channel
     std::int64_t frames = 0;
     std::vector<TSplitOutput> outputs;  // one per channel, in the file's order
+    TOutputFormKind form = TOutputFormKind::Wave;
     std::vector<std::string> warnings;  // metadata left out, once for all outputs
     std::vector<std::filesystem::path> existing;  // outputs whose names are taken
-    bool storeMd5 = false;  // each output's metadata ends in an `MD5 ` chunk to fill in
+    bool measureLoudness = false;           // of each output
+    std::vector<std::string> channelNames;  // each channel as the channel check names it
 };
 
 // A file that has nothing to split: it is mono.
@@ -59,7 +62,9 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const std::filesys
 // set. Gives the first that does not, if any; then nothing is marked.
 std::optional<std::filesystem::path> AdoptPresentOutputs(TSplitPlan& plan, const std::atomic<bool>* stop = nullptr);
 
-// Reads the input once, writing every channel to its own file, bit for bit.
+// Reads the input once, writing every channel to its own file, bit for bit;
+// the input's channels are checked as they are read (the findings go with
+// the first output) and each output measured as the plan asks.
 // Outputs marked present are left as they are. The files get their names only when all are complete, so a failure or a
 // stop (TCancelled) leaves none of them and older files whole. With
 // TReplace::Never, a file that took one of the names is kept and TOutputTaken

@@ -1,0 +1,146 @@
+#include "ChannelFaults.h"
+
+#include "ByteOrder.h"
+#include "Messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace twinlace {
+namespace {
+
+// Integers as their container holds them; 8-bit samples are offset by 128.
+template <std::size_t Bytes>
+double IntegerAt(const unsigned char* at) {
+    if constexpr (Bytes == 1) return static_cast<double>(static_cast<int>(at[0]) - 128);
+    if constexpr (Bytes == 2) return static_cast<std::int16_t>(ReadLe16(at));
+    if constexpr (Bytes == 3)
+        return static_cast<std::int32_t>(std::uint32_t{at[0]} << 8 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 24) / 256;
+    if constexpr (Bytes == 4) return static_cast<std::int32_t>(ReadLe32(at));
+}
+
+double Float32At(const unsigned char* at) {
+    float value;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+double Float64At(const unsigned char* at) {
+    double value;
+    std::memcpy(&value, at, 8);
+    return value;
+}
+
+}  // namespace
+
+TChannelFaults::TChannelFaults(const TOutputFormat& format, std::vector<std::string> channelNames)
+    : format_(format), names_(std::move(channelNames)), channels_(format.channels) {
+    if (format.coding == TSampleCoding::Integer) {
+        const int containerBits = 8 * format.sampleBytes;
+        const int validBits = std::clamp<int>(format.validBits, 1, containerBits);
+        const double step = std::ldexp(1.0, containerBits - validBits);  // the unused low bits
+        fullScale_ = std::ldexp(1.0, containerBits - 1);
+        highestValue_ = (std::ldexp(1.0, validBits - 1) - 1) * step;
+        lowestValue_ = -fullScale_;
+    }
+    for (std::size_t first = 0; first < channels_.size(); ++first)
+        for (std::size_t second = first + 1; second < channels_.size(); ++second) pairs_.push_back({first, second});
+}
+
+template <typename TDecode>
+void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDecode decode) {
+    const std::size_t count = channels_.size(), bytes = format_.sampleBytes, frameBytes = count * bytes;
+    std::vector<double> lowest(count, 0), highest(count, 0);
+    const bool isFloat = format_.coding == TSampleCoding::Float;
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const unsigned char* at = samples + frame * frameBytes;
+        for (std::size_t channel = 0; channel < count; ++channel, at += bytes) {
+            const double value = decode(at);
+            if (isFloat && !std::isfinite(value)) {
+                ++channels_[channel].notFinite;
+                continue;
+            }
+            lowest[channel] = std::min(lowest[channel], value);
+            highest[channel] = std::max(highest[channel], value);
+        }
+    }
+    const double clipHigh = isFloat ? 1.0 : highestValue_, clipLow = isFloat ? -1.0 : lowestValue_;
+    for (std::size_t channel = 0; channel < count; ++channel) {
+        TChannel& state = channels_[channel];
+        state.lowest = std::min(state.lowest, lowest[channel]);
+        state.highest = std::max(state.highest, highest[channel]);
+        if (highest[channel] < clipHigh && lowest[channel] > clipLow) {
+            state.run = 0;  // nothing at full scale in this block
+            continue;
+        }
+        for (std::size_t frame = 0; frame < frames; ++frame) {
+            const double value = decode(samples + frame * frameBytes + channel * bytes);
+            if (value >= clipHigh || value <= clipLow) {
+                if (state.run == 0) state.runStart = frames_ + static_cast<std::int64_t>(frame);
+                if (++state.run == ClipRunSamples) {
+                    ++state.clipRuns;
+                    if (state.firstClip < 0) state.firstClip = state.runStart;
+                }
+            } else {
+                state.run = 0;
+            }
+        }
+    }
+    // Pairs stay alike only while every frame says so; most part at their first sound.
+    std::erase_if(pairs_, [&](TPair& pair) {
+        const unsigned char* first = samples + pair.first * bytes;
+        const unsigned char* second = samples + pair.second * bytes;
+        for (std::size_t frame = 0; frame < frames && (pair.same || pair.inverted); ++frame) {
+            const double a = decode(first + frame * frameBytes), b = decode(second + frame * frameBytes);
+            pair.same = pair.same && a == b;
+            pair.inverted = pair.inverted && a == -b;
+        }
+        return !pair.same && !pair.inverted;
+    });
+    frames_ += static_cast<std::int64_t>(frames);
+}
+
+void TChannelFaults::Add(const unsigned char* samples, std::size_t bytes) {
+    const std::size_t frames = bytes / format_.FrameBytes();
+    if (format_.coding == TSampleCoding::Float) {
+        if (format_.sampleBytes == 8) return Look(samples, frames, Float64At);
+        return Look(samples, frames, Float32At);
+    }
+    switch (format_.sampleBytes) {
+    case 1: return Look(samples, frames, IntegerAt<1>);
+    case 2: return Look(samples, frames, IntegerAt<2>);
+    case 3: return Look(samples, frames, IntegerAt<3>);
+    case 4: return Look(samples, frames, IntegerAt<4>);
+    default: return;  // no coding the check can read
+    }
+}
+
+std::vector<std::string> TChannelFaults::Findings() const {
+    std::vector<std::string> findings;
+    if (frames_ == 0) return findings;
+    std::vector<bool> silent(channels_.size());
+    for (std::size_t channel = 0; channel < channels_.size(); ++channel) {
+        const TChannel& state = channels_[channel];
+        const std::string& name = names_[channel];
+        const double peak = std::max(-state.lowest, state.highest) / fullScale_;
+        silent[channel] = peak == 0;
+        if (state.notFinite > 0) findings.push_back(messages::NotFiniteSamples(name, state.notFinite));
+        if (silent[channel]) findings.push_back(messages::SilentChannel(name));
+        else if (20 * std::log10(peak) <= QuietChannelDbfs) findings.push_back(messages::QuietChannel(name, 20 * std::log10(peak), QuietChannelDbfs));
+        if (state.clipRuns > 0)
+            findings.push_back(messages::ClippedChannel(name, state.clipRuns, ClipRunSamples, state.firstClip, format_.sampleRate));
+    }
+    for (const TPair& pair : pairs_) {
+        if (silent[pair.first] || silent[pair.second]) continue;  // already said, and alike only in saying nothing
+        if (pair.same) findings.push_back(messages::SameChannels(names_[pair.first], names_[pair.second]));
+        else findings.push_back(messages::InvertedChannels(names_[pair.first], names_[pair.second]));
+    }
+    return findings;
+}
+
+void TChannelFaults::Finish(const TFillSlot&, TWritten& written) {
+    auto findings = Findings();
+    written.findings.insert(written.findings.end(), findings.begin(), findings.end());
+}
+
+}  // namespace twinlace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "SampleObserver.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace twinlace {
+
+// What a writer measures of the samples beyond the bytes it writes.
+struct TMeasures {
+    bool loudness = false;
+    std::vector<double> loudnessWeights;    // one per channel, when measured
+    std::vector<std::string> channelNames;  // for the channel check; none: no check
+};
+
+// The observers of one output: its MD5 where the header holds a digest slot,
+// its loudness (filling bext's fields where there are some) and the channel
+// check as `measures` asks.
+std::vector<std::unique_ptr<TSampleObserver>> ObserversFor(const TOutputHeader& header, const TOutputFormat& format,
+                                                           const TMeasures& measures);
+
+// Each channel's loudness weight by the speakers of `format`'s mask; a mono
+// file is measured as mono.
+std::vector<double> LoudnessWeightsOf(const TOutputFormat& format);
+
+}  // namespace twinlace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace twinlace {
+
+// The highest absolute value of a signal between its samples as well as at
+// them: each channel oversampled (4 times below 96 kHz, twice below 192 kHz)
+// by a windowed-sinc interpolator. Blocks whose samples cannot reach the
+// highest value found so far, whatever lies between them, are not
+// oversampled at all.
+class TTruePeak {
+public:
+    TTruePeak(std::uint32_t sampleRate, std::size_t channels);
+    // `frames` samples of each channel, full scale 1.
+    void Add(const float* const* channels, std::size_t frames);
+    double Peak() const { return peak_; }  // linear, full scale 1
+
+private:
+    std::size_t factor_;
+    std::size_t taps_;                   // of each phase
+    std::vector<float> phases_;          // factor_ × taps_, each phase's taps reversed
+    double gain_ = 1;                    // the most any phase can raise a peak
+    std::vector<std::vector<float>> history_;  // each channel's last taps_ - 1 samples, then the block
+    std::vector<float> out_;
+    double peak_ = 0;
+};
+
+}  // namespace twinlace
