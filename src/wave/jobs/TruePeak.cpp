@@ -13,9 +13,9 @@ std::size_t FactorFor(std::uint32_t sampleRate) {
     return 1;
 }
 
-// Taps of each phase: long enough that a tone up to 20 kHz at 44.1 kHz keeps
-// its level within a hundredth of a decibel.
-constexpr std::size_t TapsPerPhase = 16;
+// Taps of each phase: 48 in all at 4 times, the length of BS.1770-4's own
+// example interpolator.
+constexpr std::size_t TapsPerPhase = 12;
 
 }  // namespace
 
