@@ -112,7 +112,7 @@ std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work) {
 int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TTally& tally,
               const TBatchKind& kind, bool nothingToDo, std::chrono::steady_clock::time_point start) {
     const bool interrupted = stop.requested;
-    const int status = interrupted ? stop.exitStatus() : tally.refused + tally.failed > 0 ? 1 : 0;
+    const int status = interrupted ? stop.exitStatus() : tally.refused + tally.failed + tally.faulty > 0 ? 1 : 0;
     if (interrupted) report.Interrupted();
     if (interrupted && !request.json) return status;
 
@@ -120,8 +120,9 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchSt
     if (request.shard && nothingToDo) {
         text += "nothing to do";
     } else {
-        text += std::to_string(tally.done) + " " + std::string(request.dryRun ? kind.planned : kind.done) + ", " +
-                std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
+        text += std::to_string(tally.done) + " " + std::string(request.dryRun ? kind.planned : kind.done) + ", ";
+        if (kind.checks) text += std::to_string(tally.faulty) + " with faults, ";
+        text += std::to_string(tally.refused) + " refused, " + std::to_string(tally.failed) + " failed, " +
                 std::to_string(tally.skipped) + " skipped";
         if (kind.pairs) text += ", " + std::to_string(tally.unpaired) + " unpaired";
         if (kind.pairs && tally.unmarked > 0) text += ", " + std::to_string(tally.unmarked) + " without a marker";
@@ -130,8 +131,9 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchSt
     }
     TJsonObject summary;
     summary.Flag("summary", true)
-        .Whole(kind.done, tally.done)
-        .Whole("refused", tally.refused)
+        .Whole(kind.done, tally.done);
+    if (kind.checks) summary.Whole("faulty", tally.faulty);
+    summary.Whole("refused", tally.refused)
         .Whole("failed", tally.failed)
         .Whole("skipped", tally.skipped);
     if (kind.pairs) summary.Whole("unpaired", tally.unpaired).Whole("unmarked", tally.unmarked);

@@ -91,6 +91,7 @@ TFramesProgress ItemCounter(TBatchProgress& progress, std::uint64_t bytesPerFram
 struct TTally {
     int done = 0, refused = 0, failed = 0, skipped = 0, unpaired = 0, notFollowed = 0;
     int unmarked = 0;  // WAV files that join nothing and carry no marker
+    int faulty = 0;    // files checked whose channels show a fault
 };
 
 // A note of the scan as its report entry: a failure (counted), a link not
@@ -119,12 +120,13 @@ enum class TOutcome { Done, Refused, Failed, Skipped, Stopped };
 std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work);
 
 // What a batch's items are: the word for one done ("combined", "split") and
-// one planned ("to combine"), and whether files are paired (then unpaired
-// ones are counted).
+// one planned ("to combine"), whether files are paired (then unpaired ones
+// are counted), and whether they are checked (then those with faults are).
 struct TBatchKind {
     std::string_view done;
     std::string_view planned;
     bool pairs = false;
+    bool checks = false;
 };
 
 // The summary as a line ("shard 1/4: 3 combined, 0 refused, ..." or

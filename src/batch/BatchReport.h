@@ -3,11 +3,14 @@
 #include "BatchProgress.h"
 #include "JsonLine.h"
 
+#include <twinlace/Loudness.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,8 @@ struct TItemFacts {
     std::string sampleFormat;  // "24-bit", "32-bit float"
     std::int64_t channels = 0;
     std::string message;  // why it was refused, failed, skipped or left unpaired
+    std::optional<TLoudness> loudness;  // as measured, of its first output or the file checked
+    std::vector<std::string> findings;  // what the channel check found
 };
 
 // One entry of the report: its lines of text, its JSON object, its facts.

@@ -15,6 +15,7 @@ struct TCommonOptions {
     bool quiet = false;    // no progress and no summary
     bool metadata = true;  // carry the left file's bext, iXML and LIST INFO
     bool md5 = false;      // store an MD5 chunk of the samples
+    bool loudness = false;  // measure each output's EBU R128 loudness into its bext
 };
 
 struct TBatchRequest : TCommonOptions {

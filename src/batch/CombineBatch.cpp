@@ -3,6 +3,7 @@
 #include "BatchFrame.h"
 #include "BatchProgress.h"
 #include "BatchMessages.h"
+#include "LoudnessReport.h"
 #include "OrderedRun.h"
 
 #include <twinlace/CombineJob.h>
@@ -50,6 +51,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
     try {
         TCombineSettings settings = SettingsFor(set, request.metadata);
         settings.storeMd5 = request.md5;
+        settings.loudness = request.loudness;
         auto planned = PlanCombine(set.files, set.output, settings);
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
             job.outcome = TOutcome::Refused;
@@ -96,6 +98,7 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
         job.written = RunCombine(*job.plan, ReplaceIf(request.force),
                                  ItemCounter(progress, format.FrameBytes(), report, job.item, format.frames, seams), &stop);
         job.warnings = job.plan->warnings;
+        job.warnings.insert(job.warnings.end(), job.written->findings.begin(), job.written->findings.end());
     });
     if (job.outcome == TOutcome::Stopped) return;
     job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -137,6 +140,7 @@ void AddCombineFacts(TJsonObject& object, const TJob& job) {
     if (job.written) {
         object.Whole("bytes", static_cast<std::int64_t>(job.written->bytes)).Seconds("seconds", job.seconds);
         if (job.written->md5) object.Text("md5", HexDigits(*job.written->md5));
+        if (job.written->loudness) object.Raw("loudness", LoudnessJson(*job.written->loudness));
     }
 }
 
@@ -167,6 +171,7 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
         AddCombineFacts(object, job);
         object.Texts("warnings", job.warnings);
         std::vector<std::string> lines{(dryRun ? "would combine: " : "combined: ") + set + " -> " + output};
+        if (job.written && job.written->loudness) lines.push_back("loudness: " + output + ": " + LoudnessText(*job.written->loudness));
         for (const auto& warning : job.warnings) lines.push_back("warning: " + set + ": " + warning);
         entry(lines, false);
         break;

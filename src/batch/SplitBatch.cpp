@@ -3,6 +3,7 @@
 #include "BatchFrame.h"
 #include "BatchProgress.h"
 #include "BatchMessages.h"
+#include "LoudnessReport.h"
 #include "OrderedRun.h"
 
 #include <twinlace/FileNames.h>
@@ -39,7 +40,7 @@ struct TSplitJob {
 void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>& stop) {
     job.plan.reset();
     job.outcome.reset();
-    TSplitSettings settings{request.metadata, request.separator, request.outputFolder, request.md5};
+    TSplitSettings settings{request.metadata, request.separator, request.outputFolder, request.md5, request.loudness};
     try {
         auto planned = PlanSplit(job.input, settings);
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
@@ -166,8 +167,16 @@ std::string OutputsJson(const TSplitJob& job) {
         if (i >= job.written.size()) continue;
         output.Whole("bytes", static_cast<std::int64_t>(job.written[i].bytes));
         if (job.written[i].md5) output.Text("md5", HexDigits(*job.written[i].md5));
+        if (job.written[i].loudness) output.Raw("loudness", LoudnessJson(*job.written[i].loudness));
     }
     return JsonArray(outputs);
+}
+
+// The plan's warnings, then what the channel check found.
+std::vector<std::string> WarningsOf(const TSplitJob& job) {
+    std::vector<std::string> warnings = job.plan->warnings;
+    for (const TWritten& written : job.written) warnings.insert(warnings.end(), written.findings.begin(), written.findings.end());
+    return warnings;
 }
 
 // A file to split as a table shows it, planned or not.
@@ -209,9 +218,13 @@ void Report(const TSplitJob& job, const TSplitRequest& request, TBatchReport& re
             .Text("format", FormatText(format))
             .Whole("channels", static_cast<std::int64_t>(job.plan->outputs.size()));
         if (!job.written.empty()) object.Seconds("seconds", job.seconds);
-        object.Texts("warnings", job.plan->warnings);
+        const auto warnings = WarningsOf(job);
+        object.Texts("warnings", warnings);
         std::vector<std::string> lines{(request.dryRun ? "would split: " : "split: ") + SplitText(job)};
-        for (const auto& warning : job.plan->warnings) lines.push_back("warning: " + messages::ShownPath(job.input) + ": " + warning);
+        for (std::size_t i = 0; i < job.written.size(); ++i)
+            if (job.written[i].loudness)
+                lines.push_back("loudness: " + messages::ShownPath(job.plan->outputs[i].path) + ": " + LoudnessText(*job.written[i].loudness));
+        for (const auto& warning : warnings) lines.push_back("warning: " + messages::ShownPath(job.input) + ": " + warning);
         entry(lines, false);
         break;
     }

@@ -17,6 +17,7 @@ struct TParsed {
     bool batchMode = false;
     bool splitMode = false;
     bool verifyMode = false;
+    bool checkMode = false;
     std::optional<std::string> shard;
     std::optional<unsigned> shardCount;
     std::optional<char> separator;
@@ -55,7 +56,9 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
     else if (name == "batch") parsed.batchMode = true;
     else if (name == "split") parsed.splitMode = true;
     else if (name == "verify") parsed.verifyMode = true;
+    else if (name == "check") parsed.checkMode = true;
     else if (name == "md5") options.md5 = true;
+    else if (name == "loudness") options.loudness = true;
     else if (name == "json") options.json = true;
     else if (name == "separator") {
         if (*value != "." && *value != "_" && *value != "-" && *value != " ")
@@ -115,8 +118,8 @@ std::optional<std::string> ResolveShard(TParsed& parsed, const TEnvironment& env
 TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, const TEnvironment& environment) {
     if (std::find(positional.begin(), positional.end(), std::string()) != positional.end())
         return TUsageError{"an empty argument names no file"};
-    if (parsed.batchMode + parsed.channelsMode + parsed.splitMode + parsed.verifyMode > 1)
-        return TUsageError{"--batch, --channels, --split and --verify do not go together"};
+    if (parsed.batchMode + parsed.channelsMode + parsed.splitMode + parsed.verifyMode + parsed.checkMode > 1)
+        return TUsageError{"--batch, --channels, --split, --verify and --check do not go together"};
     if (parsed.separator && !parsed.splitMode) return TUsageError{"option --separator goes with --split"};
     if (parsed.verifyMode) {
         const bool onlyRecursive = std::all_of(parsed.batchOnly.begin(), parsed.batchOnly.end(),
@@ -128,8 +131,22 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
         for (const auto& path : positional) verify.paths.push_back(TextToPath(path));
         return verify;
     }
+    if (parsed.checkMode) {
+        const auto writes = std::find_if(parsed.batchOnly.begin(), parsed.batchOnly.end(), [](const std::string& name) {
+            return name == "o" || name == "output-dir" || name == "n" || name == "dry-run";
+        });
+        if (parsed.output || parsed.layout || writes != parsed.batchOnly.end() || parsed.options.md5 || parsed.options.force ||
+            parsed.options.loudness || !parsed.options.metadata)
+            return TUsageError{"--check writes nothing: it takes only PATHs, -r, -j, -v, --json, --shard and --quiet"};
+        if (positional.empty()) return TUsageError{"--check needs at least one PATH"};
+        if (auto error = ResolveShard(parsed, environment)) return TUsageError{*error};
+        TCheckRequest check;
+        static_cast<TBatchRequest&>(check) = parsed.options;
+        for (const auto& path : positional) check.paths.push_back(TextToPath(path));
+        return check;
+    }
     if (parsed.options.json && !parsed.batchMode && !parsed.splitMode)
-        return TUsageError{"option --json goes with --batch, --split or --verify"};
+        return TUsageError{"option --json goes with --batch, --split, --verify or --check"};
     if (parsed.splitMode || parsed.batchMode)
         if (auto error = ResolveShard(parsed, environment)) return TUsageError{*error};
     if (parsed.splitMode) {
@@ -149,7 +166,8 @@ TCliRequest Finish(TParsed& parsed, const std::vector<std::string>& positional, 
         for (const auto& path : positional) parsed.options.paths.push_back(TextToPath(path));
         return parsed.options;
     }
-    if (!parsed.batchOnly.empty()) return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch or --split"};
+    if (!parsed.batchOnly.empty())
+        return TUsageError{"option " + Shown(parsed.batchOnly.front()) + " goes with --batch, --split or --check"};
     if (parsed.output == std::filesystem::path("-") || (positional.size() == 3 && positional[2] == "-"))
         return TUsageError{"OUTPUT '-' would be standard output, but a WAV file states its sizes before its samples: "
                            "name a file"};
@@ -254,6 +272,7 @@ std::string UsageText() {
            "       twinlace-cli [options] --batch PATH...\n"
            "       twinlace-cli [options] --split PATH...\n"
            "       twinlace-cli --verify [-r] [--json] PATH...\n"
+           "       twinlace-cli --check [-r] [-j N] [--json] PATH...\n"
            "Interleave mono PCM WAV files into one WAV file: a stereo pair, LEFT first,\n"
            "or the stems of a surround mix in WAVE order; or split one into mono files.\n"
            "\n"
@@ -289,6 +308,12 @@ std::string UsageText() {
            "layout names are numbered (take.1.wav ...). Each mono file keeps the\n"
            "samples bit for bit, the file's form and its metadata, its own iXML track.\n"
            "\n"
+           "Every combine and split checks the channels as their samples go by and\n"
+           "warns of a channel that is digitally silent or never rises above -60 dBFS,\n"
+           "of 3 or more samples in a row at full scale, of samples that are not\n"
+           "numbers (float files), and of two channels that are identical or one the\n"
+           "other inverted.\n"
+           "\n"
            "Options:\n"
            "  -f, --force          replace an existing output\n"
            "  -q, --quiet          print neither progress nor the summary (with --batch,\n"
@@ -296,6 +321,8 @@ std::string UsageText() {
            "      --no-metadata    write only the format and the samples\n"
            "      --md5            store an MD5 chunk of the samples, hashed as they are\n"
            "                       written\n"
+           "      --loudness       measure each output's loudness (EBU R128) as it is\n"
+           "                       written, into its bext chunk and the report\n"
            "  -c, --channels       combine the FILEs, one channel each, by their markers\n"
            + LayoutOptionText() +
            "      --output OUTPUT  the output file\n"
@@ -304,6 +331,10 @@ std::string UsageText() {
            "      --separator SEP  with --split: '.' (the default), '_', '-' or ' '\n"
            "      --verify         check each file's structure and MD5 chunk against its\n"
            "                       samples: the FILEs, and the WAV files in FOLDERs\n"
+           "      --check          measure and check every WAV file in the PATHs, writing\n"
+           "                       nothing: loudness (EBU R128) and channel faults; exit\n"
+           "                       status 1 when a file shows one (it takes -r, -j, -v,\n"
+           "                       --json and --shard as --batch does)\n"
            "  -h, --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"

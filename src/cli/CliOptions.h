@@ -38,6 +38,10 @@ struct TVerifyRequest {
     bool quiet = false;
 };
 
+// --check: the loudness and the channel check of every WAV file in the paths,
+// writing nothing.
+struct TCheckRequest : TBatchRequest {};
+
 struct THelpRequest {};
 struct TVersionRequest {};
 struct TUsageError {
@@ -45,7 +49,8 @@ struct TUsageError {
 };
 
 using TCliRequest =
-    std::variant<TCombineRequest, TBatchRequest, TSplitRequest, TVerifyRequest, THelpRequest, TVersionRequest, TUsageError>;
+    std::variant<TCombineRequest, TBatchRequest, TSplitRequest, TVerifyRequest, TCheckRequest, THelpRequest, TVersionRequest,
+                 TUsageError>;
 
 // Short options combine as usual (-fq, -rfj2, -j 2, -oDIR); long options
 // take their value as the next argument or after '='. `--shard auto` reads

@@ -1,6 +1,7 @@
 #include "PairMode.h"
 
 #include "CliMessages.h"
+#include "LoudnessReport.h"
 
 #include <twinlace/ChannelPairing.h>
 #include <twinlace/CombineJob.h>
@@ -28,6 +29,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
         TCombineSettings settings;
         settings.carryMetadata = request.metadata;
         settings.storeMd5 = request.md5;
+        settings.loudness = request.loudness;
         settings.markers = MarkersInNames(request.inputs);
         return TCombineOrder{request.inputs, request.output, settings};
     }
@@ -36,6 +38,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
     auto& set = std::get<TChannelSet>(ordered);
     auto settings = SettingsFor(set, request.metadata);
     settings.storeMd5 = request.md5;
+    settings.loudness = request.loudness;
     return TCombineOrder{std::move(set.files), request.output.empty() ? set.output : request.output, settings};
 }
 
@@ -61,12 +64,14 @@ int RunCombineRequest(const TCombineRequest& request, TProgressLine& line, const
     const TWritten written = RunCombine(plan, ReplaceIf(request.force), line.Frames(), &stop);
     line.Clear();
     for (const auto& warning : plan.warnings) line.Say(warning);
+    for (const auto& finding : written.findings) line.Say(finding);
     if (!request.quiet) {
         std::string layout;
         if (order.settings.layout && plan.format.channels > 2) layout = ", " + order.settings.layout->name;
         std::cout << "Wrote " << messages::ShownPath(order.output) << " (" << plan.format.frames << " frames, "
                   << plan.format.sampleRate << " Hz, " << DescribeSamples(plan.format, written.container) << layout << ")\n";
         if (written.md5) std::cout << "MD5 of the samples: " << HexDigits(*written.md5) << '\n';
+        if (written.loudness) std::cout << "Loudness: " << batch::LoudnessText(*written.loudness) << '\n';
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // twinlace-cli: the window's combine for scripts and terminals.
 #include "BuildSettings.h"
+#include "CheckBatch.h"
 #include "CombineBatch.h"
 #include "ConsoleReport.h"
 #include "CliOptions.h"
@@ -48,15 +49,20 @@ int main(int argc, char** argv) {
     const auto* batchRequest = std::get_if<cli::TBatchRequest>(&request);
     const auto* split = std::get_if<cli::TSplitRequest>(&request);
     const auto* verify = std::get_if<cli::TVerifyRequest>(&request);
+    const auto* check = std::get_if<cli::TCheckRequest>(&request);
     const auto* combine = std::get_if<cli::TCombineRequest>(&request);
-    const bool quiet = batchRequest ? batchRequest->quiet : split ? split->quiet : verify ? verify->quiet : combine->quiet;
+    const batch::TBatchRequest* batchLike = batchRequest;
+    if (split) batchLike = split;
+    if (check) batchLike = check;
+    const bool quiet = batchLike ? batchLike->quiet : verify ? verify->quiet : combine->quiet;
     cli::TProgressLine line(!quiet && cli::console::StderrIsTerminal());
-    cli::TConsoleReport report(batchRequest ? batchRequest->json : split && split->json, quiet, line);
+    cli::TConsoleReport report(batchLike && batchLike->json, quiet, line);
     try {
         const batch::TBatchStop stop{signals.Requested(), [&] { return signals.ExitStatus(); }};
         if (batchRequest) return batch::RunBatch(*batchRequest, report, stop);
         if (split) return batch::RunSplits(*split, report, stop);
         if (verify) return cli::RunVerify(*verify, line, signals);
+        if (check) return batch::RunChecks(*check, report, stop);
         return cli::RunCombineRequest(*combine, line, signals.Requested());
     } catch (const TCancelled& stopped) {
         line.Say(stopped.what());

@@ -216,7 +216,7 @@ TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {
         {{"--layout", "5.1", Path("mix.L.wav"), Path("mix.R.wav")}, "option --layout goes with --channels"},
         {{"-c", "--layout", "6.1", Path("mix.L.wav")},
          "--layout takes stereo, 2.1, 3.0, 4.0, quad, 5.0, 5.1, 5.1(side), 7.1, 5.1.2, 5.1.4, 7.1.2, 7.1.4, bformat, ambix1, ambix2, ambix3, or a mask in hex such as 0x3F (0x0 or poly: tracks, no speakers), not '6.1'"},
-        {{"-c", "--batch", Path("mix.L.wav")}, "--batch, --channels, --split and --verify do not go together"},
+        {{"-c", "--batch", Path("mix.L.wav")}, "--batch, --channels, --split, --verify and --check do not go together"},
     };
     for (const auto& [arguments, message] : misuse) {
         const TRun run = Run(arguments);

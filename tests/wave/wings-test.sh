@@ -12,7 +12,7 @@ declare -A public=(
   [ChannelLayout.h]=naming [ChannelPairing.h]=naming [FileNames.h]=naming [CombineSettings.h]=naming
   [RecorderTake.h]=metadata
   [ChannelCheck.h]=jobs [CombineJob.h]=jobs [SplitJob.h]=jobs [WaveDescription.h]=jobs [Md5Check.h]=jobs
-  [Written.h]=jobs [Progress.h]=jobs [Loudness.h]=jobs
+  [Written.h]=jobs [Progress.h]=jobs [Loudness.h]=jobs [WaveCheck.h]=jobs
 )
 declare -A rank wing_of
 for i in "${!wings[@]}"; do
