@@ -1,11 +1,14 @@
 #include "ChannelFaults.h"
 
 #include "ByteOrder.h"
+#include "ChannelCheck.h"
+#include "MeasureKernels.h"
 #include "Messages.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace twinlace {
 namespace {
@@ -31,6 +34,81 @@ double Float64At(const unsigned char* at) {
     return value;
 }
 
+// The samples' lowest and highest values of each channel, the pass every
+// block takes: the processor's vectors where they serve, then one load and
+// two comparisons a sample, no conversion, the channel count known when
+// compiling where it is a common one. A 24-bit
+// sample is loaded with the byte after it (every sample but the block's last
+// has one) and shifted into the top of 32 bits, so the extremes come 256 times
+// too large until the end.
+template <std::size_t Bytes, std::size_t KnownChannels>
+void IntegerExtremes(const unsigned char* samples, std::size_t frames, std::size_t channels, std::int32_t* lowest,
+                     std::int32_t* highest) {
+    const std::size_t count = KnownChannels != 0 ? KnownChannels : channels;
+    const auto load = [](const unsigned char* at) -> std::int32_t {
+        if constexpr (Bytes == 1) return static_cast<std::int32_t>(at[0]) - 128;
+        if constexpr (Bytes == 2) return static_cast<std::int16_t>(ReadLe16(at));
+        if constexpr (Bytes == 3) return static_cast<std::int32_t>(ReadLe32(at) << 8);
+        if constexpr (Bytes == 4) return static_cast<std::int32_t>(ReadLe32(at));
+    };
+    std::int32_t low[KnownChannels != 0 ? KnownChannels : MostChannels], high[KnownChannels != 0 ? KnownChannels : MostChannels];
+    for (std::size_t channel = 0; channel < count; ++channel) low[channel] = high[channel] = 0;
+    const std::size_t first = Bytes == 1 ? 0 : IntegerExtremesKernel(BestMeasureKernel(), Bytes, samples, frames * count, count, low, high) / count;
+    const std::size_t fast = Bytes == 3 && frames > 0 ? frames - 1 : frames;
+    for (std::size_t frame = first; frame < fast; ++frame) {
+        const unsigned char* at = samples + frame * count * Bytes;
+        for (std::size_t channel = 0; channel < count; ++channel) {
+            const std::int32_t value = load(at + channel * Bytes);
+            low[channel] = value < low[channel] ? value : low[channel];
+            high[channel] = value > high[channel] ? value : high[channel];
+        }
+    }
+    for (std::size_t frame = std::max(first, fast); frame < frames; ++frame)  // the last 24-bit frame, byte by byte
+        for (std::size_t channel = 0; channel < count; ++channel) {
+            const auto value = static_cast<std::int32_t>(IntegerAt<Bytes>(samples + (frame * count + channel) * Bytes) * (Bytes == 3 ? 256 : 1));
+            low[channel] = std::min(low[channel], value);
+            high[channel] = std::max(high[channel], value);
+        }
+    for (std::size_t channel = 0; channel < count; ++channel) {
+        lowest[channel] = Bytes == 3 ? low[channel] / 256 : low[channel];
+        highest[channel] = Bytes == 3 ? high[channel] / 256 : high[channel];
+    }
+}
+
+template <std::size_t Bytes>
+void IntegerExtremesOf(const unsigned char* samples, std::size_t frames, std::size_t channels, std::int32_t* lowest,
+                       std::int32_t* highest) {
+    switch (channels) {
+    case 1: return IntegerExtremes<Bytes, 1>(samples, frames, channels, lowest, highest);
+    case 2: return IntegerExtremes<Bytes, 2>(samples, frames, channels, lowest, highest);
+    case 6: return IntegerExtremes<Bytes, 6>(samples, frames, channels, lowest, highest);
+    default: return IntegerExtremes<Bytes, 0>(samples, frames, channels, lowest, highest);
+    }
+}
+
+// The same for floats; samples that are not numbers or infinite are counted
+// and left out.
+template <typename TFloat>
+void FloatExtremes(const unsigned char* samples, std::size_t frames, std::size_t channels, double* lowest, double* highest,
+                   std::uint64_t* notFinite) {
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        TFloat low = 0, high = 0;
+        std::uint64_t bad = 0;
+        for (std::size_t frame = 0; frame < frames; ++frame) {
+            TFloat value;
+            std::memcpy(&value, samples + (frame * channels + channel) * sizeof(TFloat), sizeof(TFloat));
+            const bool finite = std::abs(value) <= std::numeric_limits<TFloat>::max();
+            bad += finite ? 0 : 1;
+            value = finite ? value : 0;
+            low = value < low ? value : low;
+            high = value > high ? value : high;
+        }
+        lowest[channel] = low;
+        highest[channel] = high;
+        notFinite[channel] += bad;
+    }
+}
+
 }  // namespace
 
 TChannelFaults::TChannelFaults(const TOutputFormat& format, std::vector<std::string> channelNames)
@@ -50,19 +128,22 @@ TChannelFaults::TChannelFaults(const TOutputFormat& format, std::vector<std::str
 template <typename TDecode>
 void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDecode decode) {
     const std::size_t count = channels_.size(), bytes = format_.sampleBytes, frameBytes = count * bytes;
-    std::vector<double> lowest(count, 0), highest(count, 0);
+    double lowest[MostChannels], highest[MostChannels];
     const bool isFloat = format_.coding == TSampleCoding::Float;
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const unsigned char* at = samples + frame * frameBytes;
-        for (std::size_t channel = 0; channel < count; ++channel, at += bytes) {
-            const double value = decode(at);
-            if (isFloat && !std::isfinite(value)) {
-                ++channels_[channel].notFinite;
-                continue;
-            }
-            lowest[channel] = std::min(lowest[channel], value);
-            highest[channel] = std::max(highest[channel], value);
+    if (isFloat) {
+        std::uint64_t notFinite[MostChannels] = {};
+        if (bytes == 8) FloatExtremes<double>(samples, frames, count, lowest, highest, notFinite);
+        else FloatExtremes<float>(samples, frames, count, lowest, highest, notFinite);
+        for (std::size_t channel = 0; channel < count; ++channel) channels_[channel].notFinite += notFinite[channel];
+    } else {
+        std::int32_t low[MostChannels], high[MostChannels];
+        switch (bytes) {
+        case 1: IntegerExtremesOf<1>(samples, frames, count, low, high); break;
+        case 2: IntegerExtremesOf<2>(samples, frames, count, low, high); break;
+        case 3: IntegerExtremesOf<3>(samples, frames, count, low, high); break;
+        default: IntegerExtremesOf<4>(samples, frames, count, low, high); break;
         }
+        for (std::size_t channel = 0; channel < count; ++channel) lowest[channel] = low[channel], highest[channel] = high[channel];
     }
     const double clipHigh = isFloat ? 1.0 : highestValue_, clipLow = isFloat ? -1.0 : lowestValue_;
     for (std::size_t channel = 0; channel < count; ++channel) {
@@ -75,7 +156,7 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
         }
         for (std::size_t frame = 0; frame < frames; ++frame) {
             const double value = decode(samples + frame * frameBytes + channel * bytes);
-            if (value >= clipHigh || value <= clipLow) {
+            if (std::isfinite(value) && (value >= clipHigh || value <= clipLow)) {
                 if (state.run == 0) state.runStart = frames_ + static_cast<std::int64_t>(frame);
                 if (++state.run == ClipRunSamples) {
                     ++state.clipRuns;

@@ -80,7 +80,7 @@ TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> wei
         const double k = std::tan(std::numbers::pi * f0 / rate);
         const double vh = std::pow(10.0, gain / 20), vb = std::pow(vh, 0.4996667741545416);
         const double a0 = 1 + k / q + k * k;
-        shelf_ = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+        filters_.shelf = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
                   2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
     }
     // The high pass of the revised low-frequency B-curve.
@@ -88,37 +88,56 @@ TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> wei
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
         const double k = std::tan(std::numbers::pi * f0 / rate);
         const double a0 = 1 + k / q + k * k;
-        highPass_ = {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+        filters_.highPass = {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
     }
 }
 
+namespace {
+
+// Both filters over `count` samples of `Channels` channels at once (their
+// chains apart, so the processor runs them side by side), adding each
+// channel's squares to `squares`.
+template <std::size_t Channels>
+void Weigh(const TKFilters& k, TKState* states, const float* const* x, std::size_t count, double* squares) {
+    TKState state[Channels];
+    double sums[Channels] = {};
+    for (std::size_t c = 0; c < Channels; ++c) state[c] = states[c];
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t c = 0; c < Channels; ++c) {
+            const double in = x[c][i];
+            const double shelved = k.shelf.b0 * in + state[c].s1;
+            state[c].s1 = k.shelf.b1 * in - k.shelf.a1 * shelved + state[c].s2;
+            state[c].s2 = k.shelf.b2 * in - k.shelf.a2 * shelved;
+            const double weighted = k.highPass.b0 * shelved + state[c].t1;
+            state[c].t1 = k.highPass.b1 * shelved - k.highPass.a1 * weighted + state[c].t2;
+            state[c].t2 = k.highPass.b2 * shelved - k.highPass.a2 * weighted;
+            sums[c] += weighted * weighted;
+        }
+    }
+    for (std::size_t c = 0; c < Channels; ++c) {
+        states[c] = state[c];
+        squares[c] += sums[c];
+    }
+}
+
+}  // namespace
+
 void TLoudnessMeter::Add(const float* const* channels, std::size_t frames) {
     truePeak_.Add(channels, frames);
-    const TBiquad s = shelf_, h = highPass_;
+    const std::size_t count = states_.size();
+    std::vector<const float*> at(count);
     for (std::size_t done = 0; done < frames;) {
         const std::size_t some = std::min(frames - done, framesPer100ms_ - filled_);
-        for (std::size_t channel = 0; channel < states_.size(); ++channel) {
-            TState state = states_[channel];
-            double squares = 0;
-            const float* x = channels[channel] + done;
-            for (std::size_t i = 0; i < some; ++i) {
-                const double in = x[i];
-                const double shelved = s.b0 * in + state.s1;
-                state.s1 = s.b1 * in - s.a1 * shelved + state.s2;
-                state.s2 = s.b2 * in - s.a2 * shelved;
-                const double weighted = h.b0 * shelved + state.t1;
-                state.t1 = h.b1 * shelved - h.a1 * weighted + state.t2;
-                state.t2 = h.b2 * shelved - h.a2 * weighted;
-                squares += weighted * weighted;
-            }
-            states_[channel] = state;
-            squares_[channel] += squares;
-        }
+        for (std::size_t channel = 0; channel < count; ++channel) at[channel] = channels[channel] + done;
+        std::size_t channel = 0;
+        for (; channel + 4 <= count; channel += 4) Weigh<4>(filters_, &states_[channel], &at[channel], some, &squares_[channel]);
+        for (; channel + 2 <= count; channel += 2) Weigh<2>(filters_, &states_[channel], &at[channel], some, &squares_[channel]);
+        for (; channel < count; ++channel) Weigh<1>(filters_, &states_[channel], &at[channel], some, &squares_[channel]);
         done += some;
         filled_ += some;
         if (filled_ == framesPer100ms_) {
             double energy = 0;
-            for (std::size_t channel = 0; channel < squares_.size(); ++channel) energy += weights_[channel] * squares_[channel];
+            for (std::size_t c = 0; c < count; ++c) energy += weights_[c] * squares_[c];
             energies_.push_back(energy);
             std::fill(squares_.begin(), squares_.end(), 0.0);
             filled_ = 0;

@@ -9,6 +9,17 @@
 
 namespace twinlace {
 
+// BS.1770-4's K-weighting: a high shelf for the head, then a high pass.
+struct TBiquad {
+    double b0, b1, b2, a1, a2;
+};
+struct TKFilters {
+    TBiquad shelf, highPass;
+};
+struct TKState {
+    double s1 = 0, s2 = 0, t1 = 0, t2 = 0;  // both filters, transposed direct form II
+};
+
 // EBU R128 loudness of a signal given in pieces: each channel K-weighted
 // (BS.1770-4's two filters), its mean square summed each 100 ms with the
 // channel's weight; the gated, momentary, short-term and range figures are
@@ -23,15 +34,9 @@ public:
     TLoudness Result() const;
 
 private:
-    struct TBiquad {
-        double b0, b1, b2, a1, a2;
-    };
-    struct TState {
-        double s1 = 0, s2 = 0, t1 = 0, t2 = 0;  // both filters, transposed direct form II
-    };
-    TBiquad shelf_, highPass_;
     std::vector<double> weights_;
-    std::vector<TState> states_;
+    TKFilters filters_;
+    std::vector<TKState> states_;
     std::size_t framesPer100ms_;
     std::size_t filled_ = 0;          // frames of the 100 ms at hand
     std::vector<double> squares_;     // each channel's sum over them

@@ -1,6 +1,7 @@
 #include "SampleDecoding.h"
 
 #include "ByteOrder.h"
+#include "MeasureKernels.h"
 
 #include <cstdint>
 #include <cstring>
@@ -32,7 +33,9 @@ float FloatAt(const unsigned char* at, std::size_t bytes) {
 
 template <std::size_t Bytes>
 void DecodeIntegers(const unsigned char* samples, std::size_t frames, std::size_t channels, float* const* out) {
-    for (std::size_t frame = 0; frame < frames; ++frame)
+    const std::size_t first = DecodeFramesKernel(BestMeasureKernel(), Bytes, channels, samples, frames, out);
+    samples += first * channels * Bytes;
+    for (std::size_t frame = first; frame < frames; ++frame)
         for (std::size_t channel = 0; channel < channels; ++channel, samples += Bytes) out[channel][frame] = IntegerAt<Bytes>(samples);
 }
 

@@ -17,10 +17,14 @@ std::size_t FactorFor(std::uint32_t sampleRate) {
 // example interpolator.
 constexpr std::size_t TapsPerPhase = 12;
 
+// Samples looked at together: few enough that a stretch far below the peak
+// found so far is passed over, enough that the test costs little.
+constexpr std::size_t StretchFrames = 1024;
+
 }  // namespace
 
-TTruePeak::TTruePeak(std::uint32_t sampleRate, std::size_t channels)
-    : factor_(FactorFor(sampleRate)), taps_(factor_ == 1 ? 1 : TapsPerPhase), history_(channels) {
+TTruePeak::TTruePeak(std::uint32_t sampleRate, std::size_t channels, TMeasureKernel kernel)
+    : kernel_(kernel), factor_(FactorFor(sampleRate)), taps_(factor_ == 1 ? 1 : TapsPerPhase), history_(channels) {
     // A sinc of the original rate under a Hann window, sampled at the
     // oversampled rate: phase p takes every factor-th value from p, and one
     // phase falls on the samples themselves. Each phase passes a constant
@@ -46,31 +50,47 @@ TTruePeak::TTruePeak(std::uint32_t sampleRate, std::size_t channels)
     for (auto& samples : history_) samples.assign(taps_ - 1, 0);
 }
 
-void TTruePeak::Add(const float* const* channels, std::size_t frames) {
-    out_.resize(frames);
-    const auto highestOf = [](const float* from, const float* to) {
-        float highest = 0;
-        for (; from != to; ++from) highest = std::max(highest, std::abs(*from));
-        return static_cast<double>(highest);
-    };
-    for (std::size_t channel = 0; channel < history_.size(); ++channel) {
-        std::vector<float>& samples = history_[channel];
-        samples.insert(samples.end(), channels[channel], channels[channel] + frames);
-        peak_ = std::max(peak_, highestOf(channels[channel], channels[channel] + frames));
+double TTruePeak::HighestOf(const float* x, std::size_t count) const {
+    float most = 0;
+    for (std::size_t i = AbsolutePeakKernel(kernel_, x, count, most); i < count; ++i) most = std::max(most, std::abs(x[i]));
+    return most;
+}
+
+void TTruePeak::Oversample(const float* x, std::size_t outputs) {
+    for (std::size_t start = 0; start < outputs; start += StretchFrames) {
+        const std::size_t count = std::min(StretchFrames, outputs - start);
+        const float* from = x + start;
         // Between these samples nothing can pass what is already found: no need to look.
-        if (factor_ > 1 && highestOf(samples.data(), samples.data() + samples.size()) * gain_ > peak_) {
-            for (std::size_t phase = 0; phase < factor_; ++phase) {
-                const float* taps = &phases_[phase * taps_];
-                std::fill(out_.begin(), out_.end(), 0.0f);
-                for (std::size_t tap = 0; tap < taps_; ++tap) {
-                    const float coefficient = taps[tap];
-                    const float* from = samples.data() + tap;
-                    for (std::size_t i = 0; i < frames; ++i) out_[i] += coefficient * from[i];
-                }
-                peak_ = std::max(peak_, highestOf(out_.data(), out_.data() + frames));
+        if (HighestOf(from, count + taps_ - 1) * gain_ <= peak_) continue;
+        float most = 0;
+        const std::size_t done = InterpolatedPeakKernel(kernel_, from, count, phases_.data(), factor_, taps_, most);
+        for (std::size_t phase = 0; phase < factor_; ++phase) {
+            const float* taps = &phases_[phase * taps_];
+            for (std::size_t i = done; i < count; ++i) {
+                float sum = 0;
+                for (std::size_t tap = 0; tap < taps_; ++tap) sum += taps[tap] * from[i + tap];
+                most = std::max(most, std::abs(sum));
             }
         }
-        samples.erase(samples.begin(), samples.end() - static_cast<std::ptrdiff_t>(taps_ - 1));
+        peak_ = std::max(peak_, static_cast<double>(most));
+    }
+}
+
+void TTruePeak::Add(const float* const* channels, std::size_t frames) {
+    const std::size_t held = taps_ - 1;
+    for (std::size_t channel = 0; channel < history_.size(); ++channel) {
+        const float* x = channels[channel];
+        peak_ = std::max(peak_, HighestOf(x, frames));
+        if (factor_ == 1) continue;
+        // The outputs that reach back into the last block, from the samples
+        // held of it and the first of this one; then the rest in place.
+        std::vector<float>& joined = history_[channel];
+        const std::size_t early = std::min(frames, held);
+        joined.insert(joined.end(), x, x + std::min(frames, 2 * held));
+        Oversample(joined.data(), early);
+        if (frames > held) Oversample(x, frames - held);
+        if (frames >= held) joined.assign(x + frames - held, x + frames);
+        else joined.erase(joined.begin(), joined.end() - static_cast<std::ptrdiff_t>(held));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeasureKernels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,18 +15,22 @@ namespace twinlace {
 // oversampled at all.
 class TTruePeak {
 public:
-    TTruePeak(std::uint32_t sampleRate, std::size_t channels);
+    TTruePeak(std::uint32_t sampleRate, std::size_t channels, TMeasureKernel kernel = BestMeasureKernel());
     // `frames` samples of each channel, full scale 1.
     void Add(const float* const* channels, std::size_t frames);
     double Peak() const { return peak_; }  // linear, full scale 1
 
 private:
+    double HighestOf(const float* x, std::size_t count) const;
+    // Outputs 0 to `outputs` - 1 of every phase, output i from x[i] on.
+    void Oversample(const float* x, std::size_t outputs);
+
+    TMeasureKernel kernel_;
     std::size_t factor_;
     std::size_t taps_;                   // of each phase
     std::vector<float> phases_;          // factor_ × taps_, each phase's taps reversed
     double gain_ = 1;                    // the most any phase can raise a peak
-    std::vector<std::vector<float>> history_;  // each channel's last taps_ - 1 samples, then the block
-    std::vector<float> out_;
+    std::vector<std::vector<float>> history_;  // each channel's last taps_ - 1 samples
     double peak_ = 0;
 };
 

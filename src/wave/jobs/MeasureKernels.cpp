@@ -1,0 +1,211 @@
+#include "MeasureKernels.h"
+
+#include <algorithm>
+#include <numeric>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TWINLACE_X86_MEASURES
+#include <immintrin.h>
+#endif
+
+namespace twinlace {
+namespace {
+
+#ifdef TWINLACE_X86_MEASURES
+
+#define TWINLACE_AVX2 __attribute__((target("avx2,fma")))
+
+// A vector of eight 32-bit lanes (or sixteen 16-bit ones) holds the samples
+// at one place of a round of lcm(lanes, channels) samples, so each lane
+// always holds one channel; a round is `places` vectors.
+constexpr std::size_t MostPlaces = 64;
+
+// Four 3-byte samples of each 128-bit half shifted into the top of their lanes.
+TWINLACE_AVX2 __m256i ThreeByteLanes(const unsigned char* at, __m256i order) {
+    const __m256i halves = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
+    return _mm256_shuffle_epi8(halves, order);
+}
+
+template <std::size_t SampleBytes>
+TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std::size_t count, std::size_t channels,
+                                              std::int32_t* lowest, std::int32_t* highest) {
+    constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
+    const std::size_t places = std::lcm(lanes, channels) / lanes;
+    if (places > MostPlaces) return 0;
+    constexpr std::size_t vectorBytes = lanes * SampleBytes;
+    // A 3-byte vector reads 4 bytes past its 24.
+    constexpr std::size_t overread = SampleBytes == 3 ? 4 : 0;
+    const std::size_t roundBytes = places * vectorBytes;
+    const std::size_t bytes = count * SampleBytes;
+    const std::size_t rounds = bytes >= overread ? (bytes - overread) / roundBytes : 0;
+    const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
+                                           -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    __m256i low[MostPlaces], high[MostPlaces];
+    for (std::size_t place = 0; place < places; ++place) low[place] = high[place] = _mm256_setzero_si256();
+    for (std::size_t round = 0; round < rounds; ++round) {
+        const unsigned char* at = samples + round * roundBytes;
+        for (std::size_t place = 0; place < places; ++place, at += vectorBytes) {
+            if constexpr (SampleBytes == 2) {
+                const __m256i value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                low[place] = _mm256_min_epi16(low[place], value);
+                high[place] = _mm256_max_epi16(high[place], value);
+            } else {
+                const __m256i value = SampleBytes == 3 ? ThreeByteLanes(at, order) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+                low[place] = _mm256_min_epi32(low[place], value);
+                high[place] = _mm256_max_epi32(high[place], value);
+            }
+        }
+    }
+    for (std::size_t place = 0; place < places; ++place) {
+        alignas(32) std::int32_t lowLanes[8], highLanes[8];
+        alignas(32) std::int16_t lowShort[16], highShort[16];
+        if constexpr (SampleBytes == 2) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lowShort), low[place]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(highShort), high[place]);
+        } else {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lowLanes), low[place]);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(highLanes), high[place]);
+        }
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            const std::size_t channel = (place * lanes + lane) % channels;
+            const std::int32_t l = SampleBytes == 2 ? lowShort[lane] : lowLanes[lane];
+            const std::int32_t h = SampleBytes == 2 ? highShort[lane] : highLanes[lane];
+            lowest[channel] = std::min(lowest[channel], l);
+            highest[channel] = std::max(highest[channel], h);
+        }
+    }
+    return rounds * places * lanes;
+}
+
+TWINLACE_AVX2 std::size_t InterpolatedPeakAvx2(const float* x, std::size_t outputs, const float* phases, std::size_t factor,
+                                               std::size_t taps, float& most) {
+    if (factor > 4) return 0;
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 highest = _mm256_setzero_ps();
+    std::size_t done = 0;
+    for (; done + 8 <= outputs; done += 8) {
+        __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+        for (std::size_t tap = 0; tap < taps; ++tap) {
+            const __m256 samples = _mm256_loadu_ps(x + done + tap);
+            for (std::size_t phase = 0; phase < factor; ++phase)
+                sums[phase] = _mm256_fmadd_ps(_mm256_broadcast_ss(phases + phase * taps + tap), samples, sums[phase]);
+        }
+        for (std::size_t phase = 0; phase < factor; ++phase) highest = _mm256_max_ps(highest, _mm256_andnot_ps(sign, sums[phase]));
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, highest);
+    most = std::max(most, *std::max_element(lanes, lanes + 8));
+    return done;
+}
+
+TWINLACE_AVX2 std::size_t AbsolutePeakAvx2(const float* x, std::size_t count, float& most) {
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 highest = _mm256_setzero_ps();
+    std::size_t done = 0;
+    for (; done + 8 <= count; done += 8) highest = _mm256_max_ps(highest, _mm256_andnot_ps(sign, _mm256_loadu_ps(x + done)));
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, highest);
+    most = std::max(most, *std::max_element(lanes, lanes + 8));
+    return done;
+}
+
+// Eight samples as 32-bit integers in their lanes' top bits, then as floats.
+template <std::size_t SampleBytes>
+TWINLACE_AVX2 __m256 EightSamples(const unsigned char* at) {
+    if constexpr (SampleBytes == 3) {
+        const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
+                                               -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+        return _mm256_mul_ps(_mm256_cvtepi32_ps(ThreeByteLanes(at, order)), _mm256_set1_ps(1.0f / 2147483648.0f));
+    } else {
+        const __m256i wide = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        return _mm256_mul_ps(_mm256_cvtepi32_ps(wide), _mm256_set1_ps(1.0f / 32768.0f));
+    }
+}
+
+template <std::size_t SampleBytes>
+TWINLACE_AVX2 std::size_t DecodeFramesAvx2(std::size_t channels, const unsigned char* samples, std::size_t frames, float* const* out) {
+    constexpr std::size_t overread = SampleBytes == 3 ? 4 : 0;  // bytes past a vector's 8 samples that it reads
+    const std::size_t perVector = 8 / channels;                 // frames
+    const std::size_t bytes = frames * channels * SampleBytes;
+    std::size_t done = 0;
+    if (channels == 1) {
+        for (; (done + 8) * SampleBytes + overread <= bytes; done += 8) _mm256_storeu_ps(out[0] + done, EightSamples<SampleBytes>(samples + done * SampleBytes));
+    } else {
+        const __m256i apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        for (; (done + perVector) * 2 * SampleBytes + overread <= bytes; done += perVector) {
+            const __m256 both = _mm256_permutevar8x32_ps(EightSamples<SampleBytes>(samples + done * 2 * SampleBytes), apart);
+            _mm_storeu_ps(out[0] + done, _mm256_castps256_ps128(both));
+            _mm_storeu_ps(out[1] + done, _mm256_extractf128_ps(both, 1));
+        }
+    }
+    return done;
+}
+
+#endif
+
+std::vector<TMeasureKernel> FindKernels() {
+    std::vector<TMeasureKernel> kernels;
+#ifdef TWINLACE_X86_MEASURES
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) kernels.push_back(TMeasureKernel::Avx2);
+#endif
+    kernels.push_back(TMeasureKernel::Portable);
+    return kernels;
+}
+
+}  // namespace
+
+const std::vector<TMeasureKernel>& SupportedMeasureKernels() {
+    static const std::vector<TMeasureKernel> kernels = FindKernels();
+    return kernels;
+}
+
+std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
+                                  std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2) {
+        if (sampleBytes == 2) return IntegerExtremesAvx2<2>(samples, count, channels, lowest, highest);
+        if (sampleBytes == 3) return IntegerExtremesAvx2<3>(samples, count, channels, lowest, highest);
+        if (sampleBytes == 4) return IntegerExtremesAvx2<4>(samples, count, channels, lowest, highest);
+    }
+#else
+    (void)kernel, (void)sampleBytes, (void)samples, (void)count, (void)channels, (void)lowest, (void)highest;
+#endif
+    return 0;
+}
+
+std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::size_t outputs, const float* phases,
+                                   std::size_t factor, std::size_t taps, float& most) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2) return InterpolatedPeakAvx2(x, outputs, phases, factor, taps, most);
+#else
+    (void)kernel, (void)x, (void)outputs, (void)phases, (void)factor, (void)taps, (void)most;
+#endif
+    return 0;
+}
+
+std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_t count, float& most) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2) return AbsolutePeakAvx2(x, count, most);
+#else
+    (void)kernel, (void)x, (void)count, (void)most;
+#endif
+    return 0;
+}
+
+std::size_t DecodeFramesKernel(TMeasureKernel kernel, std::size_t sampleBytes, std::size_t channels,
+                               const unsigned char* samples, std::size_t frames, float* const* out) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2 && channels <= 2) {
+        if (sampleBytes == 3) return DecodeFramesAvx2<3>(channels, samples, frames, out);
+        if (sampleBytes == 2) return DecodeFramesAvx2<2>(channels, samples, frames, out);
+    }
+#else
+    (void)kernel, (void)sampleBytes, (void)channels, (void)samples, (void)frames, (void)out;
+#endif
+    return 0;
+}
+
+}  // namespace twinlace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace twinlace {
+
+// How the channel check and the loudness meter run their inner loops: with
+// AVX2 and FMA where the processor has them, else the portable loops.
+// Chosen when the program runs.
+enum class TMeasureKernel { Portable, Avx2 };
+
+// The kernels this processor runs, best first; Portable, last, runs anywhere.
+const std::vector<TMeasureKernel>& SupportedMeasureKernels();
+
+inline TMeasureKernel BestMeasureKernel() {
+    return SupportedMeasureKernels().front();
+}
+
+// The lowest and highest value of each of `channels` interleaved channels
+// over the first samples of `samples` (`count` samples of 2, 3 or 4 bytes),
+// as many whole rounds as the kernel takes without reading past them; merged
+// into `lowest` and `highest` (3-byte samples as 256 times their value). Says
+// how many samples it took (whole frames; none for Portable).
+std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
+                                  std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest);
+
+// The highest absolute value of `factor` interpolated signals (phase p's
+// `taps` taps at phases[p * taps]) at the first outputs of x: output i takes
+// x[i] to x[i + taps - 1]. Says how many outputs it took and raises `most` to
+// their highest (none for Portable).
+std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::size_t outputs, const float* phases,
+                                   std::size_t factor, std::size_t taps, float& most);
+
+// The highest absolute value of the first samples of x, raising `most`; says
+// how many it took (none for Portable).
+std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_t count, float& most);
+
+// Interleaved frames of 2- or 3-byte integers of one or two channels as
+// floats of full scale 1, one array per channel: the first frames, as many
+// as the kernel takes; says how many (none for Portable or other shapes).
+std::size_t DecodeFramesKernel(TMeasureKernel kernel, std::size_t sampleBytes, std::size_t channels,
+                               const unsigned char* samples, std::size_t frames, float* const* out);
+
+}  // namespace twinlace
