@@ -32,7 +32,7 @@ _twinlace_cli() {
     esac
     if [[ $current == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --channels --layout --output --batch
-            --recursive --output-dir --jobs --dry-run --verbose --split --separator --md5 --verify --json --shard
+            --recursive --output-dir --jobs --dry-run --verbose --split --separator --md5 --loudness --verify --check --json --shard
             --shard-count --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
         return
     fi

@@ -118,6 +118,7 @@ TChannelFaults::TChannelFaults(const TOutputFormat& format, std::vector<std::str
         const int validBits = std::clamp<int>(format.validBits, 1, containerBits);
         const double step = std::ldexp(1.0, containerBits - validBits);  // the unused low bits
         fullScale_ = std::ldexp(1.0, containerBits - 1);
+        step_ = step;
         highestValue_ = (std::ldexp(1.0, validBits - 1) - 1) * step;
         lowestValue_ = -fullScale_;
     }
@@ -174,7 +175,7 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
         for (std::size_t frame = 0; frame < frames && (pair.same || pair.inverted); ++frame) {
             const double a = decode(first + frame * frameBytes), b = decode(second + frame * frameBytes);
             pair.same = pair.same && a == b;
-            pair.inverted = pair.inverted && a == -b;
+            pair.inverted = pair.inverted && std::abs(a + b) <= step_;
         }
         return !pair.same && !pair.inverted;
     });

@@ -17,7 +17,7 @@ inline constexpr std::size_t ClipRunSamples = 3;  // consecutive samples at full
 // that is digitally silent, one that never rises above QuietChannelDbfs,
 // runs of samples at full scale, samples that are not numbers or infinite
 // (float files); and pairs of channels that are the same (dual mono) or one
-// the other inverted. Each finding names its channel by the name given.
+// the other inverted (to within one step). Each finding names its channel by the name given.
 class TChannelFaults : public TSampleObserver {
 public:
     TChannelFaults(const TOutputFormat& format, std::vector<std::string> channelNames);
@@ -44,6 +44,10 @@ private:
     TOutputFormat format_;
     std::vector<std::string> names_;
     double fullScale_ = 1, lowestValue_ = -1, highestValue_ = 1;  // in the decoded scale
+    // How far a sample may be from the other's negative and still count as
+    // inverted: one step of the valid bits (a tool's rounding of the
+    // negation), or about -140 dB in a float file.
+    double step_ = 1e-7;
     std::vector<TChannel> channels_;
     std::vector<TPair> pairs_;  // those that may still be alike
     std::int64_t frames_ = 0;
