@@ -1,5 +1,6 @@
 #include "BatchTable.h"
 
+#include "LoudnessReport.h"
 #include "PathText.h"
 
 #include <QFileInfo>
@@ -22,6 +23,19 @@ QString Names(const std::vector<std::filesystem::path>& paths) {
 QString FormatOf(const batch::TItemFacts& facts) {
     if (facts.rate == 0) return {};
     return QStringLiteral("%1 Hz, %2, %3 ch").arg(facts.rate).arg(QString::fromStdString(facts.sampleFormat)).arg(facts.channels);
+}
+
+// "-23.0 LUFS, -1.2 dBTP": the figures a delivery is checked against first.
+QString LoudnessOf(const TLoudness& loudness) {
+    return QString::fromStdString(batch::FigureText(loudness.integrated, "LUFS") + ", " + batch::FigureText(loudness.truePeak, "dBTP"));
+}
+
+// Why the row is what it is, then each fault the channel check found.
+QString DetailsOf(const batch::TItemFacts& facts) {
+    QStringList lines;
+    if (!facts.message.empty()) lines.push_back(TextFromNativeBytes(facts.message));
+    for (const auto& finding : facts.findings) lines.push_back(TextFromNativeBytes(finding));
+    return lines.join(QStringLiteral("; "));
 }
 
 // Widens `changed` to hold `row`.
@@ -148,7 +162,7 @@ QString TBatchTable::StatusText(const TRow& row) const {
 
 bool TBatchTable::NeedsAttention(const TRow& row) {
     const std::string& status = row.facts.status;
-    return row.phase == TPhase::Stopped ||
+    return row.phase == TPhase::Stopped || !row.facts.findings.empty() ||
            (row.phase == TPhase::Ended && (status == "refused" || status == "failed" || status == "unpaired"));
 }
 
@@ -178,7 +192,8 @@ QVariant TBatchTable::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
         case Inputs: return Lines(facts.inputs);
         case Output: return Lines(facts.outputs);
-        case Details: return TextFromNativeBytes(facts.message);
+        case Loudness: return facts.loudness ? QString::fromStdString(batch::LoudnessText(*facts.loudness)) : QString();
+        case Details: return DetailsOf(facts);
         default: return {};
         }
     }
@@ -190,14 +205,15 @@ QVariant TBatchTable::data(const QModelIndex& index, int role) const {
     case Layout: return QString::fromStdString(facts.layout);
     case Format: return FormatOf(facts);
     case Status: return StatusText(row);
-    case Details: return TextFromNativeBytes(facts.message);
+    case Loudness: return facts.loudness ? LoudnessOf(*facts.loudness) : QString();
+    case Details: return DetailsOf(facts);
     default: return {};
     }
 }
 
 QVariant TBatchTable::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const titles[ColumnCount] = {"Folder", "Inputs", "Output", "Layout", "Format", "Status", "Details"};
+    static const char* const titles[ColumnCount] = {"Folder", "Inputs", "Output", "Layout", "Format", "Status", "Loudness", "Details"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }
 

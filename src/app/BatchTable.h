@@ -21,8 +21,9 @@ namespace twinlace {
 class TBatchTable : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum TColumn { Folder, Inputs, Output, Layout, Format, Status, Details, ColumnCount };
-    // "yes" for a row that needs the user's attention (refused, failed, unpaired, stopped).
+    enum TColumn { Folder, Inputs, Output, Layout, Format, Status, Loudness, Details, ColumnCount };
+    // "yes" for a row that needs the user's attention (refused, failed,
+    // unpaired, stopped, or its channels show a fault).
     static constexpr int AttentionRole = Qt::UserRole + 1;
 
     // Where a row stands; its status text follows from it.

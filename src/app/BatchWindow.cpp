@@ -96,7 +96,8 @@ void TBatchWindow::LayOut() {
     TableView.horizontalHeader()->setStretchLastSection(true);
     TableView.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     for (const auto& [column, width] : {std::pair{TBatchTable::Folder, 150}, {TBatchTable::Inputs, 190}, {TBatchTable::Output, 150},
-                                        {TBatchTable::Layout, 60}, {TBatchTable::Format, 190}, {TBatchTable::Status, 110}})
+                                        {TBatchTable::Layout, 60}, {TBatchTable::Format, 190}, {TBatchTable::Status, 110},
+                                        {TBatchTable::Loudness, 170}})
         TableView.setColumnWidth(column, width);
 
     auto* modeLabel = new QLabel(QStringLiteral("&Mode:"), this);
@@ -120,6 +121,7 @@ void TBatchWindow::LayOut() {
 
     auto* options = new QHBoxLayout;
     options->addWidget(&Md5Box);
+    options->addWidget(&LoudnessBox);
     options->addWidget(&MetadataBox);
     options->addWidget(&ReplaceBox);
     options->addStretch();
@@ -159,11 +161,13 @@ void TBatchWindow::LayOut() {
         {OutputFolderLabel, QStringLiteral("Output folder"), QStringLiteral("The folder every output goes into")},
         {ChooseFolderButton, QStringLiteral("Choose the output folder"), QStringLiteral("Choose the folder every output goes into")},
         {Md5Box, QStringLiteral("Store MD5"), QStringLiteral("Store an MD5 digest of the samples in each output")},
+        {LoudnessBox, QStringLiteral("Measure loudness"),
+         QStringLiteral("Measure each output's EBU R128 loudness while writing it, into its broadcast metadata and the table")},
         {MetadataBox, QStringLiteral("Keep metadata"), QStringLiteral("Carry the inputs' broadcast, iXML and INFO metadata")},
         {ReplaceBox, QStringLiteral("Replace existing outputs"),
          QStringLiteral("Replace outputs that exist; Start asks first, naming how many")},
         {AttentionBox, QStringLiteral("Only rows that need attention"),
-         QStringLiteral("Show only the rows refused, failed, unpaired or stopped")},
+         QStringLiteral("Show only the rows refused, failed, unpaired, stopped or whose channels show a fault")},
         {TableView, QStringLiteral("Batch items"),
          QStringLiteral("One row per pair, stem set or file to split; the menu key opens a row's folder")},
         {ProgressBar, QStringLiteral("Progress"), QStringLiteral("How much of the batch is done")},
@@ -199,7 +203,8 @@ void TBatchWindow::ConnectHandlers() {
     const auto replan = [this] {
         if (!IsWorking()) Begin(true);
     };
-    for (QCheckBox* box : {&RecursiveBox, &Md5Box, &MetadataBox, &ReplaceBox}) connect(box, &QCheckBox::toggled, this, replan);
+    for (QCheckBox* box : {&RecursiveBox, &Md5Box, &LoudnessBox, &MetadataBox, &ReplaceBox})
+        connect(box, &QCheckBox::toggled, this, replan);
     connect(&IntoFolderButton, &QRadioButton::toggled, this, replan);
     connect(&ModeBox, &QComboBox::currentIndexChanged, this, replan);
     connect(&AttentionBox, &QCheckBox::toggled, &Filter, &TBatchRowFilter::ShowOnlyAttention);
@@ -233,6 +238,7 @@ batch::TSplitRequest TBatchWindow::Request(bool planning) const {
     request.recursive = RecursiveBox.isChecked();
     if (IntoFolderButton.isChecked() && !outputFolder_.isEmpty()) request.outputFolder = PathFromText(outputFolder_);
     request.md5 = Md5Box.isChecked();
+    request.loudness = LoudnessBox.isChecked();
     request.metadata = MetadataBox.isChecked();
     request.force = ReplaceBox.isChecked();
     request.dryRun = planning;
@@ -303,7 +309,7 @@ void TBatchWindow::EnableCommands() {
     const bool working = IsWorking();
     for (QWidget* control : std::initializer_list<QWidget*>{&AddFolderButton, &AddFilesButton, &ClearButton, &RecursiveBox, &ModeBox,
                                                             &BesideInputsButton, &IntoFolderButton, &ChooseFolderButton,
-                                                            &Md5Box, &MetadataBox, &ReplaceBox})
+                                                            &Md5Box, &LoudnessBox, &MetadataBox, &ReplaceBox})
         control->setEnabled(!working);
     StartButton.setEnabled(!working && !paths_.isEmpty());
     StopButton.setEnabled(working);

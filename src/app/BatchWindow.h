@@ -49,6 +49,7 @@ public:
     QPushButton ChooseFolderButton{QStringLiteral("Choose...")};
     QLabel OutputFolderLabel;
     QCheckBox Md5Box{QStringLiteral("Store MD5")};
+    QCheckBox LoudnessBox{QStringLiteral("Measure loudness")};
     QCheckBox MetadataBox{QStringLiteral("Keep metadata")};
     QCheckBox ReplaceBox{QStringLiteral("Replace existing outputs")};
     QCheckBox AttentionBox{QStringLiteral("Only rows that need attention")};

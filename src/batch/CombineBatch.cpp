@@ -125,6 +125,10 @@ TItemFacts JobFacts(const TJob& job, std::string_view status) {
         facts.sampleFormat = FormatText(job.plan->format);
         facts.channels = job.plan->format.channels;
     }
+    if (job.written) {
+        facts.loudness = job.written->loudness;
+        facts.findings = job.written->findings;
+    }
     facts.message = messages::WithoutAborting(job.message);
     return facts;
 }

@@ -6,15 +6,7 @@
 namespace twinlace::batch {
 namespace {
 
-// One decimal, as meters show it; "-inf" where there is no level.
-std::string Figure(double value, const char* unit) {
-    if (!std::isfinite(value)) return std::string("-inf ") + unit;
-    const double tenths = std::round(value * 10) / 10;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f %s", tenths == 0 ? 0.0 : tenths, unit);
-    return text;
-}
-
+// To the hundredth, for programs; null where there is no level.
 std::string Number(double value) {
     if (!std::isfinite(value)) return "null";
     const double hundredths = std::round(value * 100) / 100;
@@ -25,10 +17,18 @@ std::string Number(double value) {
 
 }  // namespace
 
+std::string FigureText(double value, const char* unit) {
+    if (!std::isfinite(value)) return std::string("-inf ") + unit;
+    const double tenths = std::round(value * 10) / 10;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %s", tenths == 0 ? 0.0 : tenths, unit);
+    return text;
+}
+
 std::string LoudnessText(const TLoudness& loudness) {
-    return Figure(loudness.integrated, "LUFS") + ", range " + Figure(loudness.range, "LU") + ", true peak " +
-           Figure(loudness.truePeak, "dBTP") + ", momentary max " + Figure(loudness.momentaryMax, "LUFS") + ", short-term max " +
-           Figure(loudness.shortTermMax, "LUFS");
+    return FigureText(loudness.integrated, "LUFS") + ", range " + FigureText(loudness.range, "LU") + ", true peak " +
+           FigureText(loudness.truePeak, "dBTP") + ", momentary max " + FigureText(loudness.momentaryMax, "LUFS") + ", short-term max " +
+           FigureText(loudness.shortTermMax, "LUFS");
 }
 
 std::string LoudnessJson(const TLoudness& loudness) {

@@ -6,6 +6,9 @@
 
 namespace twinlace::batch {
 
+// One figure to the tenth, as meters show it ("-23.0 LUFS"; "-inf LUFS" for no level).
+std::string FigureText(double value, const char* unit);
+
 // "-23.0 LUFS, range 4.2 LU, true peak -1.3 dBTP, momentary max -18.2 LUFS, short-term max -20.1 LUFS"
 std::string LoudnessText(const TLoudness& loudness);
 

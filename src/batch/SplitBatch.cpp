@@ -192,6 +192,7 @@ TItemFacts JobFacts(const TSplitJob& job, std::string_view status) {
         facts.sampleFormat = FormatText(format);
         facts.channels = static_cast<std::int64_t>(job.plan->outputs.size());
     }
+    for (const TWritten& written : job.written) facts.findings.insert(facts.findings.end(), written.findings.begin(), written.findings.end());
     facts.message = messages::WithoutAborting(job.message);
     return facts;
 }

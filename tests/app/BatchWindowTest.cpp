@@ -145,6 +145,31 @@ TEST_F(BatchWindowTest, ThePlanShowsEveryItemOfATree) {
     fs::permissions(dir / "locked", fs::perms::owner_all);
 }
 
+// With "Measure loudness" ticked a combined row shows its loudness, and a
+// pair that is one channel twice shows it and needs attention.
+TEST_F(BatchWindowTest, MeasuredRowsShowLoudnessAndChannelFaults) {
+    fs::create_directories(dir / "songs");
+    SoxTone(dir / "songs" / "twice.L.wav", 24, 440, 1);
+    SoxTone(dir / "songs" / "twice.R.wav", 24, 440, 1);
+    SoxTone(dir / "songs" / "apart.L.wav", 24, 440, 1);
+    SoxTone(dir / "songs" / "apart.R.wav", 24, 660, 1);
+    window.LoudnessBox.setChecked(true);
+    Plan({Text(dir / "songs")});
+    QTest::keyClick(&window, Qt::Key_Return);
+    WaitForRun();
+    std::map<std::string, std::pair<std::string, std::string>> measured;  // loudness and details by first input
+    for (int row = 0; row < window.Table.rowCount(); ++row) {
+        const auto cell = [&](int column) { return window.Table.index(row, column).data().toString().toStdString(); };
+        measured[cell(TBatchTable::Inputs)] = {cell(TBatchTable::Loudness), cell(TBatchTable::Details)};
+    }
+    EXPECT_EQ(measured["apart.L.wav + apart.R.wav"], (std::pair<std::string, std::string>{"-0.6 LUFS, 0.0 dBTP", ""}));
+    EXPECT_EQ(measured["twice.L.wav + twice.R.wav"],
+              (std::pair<std::string, std::string>{"-0.7 LUFS, 0.0 dBTP", "twice.L.wav and twice.R.wav are identical (dual mono)"}));
+    window.AttentionBox.setChecked(true);
+    ASSERT_EQ(window.Filter.rowCount(), 1);
+    EXPECT_EQ(window.Filter.index(0, TBatchTable::Inputs).data().toString(), "twice.L.wav + twice.R.wav");
+}
+
 // Return starts, Escape stops at the next block: what was written is whole
 // and equal to sox -M, nothing else is left, and the rows not done say so.
 // Closing the window mid-run stops it the same way; a last run finishes.
