@@ -50,8 +50,9 @@ TSignal Programme(std::size_t channels, std::uint32_t rate, double seconds) {
 }
 
 // Given to the meter in uneven pieces, as a writer's blocks would come.
-TLoudness Measure(const TSignal& signal, std::uint32_t rate, const std::vector<double>& weights) {
-    TLoudnessMeter meter(rate, weights);
+TLoudness Measure(const TSignal& signal, std::uint32_t rate, const std::vector<double>& weights,
+                  TMeasureKernel kernel = BestMeasureKernel()) {
+    TLoudnessMeter meter(rate, weights, kernel);
     const std::size_t frames = signal.front().size();
     std::vector<const float*> at(signal.size());
     for (std::size_t done = 0, piece = 1; done < frames; ++piece) {
@@ -158,6 +159,15 @@ TEST(Loudness, AgreesWithTheReference) {
         }
         TSignal mono = Programme(1, rate, 20);
         EXPECT_NEAR(Measure(mono, rate, {1}).integrated, Reference(mono, rate).integrated, 0.1) << rate << " Hz mono";
+    }
+    // Every kernel this processor runs measures the same.
+    const TSignal programme = Programme(6, 48000, 12);
+    const TLoudness best = Measure(programme, 48000, FivePointOne);
+    for (const TMeasureKernel kernel : SupportedMeasureKernels()) {
+        const TLoudness other = Measure(programme, 48000, FivePointOne, kernel);
+        EXPECT_NEAR(other.integrated, best.integrated, 1e-6);
+        EXPECT_NEAR(other.range, best.range, 1e-6);
+        EXPECT_NEAR(other.truePeak, best.truePeak, 1e-4);
     }
 }
 

@@ -70,9 +70,9 @@ double LoudnessWeightOf(std::uint32_t speakerBit) {
     }
 }
 
-TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> weights)
-    : weights_(std::move(weights)), states_(weights_.size()), framesPer100ms_(std::max<std::size_t>(1, (sampleRate + 5) / 10)),
-      squares_(weights_.size(), 0), truePeak_(sampleRate, weights_.size()) {
+TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> weights, TMeasureKernel kernel)
+    : kernel_(kernel), weights_(std::move(weights)), states_(weights_.size()), framesPer100ms_(std::max<std::size_t>(1, (sampleRate + 5) / 10)),
+      squares_(weights_.size(), 0), truePeak_(sampleRate, weights_.size(), kernel) {
     const double rate = sampleRate;
     // The high shelf that stands for the head.
     {
@@ -92,36 +92,6 @@ TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> wei
     }
 }
 
-namespace {
-
-// Both filters over `count` samples of `Channels` channels at once (their
-// chains apart, so the processor runs them side by side), adding each
-// channel's squares to `squares`.
-template <std::size_t Channels>
-void Weigh(const TKFilters& k, TKState* states, const float* const* x, std::size_t count, double* squares) {
-    TKState state[Channels];
-    double sums[Channels] = {};
-    for (std::size_t c = 0; c < Channels; ++c) state[c] = states[c];
-    for (std::size_t i = 0; i < count; ++i) {
-        for (std::size_t c = 0; c < Channels; ++c) {
-            const double in = x[c][i];
-            const double shelved = k.shelf.b0 * in + state[c].s1;
-            state[c].s1 = k.shelf.b1 * in - k.shelf.a1 * shelved + state[c].s2;
-            state[c].s2 = k.shelf.b2 * in - k.shelf.a2 * shelved;
-            const double weighted = k.highPass.b0 * shelved + state[c].t1;
-            state[c].t1 = k.highPass.b1 * shelved - k.highPass.a1 * weighted + state[c].t2;
-            state[c].t2 = k.highPass.b2 * shelved - k.highPass.a2 * weighted;
-            sums[c] += weighted * weighted;
-        }
-    }
-    for (std::size_t c = 0; c < Channels; ++c) {
-        states[c] = state[c];
-        squares[c] += sums[c];
-    }
-}
-
-}  // namespace
-
 void TLoudnessMeter::Add(const float* const* channels, std::size_t frames) {
     truePeak_.Add(channels, frames);
     const std::size_t count = states_.size();
@@ -129,10 +99,7 @@ void TLoudnessMeter::Add(const float* const* channels, std::size_t frames) {
     for (std::size_t done = 0; done < frames;) {
         const std::size_t some = std::min(frames - done, framesPer100ms_ - filled_);
         for (std::size_t channel = 0; channel < count; ++channel) at[channel] = channels[channel] + done;
-        std::size_t channel = 0;
-        for (; channel + 4 <= count; channel += 4) Weigh<4>(filters_, &states_[channel], &at[channel], some, &squares_[channel]);
-        for (; channel + 2 <= count; channel += 2) Weigh<2>(filters_, &states_[channel], &at[channel], some, &squares_[channel]);
-        for (; channel < count; ++channel) Weigh<1>(filters_, &states_[channel], &at[channel], some, &squares_[channel]);
+        KWeightingKernel(kernel_, filters_, states_.data(), at.data(), count, some, squares_.data());
         done += some;
         filled_ += some;
         if (filled_ == framesPer100ms_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Loudness.h"
+#include "MeasureKernels.h"
 #include "TruePeak.h"
 
 #include <cstddef>
@@ -8,17 +9,6 @@
 #include <vector>
 
 namespace twinlace {
-
-// BS.1770-4's K-weighting: a high shelf for the head, then a high pass.
-struct TBiquad {
-    double b0, b1, b2, a1, a2;
-};
-struct TKFilters {
-    TBiquad shelf, highPass;
-};
-struct TKState {
-    double s1 = 0, s2 = 0, t1 = 0, t2 = 0;  // both filters, transposed direct form II
-};
 
 // EBU R128 loudness of a signal given in pieces: each channel K-weighted
 // (BS.1770-4's two filters), its mean square summed each 100 ms with the
@@ -28,12 +18,13 @@ class TLoudnessMeter {
 public:
     // One weight per channel: 1 for front channels, 1.41 for surrounds, 0 for
     // a channel left out (LFE).
-    TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> weights);
+    TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> weights, TMeasureKernel kernel = BestMeasureKernel());
     // `frames` samples of each channel, full scale 1.
     void Add(const float* const* channels, std::size_t frames);
     TLoudness Result() const;
 
 private:
+    TMeasureKernel kernel_;
     std::vector<double> weights_;
     TKFilters filters_;
     std::vector<TKState> states_;

@@ -18,7 +18,6 @@ namespace {
 // A vector of eight 32-bit lanes (or sixteen 16-bit ones) holds the samples
 // at one place of a round of lcm(lanes, channels) samples, so each lane
 // always holds one channel; a round is `places` vectors.
-constexpr std::size_t MostPlaces = 64;
 
 // Four 3-byte samples of each 128-bit half shifted into the top of their lanes.
 TWINLACE_AVX2 __m256i ThreeByteLanes(const unsigned char* at, __m256i order) {
@@ -29,34 +28,57 @@ TWINLACE_AVX2 __m256i ThreeByteLanes(const unsigned char* at, __m256i order) {
 }
 
 template <std::size_t SampleBytes>
+TWINLACE_AVX2 __m256i LanesAt(const unsigned char* at, __m256i order) {
+    if constexpr (SampleBytes == 3) return ThreeByteLanes(at, order);
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// `rounds` rounds of `Places` vectors, each place's extremes in registers
+// of their own, so no place waits on another (nor on memory).
+template <std::size_t SampleBytes, std::size_t Places>
+TWINLACE_AVX2 void ExtremesOfRounds(const unsigned char* samples, std::size_t rounds, __m256i* low, __m256i* high) {
+    constexpr std::size_t vectorBytes = (SampleBytes == 2 ? 16 : 8) * SampleBytes;
+    const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
+                                           -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    __m256i l[Places], h[Places];
+    for (std::size_t place = 0; place < Places; ++place) l[place] = h[place] = _mm256_setzero_si256();
+    for (std::size_t round = 0; round < rounds; ++round, samples += Places * vectorBytes) {
+        for (std::size_t place = 0; place < Places; ++place) {
+            const __m256i value = LanesAt<SampleBytes>(samples + place * vectorBytes, order);
+            if constexpr (SampleBytes == 2) {
+                l[place] = _mm256_min_epi16(l[place], value);
+                h[place] = _mm256_max_epi16(h[place], value);
+            } else {
+                l[place] = _mm256_min_epi32(l[place], value);
+                h[place] = _mm256_max_epi32(h[place], value);
+            }
+        }
+    }
+    for (std::size_t place = 0; place < Places; ++place) low[place] = l[place], high[place] = h[place];
+}
+
+template <std::size_t SampleBytes>
 TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std::size_t count, std::size_t channels,
                                               std::int32_t* lowest, std::int32_t* highest) {
     constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
-    const std::size_t places = std::lcm(lanes, channels) / lanes;
-    if (places > MostPlaces) return 0;
+    std::size_t places = std::lcm(lanes, channels) / lanes;
+    if (places == 1) places = 2;  // two chains side by side, each still whole frames
+    if (places > 8) return 0;     // more channels than a fixed set of registers holds: the portable loop
     constexpr std::size_t vectorBytes = lanes * SampleBytes;
     // A 3-byte vector reads 4 bytes past its 24.
     constexpr std::size_t overread = SampleBytes == 3 ? 4 : 0;
     const std::size_t roundBytes = places * vectorBytes;
     const std::size_t bytes = count * SampleBytes;
     const std::size_t rounds = bytes >= overread ? (bytes - overread) / roundBytes : 0;
-    const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
-                                           -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
-    __m256i low[MostPlaces], high[MostPlaces];
-    for (std::size_t place = 0; place < places; ++place) low[place] = high[place] = _mm256_setzero_si256();
-    for (std::size_t round = 0; round < rounds; ++round) {
-        const unsigned char* at = samples + round * roundBytes;
-        for (std::size_t place = 0; place < places; ++place, at += vectorBytes) {
-            if constexpr (SampleBytes == 2) {
-                const __m256i value = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-                low[place] = _mm256_min_epi16(low[place], value);
-                high[place] = _mm256_max_epi16(high[place], value);
-            } else {
-                const __m256i value = SampleBytes == 3 ? ThreeByteLanes(at, order) : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-                low[place] = _mm256_min_epi32(low[place], value);
-                high[place] = _mm256_max_epi32(high[place], value);
-            }
-        }
+    __m256i low[8], high[8];
+    switch (places) {
+    case 2: ExtremesOfRounds<SampleBytes, 2>(samples, rounds, low, high); break;
+    case 3: ExtremesOfRounds<SampleBytes, 3>(samples, rounds, low, high); break;
+    case 4: ExtremesOfRounds<SampleBytes, 4>(samples, rounds, low, high); break;
+    case 5: ExtremesOfRounds<SampleBytes, 5>(samples, rounds, low, high); break;
+    case 6: ExtremesOfRounds<SampleBytes, 6>(samples, rounds, low, high); break;
+    case 7: ExtremesOfRounds<SampleBytes, 7>(samples, rounds, low, high); break;
+    default: ExtremesOfRounds<SampleBytes, 8>(samples, rounds, low, high); break;
     }
     for (std::size_t place = 0; place < places; ++place) {
         alignas(32) std::int32_t lowLanes[8], highLanes[8];
@@ -145,6 +167,52 @@ TWINLACE_AVX2 std::size_t DecodeFramesAvx2(std::size_t channels, const unsigned 
 
 #endif
 
+// Channels side by side (their chains apart, so the processor runs them at
+// once), four at most, each sample through both filters.
+template <std::size_t Channels, bool Fused>
+inline __attribute__((always_inline)) void WeighChannels(const TKFilters& k, TKState* states, const float* const* x,
+                                                          std::size_t count, double* squares) {
+    const auto madd = [](double a, double b, double c) {
+        if constexpr (Fused) return __builtin_fma(a, b, c);
+        else return a * b + c;
+    };
+    TKState state[Channels];
+    double sums[Channels] = {};
+    for (std::size_t c = 0; c < Channels; ++c) state[c] = states[c];
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t c = 0; c < Channels; ++c) {
+            const double in = x[c][i];
+            const double shelved = madd(k.shelf.b0, in, state[c].s1);
+            state[c].s1 = madd(-k.shelf.a1, shelved, madd(k.shelf.b1, in, state[c].s2));
+            state[c].s2 = madd(-k.shelf.a2, shelved, k.shelf.b2 * in);
+            const double weighted = madd(k.highPass.b0, shelved, state[c].t1);
+            state[c].t1 = madd(-k.highPass.a1, weighted, madd(k.highPass.b1, shelved, state[c].t2));
+            state[c].t2 = madd(-k.highPass.a2, weighted, k.highPass.b2 * shelved);
+            sums[c] = madd(weighted, weighted, sums[c]);
+        }
+    }
+    for (std::size_t c = 0; c < Channels; ++c) {
+        states[c] = state[c];
+        squares[c] += sums[c];
+    }
+}
+
+template <bool Fused>
+inline __attribute__((always_inline)) void Weigh(const TKFilters& k, TKState* states, const float* const* x, std::size_t channels,
+                                                 std::size_t count, double* squares) {
+    std::size_t c = 0;
+    for (; c + 4 <= channels; c += 4) WeighChannels<4, Fused>(k, states + c, x + c, count, squares + c);
+    for (; c + 2 <= channels; c += 2) WeighChannels<2, Fused>(k, states + c, x + c, count, squares + c);
+    for (; c < channels; ++c) WeighChannels<1, Fused>(k, states + c, x + c, count, squares + c);
+}
+
+#ifdef TWINLACE_X86_MEASURES
+TWINLACE_AVX2 void WeighAvx2(const TKFilters& k, TKState* states, const float* const* x, std::size_t channels, std::size_t count,
+                             double* squares) {
+    Weigh<true>(k, states, x, channels, count, squares);
+}
+#endif
+
 std::vector<TMeasureKernel> FindKernels() {
     std::vector<TMeasureKernel> kernels;
 #ifdef TWINLACE_X86_MEASURES
@@ -184,6 +252,14 @@ std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::s
     (void)kernel, (void)x, (void)outputs, (void)phases, (void)factor, (void)taps, (void)most;
 #endif
     return 0;
+}
+
+void KWeightingKernel(TMeasureKernel kernel, const TKFilters& filters, TKState* states, const float* const* x,
+                      std::size_t channels, std::size_t count, double* squares) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2) return WeighAvx2(filters, states, x, channels, count, squares);
+#endif
+    Weigh<false>(filters, states, x, channels, count, squares);
 }
 
 std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_t count, float& most) {

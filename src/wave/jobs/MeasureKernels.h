@@ -43,4 +43,21 @@ std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_
 std::size_t DecodeFramesKernel(TMeasureKernel kernel, std::size_t sampleBytes, std::size_t channels,
                                const unsigned char* samples, std::size_t frames, float* const* out);
 
+// BS.1770-4's K-weighting: a high shelf for the head, then a high pass.
+struct TBiquad {
+    double b0, b1, b2, a1, a2;
+};
+struct TKFilters {
+    TBiquad shelf, highPass;
+};
+struct TKState {
+    double s1 = 0, s2 = 0, t1 = 0, t2 = 0;  // both filters, transposed direct form II
+};
+
+// Both filters over `count` samples of each of `channels` channels (x, one
+// array each), carrying each channel's state on and adding its squares to
+// `squares`. Runs anywhere; with AVX2 and FMA each step is one fused multiply-add.
+void KWeightingKernel(TMeasureKernel kernel, const TKFilters& filters, TKState* states, const float* const* x,
+                      std::size_t channels, std::size_t count, double* squares);
+
 }  // namespace twinlace
