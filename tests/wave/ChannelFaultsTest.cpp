@@ -159,6 +159,19 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
                     EXPECT_EQ(low, plainLow) << sampleBytes << " bytes, " << channels << " channels";
                     EXPECT_EQ(high, plainHigh) << sampleBytes << " bytes, " << channels << " channels";
 
+                    // A threshold that about one sample in eight passes, either way.
+                    const std::int32_t edge = sampleBytes == 2 ? 28000 : 1 << 30 | 1 << 29 | 1 << 28;
+                    std::vector<std::uint32_t> places;
+                    const std::size_t looked = FullScaleKernel(kernel, sampleBytes, bytes.data(), frames * channels, edge, -edge, places);
+                    std::vector<std::uint32_t> plainPlaces;
+                    for (std::size_t i = 0; i < looked; ++i) {
+                        std::int32_t value = 0;
+                        std::memcpy(&value, &bytes[i * sampleBytes], sampleBytes);
+                        value = sampleBytes == 2 ? static_cast<std::int16_t>(value) : sampleBytes == 3 ? value << 8 : value;
+                        if (value >= edge || value <= -edge) plainPlaces.push_back(static_cast<std::uint32_t>(i));
+                    }
+                    EXPECT_EQ(places, plainPlaces) << sampleBytes << " bytes, " << channels << " channels";
+
                     if (channels > 2 || sampleBytes == 4) continue;
                     std::vector<float> first(frames, -9), second(frames, -9);
                     float* out[] = {first.data(), second.data()};

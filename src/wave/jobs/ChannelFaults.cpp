@@ -147,24 +147,39 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
         for (std::size_t channel = 0; channel < count; ++channel) lowest[channel] = low[channel], highest[channel] = high[channel];
     }
     const double clipHigh = isFloat ? 1.0 : highestValue_, clipLow = isFloat ? -1.0 : lowestValue_;
+    bool touched = false;  // some channel reaches full scale in this block
     for (std::size_t channel = 0; channel < count; ++channel) {
         TChannel& state = channels_[channel];
         state.lowest = std::min(state.lowest, lowest[channel]);
         state.highest = std::max(state.highest, highest[channel]);
-        if (highest[channel] < clipHigh && lowest[channel] > clipLow) {
-            state.run = 0;  // nothing at full scale in this block
-            continue;
+        touched = touched || highest[channel] >= clipHigh || lowest[channel] <= clipLow;
+    }
+    // Runs at full scale, from the places of the samples there (few, unless the file clips).
+    if (touched) {
+        fullScalePlaces_.clear();
+        std::size_t done = 0;
+        const std::size_t samplesCount = frames * count;
+        if (!isFloat) {
+            const auto scaled = [&](double value) { return static_cast<std::int32_t>(bytes == 3 ? value * 256 : value); };
+            if (bytes >= 2) done = FullScaleKernel(BestMeasureKernel(), bytes, samples, samplesCount, scaled(clipHigh), scaled(clipLow), fullScalePlaces_);
         }
-        for (std::size_t frame = 0; frame < frames; ++frame) {
-            const double value = decode(samples + frame * frameBytes + channel * bytes);
-            if (std::isfinite(value) && (value >= clipHigh || value <= clipLow)) {
-                if (state.run == 0) state.runStart = frames_ + static_cast<std::int64_t>(frame);
-                if (++state.run == ClipRunSamples) {
-                    ++state.clipRuns;
-                    if (state.firstClip < 0) state.firstClip = state.runStart;
-                }
+        for (std::size_t at = done; at < samplesCount; ++at) {
+            const double value = decode(samples + at * bytes);
+            if (std::isfinite(value) && (value >= clipHigh || value <= clipLow)) fullScalePlaces_.push_back(static_cast<std::uint32_t>(at));
+        }
+        for (const std::uint32_t at : fullScalePlaces_) {
+            TChannel& state = channels_[at % count];
+            const std::int64_t frame = frames_ + static_cast<std::int64_t>(at / count);
+            if (frame == state.lastFull + 1) {
+                ++state.run;
             } else {
-                state.run = 0;
+                state.run = 1;
+                state.runStart = frame;
+            }
+            state.lastFull = frame;
+            if (state.run == ClipRunSamples) {
+                ++state.clipRuns;
+                if (state.firstClip < 0) state.firstClip = state.runStart;
             }
         }
     }

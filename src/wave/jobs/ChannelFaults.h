@@ -30,8 +30,9 @@ private:
         double lowest = 0, highest = 0;  // in the decoded scale
         std::uint64_t clipRuns = 0;
         std::int64_t firstClip = -1;   // frame
-        std::size_t run = 0;           // samples at full scale just before the block at hand
+        std::size_t run = 0;           // samples at full scale in a row, the last at frame lastFull
         std::int64_t runStart = 0;
+        std::int64_t lastFull = -2;
         std::uint64_t notFinite = 0;
     };
     struct TPair {
@@ -50,6 +51,7 @@ private:
     double step_ = 1e-7;
     std::vector<TChannel> channels_;
     std::vector<TPair> pairs_;  // those that may still be alike
+    std::vector<std::uint32_t> fullScalePlaces_;  // of the block at hand's samples at full scale
     std::int64_t frames_ = 0;
 };
 

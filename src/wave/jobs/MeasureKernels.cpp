@@ -101,6 +101,34 @@ TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std:
     return rounds * places * lanes;
 }
 
+template <std::size_t SampleBytes>
+TWINLACE_AVX2 std::size_t FullScaleAvx2(const unsigned char* samples, std::size_t count, std::int32_t high, std::int32_t low,
+                                        std::vector<std::uint32_t>& places) {
+    constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
+    constexpr std::size_t vectorBytes = lanes * SampleBytes;
+    constexpr std::size_t overread = SampleBytes == 3 ? 4 : 0;
+    const std::size_t bytes = count * SampleBytes;
+    const std::size_t vectors = bytes >= overread ? (bytes - overread) / vectorBytes : 0;
+    const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
+                                           -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    const __m256i below = SampleBytes == 2 ? _mm256_set1_epi16(static_cast<short>(high - 1)) : _mm256_set1_epi32(high - 1);
+    const __m256i above = SampleBytes == 2 ? _mm256_set1_epi16(static_cast<short>(low + 1)) : _mm256_set1_epi32(low + 1);
+    for (std::size_t vector = 0; vector < vectors; ++vector) {
+        const __m256i value = LanesAt<SampleBytes>(samples + vector * vectorBytes, order);
+        const __m256i full = SampleBytes == 2 ? _mm256_or_si256(_mm256_cmpgt_epi16(value, below), _mm256_cmpgt_epi16(above, value))
+                                              : _mm256_or_si256(_mm256_cmpgt_epi32(value, below), _mm256_cmpgt_epi32(above, value));
+        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(full));
+        if (bits == 0) continue;
+        const std::uint32_t laneBits = SampleBytes == 2 ? 2 : 4;
+        for (; bits != 0; bits &= bits - 1) {
+            const auto bit = static_cast<std::uint32_t>(__builtin_ctz(bits));
+            if (bit % laneBits != 0) continue;  // each lane once, by its lowest byte
+            places.push_back(static_cast<std::uint32_t>(vector * lanes + bit / laneBits));
+        }
+    }
+    return vectors * lanes;
+}
+
 TWINLACE_AVX2 std::size_t InterpolatedPeakAvx2(const float* x, std::size_t outputs, const float* phases, std::size_t factor,
                                                std::size_t taps, float& most) {
     if (factor > 4) return 0;
@@ -250,6 +278,20 @@ std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::s
     if (kernel == TMeasureKernel::Avx2) return InterpolatedPeakAvx2(x, outputs, phases, factor, taps, most);
 #else
     (void)kernel, (void)x, (void)outputs, (void)phases, (void)factor, (void)taps, (void)most;
+#endif
+    return 0;
+}
+
+std::size_t FullScaleKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples, std::size_t count,
+                            std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2) {
+        if (sampleBytes == 2) return FullScaleAvx2<2>(samples, count, high, low, places);
+        if (sampleBytes == 3) return FullScaleAvx2<3>(samples, count, high, low, places);
+        if (sampleBytes == 4) return FullScaleAvx2<4>(samples, count, high, low, places);
+    }
+#else
+    (void)kernel, (void)sampleBytes, (void)samples, (void)count, (void)high, (void)low, (void)places;
 #endif
     return 0;
 }

@@ -26,6 +26,14 @@ inline TMeasureKernel BestMeasureKernel() {
 std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
                                   std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest);
 
+// The places among the first `count` samples (of 2, 3 or 4 bytes) whose value
+// is `high` or more or `low` or less (3-byte samples as 256 times their
+// value), appended in order; says how many samples it looked at (none for
+// Portable). Full-scale samples are few, so a pass over all costs what the
+// extremes do.
+std::size_t FullScaleKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples, std::size_t count,
+                            std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places);
+
 // The highest absolute value of `factor` interpolated signals (phase p's
 // `taps` taps at phases[p * taps]) at the first outputs of x: output i takes
 // x[i] to x[i + taps - 1]. Says how many outputs it took and raises `most` to
