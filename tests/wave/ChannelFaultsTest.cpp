@@ -184,6 +184,26 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
                             ASSERT_EQ(out[channel][frame], static_cast<float>(value) / static_cast<float>(1 << (8 * sampleBytes - 1)));
                         }
                 }
+        std::vector<float> broken = floats;
+        broken[17] = std::numeric_limits<float>::quiet_NaN(), broken[40] = -std::numeric_limits<float>::infinity();
+        for (const std::size_t channels : {1u, 2u, 3u, 6u}) {
+            std::vector<float> low(channels, 0), high(channels, 0), plainLow(channels, 0), plainHigh(channels, 0);
+            std::vector<std::uint64_t> bad(channels, 0), plainBad(channels, 0);
+            const std::size_t done = FloatExtremesKernel(kernel, reinterpret_cast<const unsigned char*>(broken.data()), 600 * channels,
+                                                         channels, low.data(), high.data(), bad.data());
+            ASSERT_EQ(done % channels, 0u);
+            for (std::size_t i = 0; i < done; ++i) {
+                if (!std::isfinite(broken[i])) {
+                    ++plainBad[i % channels];
+                    continue;
+                }
+                plainLow[i % channels] = std::min(plainLow[i % channels], broken[i]);
+                plainHigh[i % channels] = std::max(plainHigh[i % channels], broken[i]);
+            }
+            EXPECT_EQ(low, plainLow) << channels;
+            EXPECT_EQ(high, plainHigh) << channels;
+            EXPECT_EQ(bad, plainBad) << channels;
+        }
         for (const std::size_t count : {0u, 5u, 8u, 100u, 4990u}) {
             float most = 0;
             const std::size_t done = AbsolutePeakKernel(kernel, floats.data(), count, most);

@@ -91,20 +91,23 @@ void IntegerExtremesOf(const unsigned char* samples, std::size_t frames, std::si
 template <typename TFloat>
 void FloatExtremes(const unsigned char* samples, std::size_t frames, std::size_t channels, double* lowest, double* highest,
                    std::uint64_t* notFinite) {
+    float low[MostChannels] = {}, high[MostChannels] = {};
+    std::size_t first = 0;
+    if constexpr (sizeof(TFloat) == 4) first = FloatExtremesKernel(BestMeasureKernel(), samples, frames * channels, channels, low, high, notFinite) / channels;
     for (std::size_t channel = 0; channel < channels; ++channel) {
-        TFloat low = 0, high = 0;
+        TFloat lo = low[channel], hi = high[channel];
         std::uint64_t bad = 0;
-        for (std::size_t frame = 0; frame < frames; ++frame) {
+        for (std::size_t frame = first; frame < frames; ++frame) {
             TFloat value;
             std::memcpy(&value, samples + (frame * channels + channel) * sizeof(TFloat), sizeof(TFloat));
             const bool finite = std::abs(value) <= std::numeric_limits<TFloat>::max();
             bad += finite ? 0 : 1;
             value = finite ? value : 0;
-            low = value < low ? value : low;
-            high = value > high ? value : high;
+            lo = value < lo ? value : lo;
+            hi = value > hi ? value : hi;
         }
-        lowest[channel] = low;
-        highest[channel] = high;
+        lowest[channel] = lo;
+        highest[channel] = hi;
         notFinite[channel] += bad;
     }
 }

@@ -1,6 +1,7 @@
 #include "MeasureKernels.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -99,6 +100,61 @@ TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std:
         }
     }
     return rounds * places * lanes;
+}
+
+template <std::size_t Places>
+TWINLACE_AVX2 void FloatExtremesOfRounds(const float* samples, std::size_t rounds, __m256* low, __m256* high, __m256i* bad) {
+    const __m256 largest = _mm256_set1_ps(std::numeric_limits<float>::max());
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    __m256 l[Places], h[Places];
+    __m256i b[Places];
+    for (std::size_t place = 0; place < Places; ++place) l[place] = h[place] = _mm256_setzero_ps(), b[place] = _mm256_setzero_si256();
+    for (std::size_t round = 0; round < rounds; ++round, samples += Places * 8) {
+        for (std::size_t place = 0; place < Places; ++place) {
+            const __m256 value = _mm256_loadu_ps(samples + place * 8);
+            // Not a number or infinite: counted (a lane of -1 subtracted), and read as 0.
+            const __m256 notFinite = _mm256_cmp_ps(_mm256_andnot_ps(sign, value), largest, _CMP_NLE_UQ);
+            const __m256 finite = _mm256_andnot_ps(notFinite, value);
+            b[place] = _mm256_sub_epi32(b[place], _mm256_castps_si256(notFinite));
+            l[place] = _mm256_min_ps(l[place], finite);
+            h[place] = _mm256_max_ps(h[place], finite);
+        }
+    }
+    for (std::size_t place = 0; place < Places; ++place) low[place] = l[place], high[place] = h[place], bad[place] = b[place];
+}
+
+TWINLACE_AVX2 std::size_t FloatExtremesAvx2(const unsigned char* bytes, std::size_t count, std::size_t channels, float* lowest,
+                                            float* highest, std::uint64_t* notFinite) {
+    std::size_t places = std::lcm(std::size_t{8}, channels) / 8;
+    if (places == 1) places = 2;
+    if (places > 8) return 0;
+    const auto* samples = reinterpret_cast<const float*>(bytes);
+    const std::size_t rounds = count / (places * 8);
+    __m256 low[8], high[8];
+    __m256i bad[8];
+    switch (places) {
+    case 2: FloatExtremesOfRounds<2>(samples, rounds, low, high, bad); break;
+    case 3: FloatExtremesOfRounds<3>(samples, rounds, low, high, bad); break;
+    case 4: FloatExtremesOfRounds<4>(samples, rounds, low, high, bad); break;
+    case 5: FloatExtremesOfRounds<5>(samples, rounds, low, high, bad); break;
+    case 6: FloatExtremesOfRounds<6>(samples, rounds, low, high, bad); break;
+    case 7: FloatExtremesOfRounds<7>(samples, rounds, low, high, bad); break;
+    default: FloatExtremesOfRounds<8>(samples, rounds, low, high, bad); break;
+    }
+    for (std::size_t place = 0; place < places; ++place) {
+        alignas(32) float lowLanes[8], highLanes[8];
+        alignas(32) std::int32_t badLanes[8];
+        _mm256_store_ps(lowLanes, low[place]);
+        _mm256_store_ps(highLanes, high[place]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(badLanes), bad[place]);
+        for (std::size_t lane = 0; lane < 8; ++lane) {
+            const std::size_t channel = (place * 8 + lane) % channels;
+            lowest[channel] = std::min(lowest[channel], lowLanes[lane]);
+            highest[channel] = std::max(highest[channel], highLanes[lane]);
+            notFinite[channel] += static_cast<std::uint32_t>(badLanes[lane]);
+        }
+    }
+    return rounds * places * 8;
 }
 
 template <std::size_t SampleBytes>
@@ -278,6 +334,16 @@ std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::s
     if (kernel == TMeasureKernel::Avx2) return InterpolatedPeakAvx2(x, outputs, phases, factor, taps, most);
 #else
     (void)kernel, (void)x, (void)outputs, (void)phases, (void)factor, (void)taps, (void)most;
+#endif
+    return 0;
+}
+
+std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samples, std::size_t count, std::size_t channels,
+                                float* lowest, float* highest, std::uint64_t* notFinite) {
+#ifdef TWINLACE_X86_MEASURES
+    if (kernel == TMeasureKernel::Avx2) return FloatExtremesAvx2(samples, count, channels, lowest, highest, notFinite);
+#else
+    (void)kernel, (void)samples, (void)count, (void)channels, (void)lowest, (void)highest, (void)notFinite;
 #endif
     return 0;
 }

@@ -26,6 +26,11 @@ inline TMeasureKernel BestMeasureKernel() {
 std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
                                   std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest);
 
+// The same for 32-bit floats, samples that are not numbers or infinite
+// counted in `notFinite` and left out of the extremes.
+std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samples, std::size_t count, std::size_t channels,
+                                float* lowest, float* highest, std::uint64_t* notFinite);
+
 // The places among the first `count` samples (of 2, 3 or 4 bytes) whose value
 // is `high` or more or `low` or less (3-byte samples as 256 times their
 // value), appended in order; says how many samples it looked at (none for
