@@ -134,7 +134,7 @@ TEST(ChannelFaults, EachPlantedFaultIsFoundInEveryCoding) {
 TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> byte(0, 255);
-    std::vector<unsigned char> bytes(40000);
+    std::vector<unsigned char> bytes(64 * 200 * 4);  // the most channels, frames and bytes below
     for (auto& b : bytes) b = static_cast<unsigned char>(byte(random));
     std::vector<float> floats(5000);
     std::normal_distribution<float> noise(0, 0.3f);
