@@ -116,7 +116,7 @@ def python_pairs(tree):
                 left = file.read()
             with open(f"{folder}/{stem}.R.wav", "rb") as file:
                 right = file.read()
-            samples = numpy.empty(len(left) - 44, dtype=numpy.uint8)
+            samples = numpy.empty(2 * (len(left) - 44), dtype=numpy.uint8)
             pairs = samples.reshape(-1, 2, 2)
             pairs[:, 0] = numpy.frombuffer(left, dtype=numpy.uint8, offset=44).reshape(-1, 2)
             pairs[:, 1] = numpy.frombuffer(right, dtype=numpy.uint8, offset=44).reshape(-1, 2)
