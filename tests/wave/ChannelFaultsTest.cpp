@@ -144,32 +144,25 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
         for (const std::size_t sampleBytes : {2u, 3u, 4u})
             for (const std::size_t channels : {1u, 2u, 3u, 6u, 64u})
                 for (const std::size_t frames : {0u, 1u, 7u, 61u, 200u}) {
+                    // Full scale at a threshold that about one sample in eight passes, either way.
+                    const std::int32_t edge = sampleBytes == 2 ? 28000 : 1 << 30 | 1 << 29 | 1 << 28;
                     std::vector<std::int32_t> low(channels, 0), high(channels, 0);
-                    const std::size_t done =
-                        IntegerExtremesKernel(kernel, sampleBytes, bytes.data(), frames * channels, channels, low.data(), high.data());
+                    std::vector<std::uint32_t> places;
+                    const std::size_t done = IntegerExtremesKernel(kernel, sampleBytes, bytes.data(), frames * channels, channels,
+                                                                   low.data(), high.data(), edge, -edge, places);
                     ASSERT_EQ(done % channels, 0u);
                     std::vector<std::int32_t> plainLow(channels, 0), plainHigh(channels, 0);
+                    std::vector<std::uint32_t> plainPlaces;
                     for (std::size_t i = 0; i < done; ++i) {
                         std::int32_t value = 0;
                         std::memcpy(&value, &bytes[i * sampleBytes], sampleBytes);
                         value = sampleBytes == 2 ? static_cast<std::int16_t>(value) : sampleBytes == 3 ? value << 8 : value;
                         plainLow[i % channels] = std::min(plainLow[i % channels], value);
                         plainHigh[i % channels] = std::max(plainHigh[i % channels], value);
+                        if (value >= edge || value <= -edge) plainPlaces.push_back(static_cast<std::uint32_t>(i));
                     }
                     EXPECT_EQ(low, plainLow) << sampleBytes << " bytes, " << channels << " channels";
                     EXPECT_EQ(high, plainHigh) << sampleBytes << " bytes, " << channels << " channels";
-
-                    // A threshold that about one sample in eight passes, either way.
-                    const std::int32_t edge = sampleBytes == 2 ? 28000 : 1 << 30 | 1 << 29 | 1 << 28;
-                    std::vector<std::uint32_t> places;
-                    const std::size_t looked = FullScaleKernel(kernel, sampleBytes, bytes.data(), frames * channels, edge, -edge, places);
-                    std::vector<std::uint32_t> plainPlaces;
-                    for (std::size_t i = 0; i < looked; ++i) {
-                        std::int32_t value = 0;
-                        std::memcpy(&value, &bytes[i * sampleBytes], sampleBytes);
-                        value = sampleBytes == 2 ? static_cast<std::int16_t>(value) : sampleBytes == 3 ? value << 8 : value;
-                        if (value >= edge || value <= -edge) plainPlaces.push_back(static_cast<std::uint32_t>(i));
-                    }
                     EXPECT_EQ(places, plainPlaces) << sampleBytes << " bytes, " << channels << " channels";
 
                     if (channels > 2 || sampleBytes == 4) continue;

@@ -34,55 +34,62 @@ double Float64At(const unsigned char* at) {
     return value;
 }
 
-// The samples' lowest and highest values of each channel, the pass every
-// block takes: the processor's vectors where they serve, then one load and
-// two comparisons a sample, no conversion, the channel count known when
-// compiling where it is a common one. A 24-bit
-// sample is loaded with the byte after it (every sample but the block's last
-// has one) and shifted into the top of 32 bits, so the extremes come 256 times
-// too large until the end.
+// The samples' lowest and highest values of each channel, and the places of
+// those at full scale (`full`: the largest and smallest values), the pass
+// every block takes: the processor's vectors where they serve, then one load
+// and two comparisons a sample, no conversion, the channel count known when
+// compiling where it is a common one. A 24-bit sample is loaded with the byte
+// after it (every sample but the block's last has one) and shifted into the
+// top of 32 bits, so values come 256 times too large until the end.
+struct TFullScale {
+    std::int32_t high, low;  // in the samples' own scale
+    std::vector<std::uint32_t>& places;
+};
+
 template <std::size_t Bytes, std::size_t KnownChannels>
 void IntegerExtremes(const unsigned char* samples, std::size_t frames, std::size_t channels, std::int32_t* lowest,
-                     std::int32_t* highest) {
+                     std::int32_t* highest, const TFullScale& full) {
     const std::size_t count = KnownChannels != 0 ? KnownChannels : channels;
+    constexpr std::int32_t scale = Bytes == 3 ? 256 : 1;
     const auto load = [](const unsigned char* at) -> std::int32_t {
         if constexpr (Bytes == 1) return static_cast<std::int32_t>(at[0]) - 128;
         if constexpr (Bytes == 2) return static_cast<std::int16_t>(ReadLe16(at));
         if constexpr (Bytes == 3) return static_cast<std::int32_t>(ReadLe32(at) << 8);
         if constexpr (Bytes == 4) return static_cast<std::int32_t>(ReadLe32(at));
     };
+    const std::int32_t fullHigh = full.high * scale, fullLow = full.low * scale;
     std::int32_t low[KnownChannels != 0 ? KnownChannels : MostChannels], high[KnownChannels != 0 ? KnownChannels : MostChannels];
     for (std::size_t channel = 0; channel < count; ++channel) low[channel] = high[channel] = 0;
-    const std::size_t first = Bytes == 1 ? 0 : IntegerExtremesKernel(BestMeasureKernel(), Bytes, samples, frames * count, count, low, high) / count;
+    const std::size_t first =
+        Bytes == 1 ? 0 : IntegerExtremesKernel(BestMeasureKernel(), Bytes, samples, frames * count, count, low, high, fullHigh, fullLow, full.places) / count;
+    const auto note = [&](std::int32_t value, std::size_t frame, std::size_t channel) {
+        low[channel] = value < low[channel] ? value : low[channel];
+        high[channel] = value > high[channel] ? value : high[channel];
+        if (value >= fullHigh || value <= fullLow) [[unlikely]]
+            full.places.push_back(static_cast<std::uint32_t>(frame * count + channel));
+    };
     const std::size_t fast = Bytes == 3 && frames > 0 ? frames - 1 : frames;
     for (std::size_t frame = first; frame < fast; ++frame) {
         const unsigned char* at = samples + frame * count * Bytes;
-        for (std::size_t channel = 0; channel < count; ++channel) {
-            const std::int32_t value = load(at + channel * Bytes);
-            low[channel] = value < low[channel] ? value : low[channel];
-            high[channel] = value > high[channel] ? value : high[channel];
-        }
+        for (std::size_t channel = 0; channel < count; ++channel) note(load(at + channel * Bytes), frame, channel);
     }
     for (std::size_t frame = std::max(first, fast); frame < frames; ++frame)  // the last 24-bit frame, byte by byte
-        for (std::size_t channel = 0; channel < count; ++channel) {
-            const auto value = static_cast<std::int32_t>(IntegerAt<Bytes>(samples + (frame * count + channel) * Bytes) * (Bytes == 3 ? 256 : 1));
-            low[channel] = std::min(low[channel], value);
-            high[channel] = std::max(high[channel], value);
-        }
+        for (std::size_t channel = 0; channel < count; ++channel)
+            note(static_cast<std::int32_t>(IntegerAt<Bytes>(samples + (frame * count + channel) * Bytes) * scale), frame, channel);
     for (std::size_t channel = 0; channel < count; ++channel) {
-        lowest[channel] = Bytes == 3 ? low[channel] / 256 : low[channel];
-        highest[channel] = Bytes == 3 ? high[channel] / 256 : high[channel];
+        lowest[channel] = low[channel] / scale;
+        highest[channel] = high[channel] / scale;
     }
 }
 
 template <std::size_t Bytes>
 void IntegerExtremesOf(const unsigned char* samples, std::size_t frames, std::size_t channels, std::int32_t* lowest,
-                       std::int32_t* highest) {
+                       std::int32_t* highest, const TFullScale& full) {
     switch (channels) {
-    case 1: return IntegerExtremes<Bytes, 1>(samples, frames, channels, lowest, highest);
-    case 2: return IntegerExtremes<Bytes, 2>(samples, frames, channels, lowest, highest);
-    case 6: return IntegerExtremes<Bytes, 6>(samples, frames, channels, lowest, highest);
-    default: return IntegerExtremes<Bytes, 0>(samples, frames, channels, lowest, highest);
+    case 1: return IntegerExtremes<Bytes, 1>(samples, frames, channels, lowest, highest, full);
+    case 2: return IntegerExtremes<Bytes, 2>(samples, frames, channels, lowest, highest, full);
+    case 6: return IntegerExtremes<Bytes, 6>(samples, frames, channels, lowest, highest, full);
+    default: return IntegerExtremes<Bytes, 0>(samples, frames, channels, lowest, highest, full);
     }
 }
 
@@ -134,6 +141,7 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
     const std::size_t count = channels_.size(), bytes = format_.sampleBytes, frameBytes = count * bytes;
     double lowest[MostChannels], highest[MostChannels];
     const bool isFloat = format_.coding == TSampleCoding::Float;
+    fullScalePlaces_.clear();
     if (isFloat) {
         std::uint64_t notFinite[MostChannels] = {};
         if (bytes == 8) FloatExtremes<double>(samples, frames, count, lowest, highest, notFinite);
@@ -141,11 +149,12 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
         for (std::size_t channel = 0; channel < count; ++channel) channels_[channel].notFinite += notFinite[channel];
     } else {
         std::int32_t low[MostChannels], high[MostChannels];
+        const TFullScale full{static_cast<std::int32_t>(highestValue_), static_cast<std::int32_t>(lowestValue_), fullScalePlaces_};
         switch (bytes) {
-        case 1: IntegerExtremesOf<1>(samples, frames, count, low, high); break;
-        case 2: IntegerExtremesOf<2>(samples, frames, count, low, high); break;
-        case 3: IntegerExtremesOf<3>(samples, frames, count, low, high); break;
-        default: IntegerExtremesOf<4>(samples, frames, count, low, high); break;
+        case 1: IntegerExtremesOf<1>(samples, frames, count, low, high, full); break;
+        case 2: IntegerExtremesOf<2>(samples, frames, count, low, high, full); break;
+        case 3: IntegerExtremesOf<3>(samples, frames, count, low, high, full); break;
+        default: IntegerExtremesOf<4>(samples, frames, count, low, high, full); break;
         }
         for (std::size_t channel = 0; channel < count; ++channel) lowest[channel] = low[channel], highest[channel] = high[channel];
     }
@@ -157,19 +166,16 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
         state.highest = std::max(state.highest, highest[channel]);
         touched = touched || highest[channel] >= clipHigh || lowest[channel] <= clipLow;
     }
-    // Runs at full scale, from the places of the samples there (few, unless the file clips).
-    if (touched) {
-        fullScalePlaces_.clear();
-        std::size_t done = 0;
-        const std::size_t samplesCount = frames * count;
-        if (!isFloat) {
-            const auto scaled = [&](double value) { return static_cast<std::int32_t>(bytes == 3 ? value * 256 : value); };
-            if (bytes >= 2) done = FullScaleKernel(BestMeasureKernel(), bytes, samples, samplesCount, scaled(clipHigh), scaled(clipLow), fullScalePlaces_);
-        }
-        for (std::size_t at = done; at < samplesCount; ++at) {
+    // Runs at full scale, from the places of the samples there (few, unless the
+    // file clips): an integer file's were found with the extremes, a float
+    // file's are looked for where it reaches full scale.
+    if (isFloat && touched) {
+        for (std::size_t at = 0; at < frames * count; ++at) {
             const double value = decode(samples + at * bytes);
             if (std::isfinite(value) && (value >= clipHigh || value <= clipLow)) fullScalePlaces_.push_back(static_cast<std::uint32_t>(at));
         }
+    }
+    {
         for (const std::uint32_t at : fullScalePlaces_) {
             TChannel& state = channels_[at % count];
             const std::int64_t frame = frames_ + static_cast<std::int64_t>(at / count);

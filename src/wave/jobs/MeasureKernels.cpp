@@ -34,25 +34,45 @@ TWINLACE_AVX2 __m256i LanesAt(const unsigned char* at, __m256i order) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
 }
 
+// Appends the lanes of `full` that are set, as places from `first`.
+template <std::size_t SampleBytes>
+TWINLACE_AVX2 void AddFullScale(__m256i full, std::size_t first, std::vector<std::uint32_t>& places) {
+    constexpr std::uint32_t laneBits = SampleBytes == 2 ? 2 : 4;
+    for (auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(full)); bits != 0; bits &= bits - 1) {
+        const auto bit = static_cast<std::uint32_t>(__builtin_ctz(bits));
+        if (bit % laneBits == 0) places.push_back(static_cast<std::uint32_t>(first + bit / laneBits));  // each lane once
+    }
+}
+
 // `rounds` rounds of `Places` vectors, each place's extremes in registers
-// of their own, so no place waits on another (nor on memory).
+// of their own, so no place waits on another (nor on memory); samples at
+// full scale, seldom met, leave the loop to be noted.
 template <std::size_t SampleBytes, std::size_t Places>
-TWINLACE_AVX2 void ExtremesOfRounds(const unsigned char* samples, std::size_t rounds, __m256i* low, __m256i* high) {
-    constexpr std::size_t vectorBytes = (SampleBytes == 2 ? 16 : 8) * SampleBytes;
+TWINLACE_AVX2 void ExtremesOfRounds(const unsigned char* samples, std::size_t rounds, __m256i* low, __m256i* high,
+                                    std::int32_t fullHigh, std::int32_t fullLow, std::vector<std::uint32_t>& places) {
+    constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
+    constexpr std::size_t vectorBytes = lanes * SampleBytes;
     const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
                                            -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
+    const __m256i below = SampleBytes == 2 ? _mm256_set1_epi16(static_cast<short>(fullHigh - 1)) : _mm256_set1_epi32(fullHigh - 1);
+    const __m256i above = SampleBytes == 2 ? _mm256_set1_epi16(static_cast<short>(fullLow + 1)) : _mm256_set1_epi32(fullLow + 1);
     __m256i l[Places], h[Places];
     for (std::size_t place = 0; place < Places; ++place) l[place] = h[place] = _mm256_setzero_si256();
     for (std::size_t round = 0; round < rounds; ++round, samples += Places * vectorBytes) {
         for (std::size_t place = 0; place < Places; ++place) {
             const __m256i value = LanesAt<SampleBytes>(samples + place * vectorBytes, order);
+            __m256i full;
             if constexpr (SampleBytes == 2) {
                 l[place] = _mm256_min_epi16(l[place], value);
                 h[place] = _mm256_max_epi16(h[place], value);
+                full = _mm256_or_si256(_mm256_cmpgt_epi16(value, below), _mm256_cmpgt_epi16(above, value));
             } else {
                 l[place] = _mm256_min_epi32(l[place], value);
                 h[place] = _mm256_max_epi32(h[place], value);
+                full = _mm256_or_si256(_mm256_cmpgt_epi32(value, below), _mm256_cmpgt_epi32(above, value));
             }
+            if (!_mm256_testz_si256(full, full)) [[unlikely]]
+                AddFullScale<SampleBytes>(full, (round * Places + place) * lanes, places);
         }
     }
     for (std::size_t place = 0; place < Places; ++place) low[place] = l[place], high[place] = h[place];
@@ -60,7 +80,8 @@ TWINLACE_AVX2 void ExtremesOfRounds(const unsigned char* samples, std::size_t ro
 
 template <std::size_t SampleBytes>
 TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std::size_t count, std::size_t channels,
-                                              std::int32_t* lowest, std::int32_t* highest) {
+                                              std::int32_t* lowest, std::int32_t* highest, std::int32_t fullHigh,
+                                              std::int32_t fullLow, std::vector<std::uint32_t>& fullScale) {
     constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
     std::size_t places = std::lcm(lanes, channels) / lanes;
     if (places == 1) places = 2;  // two chains side by side, each still whole frames
@@ -73,13 +94,13 @@ TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std:
     const std::size_t rounds = bytes >= overread ? (bytes - overread) / roundBytes : 0;
     __m256i low[8], high[8];
     switch (places) {
-    case 2: ExtremesOfRounds<SampleBytes, 2>(samples, rounds, low, high); break;
-    case 3: ExtremesOfRounds<SampleBytes, 3>(samples, rounds, low, high); break;
-    case 4: ExtremesOfRounds<SampleBytes, 4>(samples, rounds, low, high); break;
-    case 5: ExtremesOfRounds<SampleBytes, 5>(samples, rounds, low, high); break;
-    case 6: ExtremesOfRounds<SampleBytes, 6>(samples, rounds, low, high); break;
-    case 7: ExtremesOfRounds<SampleBytes, 7>(samples, rounds, low, high); break;
-    default: ExtremesOfRounds<SampleBytes, 8>(samples, rounds, low, high); break;
+    case 2: ExtremesOfRounds<SampleBytes, 2>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
+    case 3: ExtremesOfRounds<SampleBytes, 3>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
+    case 4: ExtremesOfRounds<SampleBytes, 4>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
+    case 5: ExtremesOfRounds<SampleBytes, 5>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
+    case 6: ExtremesOfRounds<SampleBytes, 6>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
+    case 7: ExtremesOfRounds<SampleBytes, 7>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
+    default: ExtremesOfRounds<SampleBytes, 8>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
     }
     for (std::size_t place = 0; place < places; ++place) {
         alignas(32) std::int32_t lowLanes[8], highLanes[8];
@@ -155,34 +176,6 @@ TWINLACE_AVX2 std::size_t FloatExtremesAvx2(const unsigned char* bytes, std::siz
         }
     }
     return rounds * places * 8;
-}
-
-template <std::size_t SampleBytes>
-TWINLACE_AVX2 std::size_t FullScaleAvx2(const unsigned char* samples, std::size_t count, std::int32_t high, std::int32_t low,
-                                        std::vector<std::uint32_t>& places) {
-    constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
-    constexpr std::size_t vectorBytes = lanes * SampleBytes;
-    constexpr std::size_t overread = SampleBytes == 3 ? 4 : 0;
-    const std::size_t bytes = count * SampleBytes;
-    const std::size_t vectors = bytes >= overread ? (bytes - overread) / vectorBytes : 0;
-    const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
-                                           -1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11);
-    const __m256i below = SampleBytes == 2 ? _mm256_set1_epi16(static_cast<short>(high - 1)) : _mm256_set1_epi32(high - 1);
-    const __m256i above = SampleBytes == 2 ? _mm256_set1_epi16(static_cast<short>(low + 1)) : _mm256_set1_epi32(low + 1);
-    for (std::size_t vector = 0; vector < vectors; ++vector) {
-        const __m256i value = LanesAt<SampleBytes>(samples + vector * vectorBytes, order);
-        const __m256i full = SampleBytes == 2 ? _mm256_or_si256(_mm256_cmpgt_epi16(value, below), _mm256_cmpgt_epi16(above, value))
-                                              : _mm256_or_si256(_mm256_cmpgt_epi32(value, below), _mm256_cmpgt_epi32(above, value));
-        auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(full));
-        if (bits == 0) continue;
-        const std::uint32_t laneBits = SampleBytes == 2 ? 2 : 4;
-        for (; bits != 0; bits &= bits - 1) {
-            const auto bit = static_cast<std::uint32_t>(__builtin_ctz(bits));
-            if (bit % laneBits != 0) continue;  // each lane once, by its lowest byte
-            places.push_back(static_cast<std::uint32_t>(vector * lanes + bit / laneBits));
-        }
-    }
-    return vectors * lanes;
 }
 
 TWINLACE_AVX2 std::size_t InterpolatedPeakAvx2(const float* x, std::size_t outputs, const float* phases, std::size_t factor,
@@ -315,15 +308,17 @@ const std::vector<TMeasureKernel>& SupportedMeasureKernels() {
 }
 
 std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
-                                  std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest) {
+                                  std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest,
+                                  std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places) {
 #ifdef TWINLACE_X86_MEASURES
     if (kernel == TMeasureKernel::Avx2) {
-        if (sampleBytes == 2) return IntegerExtremesAvx2<2>(samples, count, channels, lowest, highest);
-        if (sampleBytes == 3) return IntegerExtremesAvx2<3>(samples, count, channels, lowest, highest);
-        if (sampleBytes == 4) return IntegerExtremesAvx2<4>(samples, count, channels, lowest, highest);
+        if (sampleBytes == 2) return IntegerExtremesAvx2<2>(samples, count, channels, lowest, highest, high, low, places);
+        if (sampleBytes == 3) return IntegerExtremesAvx2<3>(samples, count, channels, lowest, highest, high, low, places);
+        if (sampleBytes == 4) return IntegerExtremesAvx2<4>(samples, count, channels, lowest, highest, high, low, places);
     }
 #else
-    (void)kernel, (void)sampleBytes, (void)samples, (void)count, (void)channels, (void)lowest, (void)highest;
+    (void)kernel, (void)sampleBytes, (void)samples, (void)count, (void)channels, (void)lowest, (void)highest, (void)high, (void)low,
+        (void)places;
 #endif
     return 0;
 }
@@ -344,20 +339,6 @@ std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samp
     if (kernel == TMeasureKernel::Avx2) return FloatExtremesAvx2(samples, count, channels, lowest, highest, notFinite);
 #else
     (void)kernel, (void)samples, (void)count, (void)channels, (void)lowest, (void)highest, (void)notFinite;
-#endif
-    return 0;
-}
-
-std::size_t FullScaleKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples, std::size_t count,
-                            std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places) {
-#ifdef TWINLACE_X86_MEASURES
-    if (kernel == TMeasureKernel::Avx2) {
-        if (sampleBytes == 2) return FullScaleAvx2<2>(samples, count, high, low, places);
-        if (sampleBytes == 3) return FullScaleAvx2<3>(samples, count, high, low, places);
-        if (sampleBytes == 4) return FullScaleAvx2<4>(samples, count, high, low, places);
-    }
-#else
-    (void)kernel, (void)sampleBytes, (void)samples, (void)count, (void)high, (void)low, (void)places;
 #endif
     return 0;
 }

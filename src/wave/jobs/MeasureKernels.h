@@ -21,23 +21,19 @@ inline TMeasureKernel BestMeasureKernel() {
 // The lowest and highest value of each of `channels` interleaved channels
 // over the first samples of `samples` (`count` samples of 2, 3 or 4 bytes),
 // as many whole rounds as the kernel takes without reading past them; merged
-// into `lowest` and `highest` (3-byte samples as 256 times their value). Says
-// how many samples it took (whole frames; none for Portable).
+// into `lowest` and `highest` (3-byte samples as 256 times their value). In
+// the same pass, the places of the samples whose value is `high` or more or
+// `low` or less (in that scale) are appended to `places`, in order: samples
+// at full scale are few, unless the file clips. Says how many samples it took
+// (whole frames; none for Portable).
 std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
-                                  std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest);
+                                  std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest,
+                                  std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places);
 
 // The same for 32-bit floats, samples that are not numbers or infinite
 // counted in `notFinite` and left out of the extremes.
 std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samples, std::size_t count, std::size_t channels,
                                 float* lowest, float* highest, std::uint64_t* notFinite);
-
-// The places among the first `count` samples (of 2, 3 or 4 bytes) whose value
-// is `high` or more or `low` or less (3-byte samples as 256 times their
-// value), appended in order; says how many samples it looked at (none for
-// Portable). Full-scale samples are few, so a pass over all costs what the
-// extremes do.
-std::size_t FullScaleKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples, std::size_t count,
-                            std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places);
 
 // The highest absolute value of `factor` interpolated signals (phase p's
 // `taps` taps at phases[p * taps]) at the first outputs of x: output i takes
