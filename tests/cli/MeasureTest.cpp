@@ -105,6 +105,10 @@ TEST_F(MeasureTest, CheckFindsPlantedFaultsAndPassesCleanFiles) {
     sox("-r 48000 -b 24 -c 2 faulty/inverted.wav" + noise + " remix 1 1i");
     sox("-r 44100 -b 16 -c 1 faulty/clipped.wav synth 5 sine 100 gain 10");
     sox("-r 48000 -b 16 -c 1 faulty/quiet.wav synth 5 sine 100 gain -70");
+    // Three samples that are not numbers in a float file: named, and measured as silence (the tone
+    // alone measures -21.8 LUFS too).
+    ASSERT_EQ(RunShell("cd " + ShellQuote(dir / "archive") + " && ffmpeg -v error -f lavfi -i sine=f=440:d=2 -af "
+                       "\"aeval='if(between(n,1000,1002),0/0,val(0))'\" -c:a pcm_f32le faulty/nan.wav"), 0);
 
     const TRun run = Run({"--check", "-r", "-j", "2", "archive"}, dir.Path());
     EXPECT_EQ(run.exitCode, 1);
@@ -113,9 +117,11 @@ TEST_F(MeasureTest, CheckFindsPlantedFaultsAndPassesCleanFiles) {
                                        "warning: archive/faulty/inverted.wav: channel 2 (R) of inverted.wav is channel 1 (L) of inverted.wav inverted (opposite polarity)",
                                        "warning: archive/faulty/clipped.wav: channel 1 of clipped.wav clips:",
                                        "warning: archive/faulty/quiet.wav: channel 1 of quiet.wav never rises above -60.0 dBFS",
-                                       "checked: archive/clean.wav: ", "1 checked, 5 with faults, 0 refused, 0 failed, 0 skipped"})
+                                       "warning: archive/faulty/nan.wav: channel 1 of nan.wav holds 3 samples that are not a number or infinite",
+                                       "faulty: archive/faulty/nan.wav: -21.8 LUFS,",
+                                       "checked: archive/clean.wav: ", "1 checked, 6 with faults, 0 refused, 0 failed, 0 skipped"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 12) << run.out;  // a line a file, one a fault, the summary
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 14) << run.out;  // a line a file, one a fault, the summary
 
     const TRun clean = Run({"--check", "--json", "archive/clean.wav"}, dir.Path());
     EXPECT_EQ(clean.exitCode, 0) << clean.out;

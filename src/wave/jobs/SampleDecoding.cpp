@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "MeasureKernels.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -20,15 +21,19 @@ float IntegerAt(const unsigned char* at) {
     if constexpr (Bytes == 4) return static_cast<float>(static_cast<std::int32_t>(ReadLe32(at))) * (1.0f / 2147483648.0f);
 }
 
+// A sample that is not a number or infinite is read as silence: the channel
+// check names it, and one such sample would otherwise spoil every later
+// figure of the meter's filters.
 float FloatAt(const unsigned char* at, std::size_t bytes) {
+    float value;
     if (bytes == 4) {
-        float value;
         std::memcpy(&value, at, 4);
-        return value;
+    } else {
+        double wide;
+        std::memcpy(&wide, at, 8);
+        value = static_cast<float>(wide);
     }
-    double value;
-    std::memcpy(&value, at, 8);
-    return static_cast<float>(value);
+    return std::isfinite(value) ? value : 0.0f;
 }
 
 template <std::size_t Bytes>

@@ -8,7 +8,8 @@
 namespace twinlace {
 
 // Interleaved frames of `format` as one array of floats per channel, full
-// scale 1: integers scaled by their container's size, floats as they are.
+// scale 1: integers scaled by their container's size, floats as they are
+// (those that are not numbers or infinite as 0).
 class TPlanarSamples {
 public:
     explicit TPlanarSamples(const TOutputFormat& format);
