@@ -49,20 +49,23 @@ class MeasureTest : public CliFixture {};
 // A programme combined with --loudness: the figures ffmpeg measures, in the
 // output line, in a bext version 2 made for them, and again from --check.
 TEST_F(MeasureTest, LoudnessAgreesWithFfmpegAndIsStoredInBext) {
-    ASSERT_EQ(RunShell("sox -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.L.wav") + " synth 20 pinknoise tremolo 0.7 60 gain -6"), 0);
-    ASSERT_EQ(RunShell("sox -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.R.wav") + " synth 20 brownnoise tremolo 0.3 40 gain -4"), 0);
+    ASSERT_EQ(RunShell("sox -R -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.L.wav") + " synth 20 pinknoise tremolo 0.7 60 gain -6"), 0);
+    ASSERT_EQ(RunShell("sox -R -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.R.wav") + " synth 20 brownnoise tremolo 0.3 40 gain -4"), 0);
     const TRun combined = Run({"--loudness", "p.L.wav", "p.R.wav", "p.wav"}, dir.Path());
     ASSERT_EQ(combined.exitCode, 0) << combined.err;
     std::smatch line;
     ASSERT_TRUE(std::regex_search(combined.out, line, std::regex(R"(Loudness: (\S+) LUFS, range (\S+) LU, true peak (\S+) dBTP)")))
         << combined.out;
-    const TFigures outside = FfmpegLoudness(dir / "p.wav");
-    EXPECT_NEAR(std::stod(line[1]), outside.integrated, 0.15);
-    EXPECT_NEAR(std::stod(line[3]), outside.truePeak, 0.15);
-
     const TRun checked = Run({"--check", "--json", "p.wav"}, dir.Path());
     const auto entry = nlohmann::json::parse(checked.out.substr(0, checked.out.find('\n')));
     const auto& loudness = entry["loudness"];
+    EXPECT_NEAR(loudness["integrated"].template get<double>(), std::stod(line[1]), 0.051);  // the line to the tenth
+    EXPECT_NEAR(loudness["truePeak"].template get<double>(), std::stod(line[3]), 0.051);
+    // ffmpeg prints tenths (0.05) and oversamples the true peak its own way.
+    const TFigures outside = FfmpegLoudness(dir / "p.wav");
+    EXPECT_NEAR(loudness["integrated"].template get<double>(), outside.integrated, 0.15);
+    EXPECT_NEAR(loudness["truePeak"].template get<double>(), outside.truePeak, 0.25);
+
     const auto [version, fields] = BextLoudness(ReadBytes(dir / "p.wav"));
     EXPECT_EQ(version, 2);
     EXPECT_EQ(fields, (std::vector<int>{Hundredths(loudness["integrated"]), Hundredths(loudness["range"]), Hundredths(loudness["truePeak"]),
@@ -98,7 +101,7 @@ TEST_F(MeasureTest, LoudnessRangeOfTheEbuCase) {
 TEST_F(MeasureTest, CheckFindsPlantedFaultsAndPassesCleanFiles) {
     std::filesystem::create_directories(dir / "archive" / "faulty");
     const std::string noise = " synth 5 pinknoise gain -10";
-    const auto sox = [&](const std::string& arguments) { ASSERT_EQ(RunShell("cd " + ShellQuote(dir / "archive") + " && sox -D -n " + arguments), 0); };
+    const auto sox = [&](const std::string& arguments) { ASSERT_EQ(RunShell("cd " + ShellQuote(dir / "archive") + " && sox -D -R -n " + arguments), 0); };
     sox("-r 48000 -b 24 -c 2 clean.wav synth 5 pinknoise pinknoise gain -10");
     sox("-r 48000 -b 16 -c 2 faulty/silent.wav" + noise + " remix 1 0");
     sox("-r 48000 -b 16 -c 2 faulty/dual.wav" + noise + " remix 1 1");
@@ -129,7 +132,7 @@ TEST_F(MeasureTest, CheckFindsPlantedFaultsAndPassesCleanFiles) {
     EXPECT_EQ(Run({"--check", "-o", "out", "archive"}, dir.Path()).exitCode, 2);
 
     // A combine names the silent file, writes and succeeds.
-    ASSERT_EQ(RunShell("cd " + ShellQuote(dir.Path()) + " && sox -D -n -r 48000 -b 16 s.L.wav synth 5 pinknoise && sox -D -n -r 48000 -b 16 s.R.wav synth 5 sine 1 gain -200"), 0);
+    ASSERT_EQ(RunShell("cd " + ShellQuote(dir.Path()) + " && sox -D -R -n -r 48000 -b 16 s.L.wav synth 5 pinknoise gain -10 && sox -D -n -r 48000 -b 16 s.R.wav synth 5 sine 1 gain -200"), 0);
     const TRun combined = Run({"s.L.wav", "s.R.wav"}, dir.Path());
     EXPECT_EQ(combined.exitCode, 0);
     EXPECT_EQ(combined.err, "s.R.wav is digitally silent\n");
