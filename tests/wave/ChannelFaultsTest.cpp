@@ -147,8 +147,7 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
                     // Full scale at a threshold that about one sample in eight passes, either way.
                     const std::int32_t edge = sampleBytes == 2 ? 28000 : 1 << 30 | 1 << 29 | 1 << 28;
                     std::vector<std::int32_t> low(channels, 0), high(channels, 0);
-                    TPlaceList places;
-                    places.Clear(frames * channels);
+                    std::vector<std::uint32_t> places;
                     const std::size_t done = IntegerExtremesKernel(kernel, sampleBytes, bytes.data(), frames * channels, channels,
                                                                    low.data(), high.data(), edge, -edge, places);
                     ASSERT_EQ(done % channels, 0u);
@@ -164,8 +163,7 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
                     }
                     EXPECT_EQ(low, plainLow) << sampleBytes << " bytes, " << channels << " channels";
                     EXPECT_EQ(high, plainHigh) << sampleBytes << " bytes, " << channels << " channels";
-                    EXPECT_EQ(std::vector<std::uint32_t>(places.begin(), places.end()), plainPlaces)
-                        << sampleBytes << " bytes, " << channels << " channels";
+                    EXPECT_EQ(places, plainPlaces) << sampleBytes << " bytes, " << channels << " channels";
 
                     if (channels > 2 || sampleBytes == 4) continue;
                     std::vector<float> first(frames, -9), second(frames, -9);

@@ -43,7 +43,7 @@ double Float64At(const unsigned char* at) {
 // top of 32 bits, so values come 256 times too large until the end.
 struct TFullScale {
     std::int32_t high, low;  // in the samples' own scale
-    TPlaceList& places;
+    std::vector<std::uint32_t>& places;
 };
 
 template <std::size_t Bytes, std::size_t KnownChannels>
@@ -66,7 +66,7 @@ void IntegerExtremes(const unsigned char* samples, std::size_t frames, std::size
         low[channel] = value < low[channel] ? value : low[channel];
         high[channel] = value > high[channel] ? value : high[channel];
         if (value >= fullHigh || value <= fullLow) [[unlikely]]
-            full.places.Add(static_cast<std::uint32_t>(frame * count + channel));
+            full.places.push_back(static_cast<std::uint32_t>(frame * count + channel));
     };
     const std::size_t fast = Bytes == 3 && frames > 0 ? frames - 1 : frames;
     for (std::size_t frame = first; frame < fast; ++frame) {
@@ -141,7 +141,7 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
     const std::size_t count = channels_.size(), bytes = format_.sampleBytes, frameBytes = count * bytes;
     double lowest[MostChannels], highest[MostChannels];
     const bool isFloat = format_.coding == TSampleCoding::Float;
-    fullScalePlaces_.Clear(frames * count);
+    fullScalePlaces_.clear();
     if (isFloat) {
         std::uint64_t notFinite[MostChannels] = {};
         if (bytes == 8) FloatExtremes<double>(samples, frames, count, lowest, highest, notFinite);
@@ -172,7 +172,7 @@ void TChannelFaults::Look(const unsigned char* samples, std::size_t frames, TDec
     if (isFloat && touched) {
         for (std::size_t at = 0; at < frames * count; ++at) {
             const double value = decode(samples + at * bytes);
-            if (std::isfinite(value) && (value >= clipHigh || value <= clipLow)) fullScalePlaces_.Add(static_cast<std::uint32_t>(at));
+            if (std::isfinite(value) && (value >= clipHigh || value <= clipLow)) fullScalePlaces_.push_back(static_cast<std::uint32_t>(at));
         }
     }
     {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "MeasureKernels.h"
 #include "SampleObserver.h"
 
 #include <cstdint>
@@ -52,7 +51,7 @@ private:
     double step_ = 1e-7;
     std::vector<TChannel> channels_;
     std::vector<TPair> pairs_;  // those that may still be alike
-    TPlaceList fullScalePlaces_;  // of the block at hand's samples at full scale
+    std::vector<std::uint32_t> fullScalePlaces_;  // of the block at hand's samples at full scale
     std::int64_t frames_ = 0;
 };
 

@@ -36,11 +36,11 @@ TWINLACE_AVX2 __m256i LanesAt(const unsigned char* at, __m256i order) {
 
 // Appends the lanes of `full` that are set, as places from `first`.
 template <std::size_t SampleBytes>
-TWINLACE_AVX2 void AddFullScale(__m256i full, std::size_t first, TPlaceList& places) {
+TWINLACE_AVX2 void AddFullScale(__m256i full, std::size_t first, std::vector<std::uint32_t>& places) {
     constexpr std::uint32_t laneBits = SampleBytes == 2 ? 2 : 4;
     for (auto bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(full)); bits != 0; bits &= bits - 1) {
         const auto bit = static_cast<std::uint32_t>(__builtin_ctz(bits));
-        if (bit % laneBits == 0) places.Add(static_cast<std::uint32_t>(first + bit / laneBits));  // each lane once
+        if (bit % laneBits == 0) places.push_back(static_cast<std::uint32_t>(first + bit / laneBits));  // each lane once
     }
 }
 
@@ -49,7 +49,7 @@ TWINLACE_AVX2 void AddFullScale(__m256i full, std::size_t first, TPlaceList& pla
 // full scale, seldom met, leave the loop to be noted.
 template <std::size_t SampleBytes, std::size_t Places>
 TWINLACE_AVX2 void ExtremesOfRounds(const unsigned char* samples, std::size_t rounds, __m256i* low, __m256i* high,
-                                    std::int32_t fullHigh, std::int32_t fullLow, TPlaceList& places) {
+                                    std::int32_t fullHigh, std::int32_t fullLow, std::vector<std::uint32_t>& places) {
     constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
     constexpr std::size_t vectorBytes = lanes * SampleBytes;
     const __m256i order = _mm256_setr_epi8(-1, 0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11,  //
@@ -81,7 +81,7 @@ TWINLACE_AVX2 void ExtremesOfRounds(const unsigned char* samples, std::size_t ro
 template <std::size_t SampleBytes>
 TWINLACE_AVX2 std::size_t IntegerExtremesAvx2(const unsigned char* samples, std::size_t count, std::size_t channels,
                                               std::int32_t* lowest, std::int32_t* highest, std::int32_t fullHigh,
-                                              std::int32_t fullLow, TPlaceList& fullScale) {
+                                              std::int32_t fullLow, std::vector<std::uint32_t>& fullScale) {
     constexpr std::size_t lanes = SampleBytes == 2 ? 16 : 8;
     std::size_t places = std::lcm(lanes, channels) / lanes;
     if (places == 1) places = 2;  // two chains side by side, each still whole frames
@@ -176,94 +176,6 @@ TWINLACE_AVX2 std::size_t FloatExtremesAvx2(const unsigned char* bytes, std::siz
         }
     }
     return rounds * places * 8;
-}
-
-#define TWINLACE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-// The same pass with 512-bit vectors: sixteen 3- or 4-byte samples (or 32
-// of 2 bytes) at a time, a 3-byte sample moved into the top of its lane by
-// one byte permute, and the places at full scale written by a compressing
-// store, with no branch.
-template <std::size_t SampleBytes, std::size_t Places>
-TWINLACE_AVX512 void ExtremesOfRounds512(const unsigned char* samples, std::size_t rounds, __m512i* low, __m512i* high,
-                                         std::int32_t fullHigh, std::int32_t fullLow, TPlaceList& places) {
-    constexpr std::size_t lanes = SampleBytes == 2 ? 32 : 16;
-    constexpr std::size_t vectorBytes = lanes * SampleBytes;
-    alignas(64) unsigned char order[64];
-    for (std::size_t byte = 0; byte < 64; ++byte) order[byte] = static_cast<unsigned char>(byte % 4 == 0 ? 0 : 3 * (byte / 4) + byte % 4 - 1);
-    const __m512i orderVector = _mm512_load_si512(order);
-    constexpr __mmask64 upperThree = 0xEEEEEEEEEEEEEEEEull;  // each lane's low byte stays zero
-    constexpr __mmask64 first48 = (__mmask64{1} << 48) - 1;
-    const __m512i iota = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i highs = SampleBytes == 2 ? _mm512_set1_epi16(static_cast<short>(fullHigh)) : _mm512_set1_epi32(fullHigh);
-    const __m512i lows = SampleBytes == 2 ? _mm512_set1_epi16(static_cast<short>(fullLow)) : _mm512_set1_epi32(fullLow);
-    __m512i l[Places], h[Places];
-    for (std::size_t place = 0; place < Places; ++place) l[place] = h[place] = _mm512_setzero_si512();
-    for (std::size_t round = 0; round < rounds; ++round, samples += Places * vectorBytes) {
-        for (std::size_t place = 0; place < Places; ++place) {
-            const unsigned char* at = samples + place * vectorBytes;
-            const auto first = static_cast<int>((round * Places + place) * lanes);
-            if constexpr (SampleBytes == 2) {
-                const __m512i value = _mm512_loadu_si512(at);
-                l[place] = _mm512_min_epi16(l[place], value);
-                h[place] = _mm512_max_epi16(h[place], value);
-                const __mmask32 full = _mm512_cmpge_epi16_mask(value, highs) | _mm512_cmple_epi16_mask(value, lows);
-                const auto lower = static_cast<__mmask16>(full), upper = static_cast<__mmask16>(full >> 16);
-                _mm512_mask_compressstoreu_epi32(places.Next(), lower, _mm512_add_epi32(iota, _mm512_set1_epi32(first)));
-                places.Added(static_cast<std::size_t>(__builtin_popcount(lower)));
-                _mm512_mask_compressstoreu_epi32(places.Next(), upper, _mm512_add_epi32(iota, _mm512_set1_epi32(first + 16)));
-                places.Added(static_cast<std::size_t>(__builtin_popcount(upper)));
-            } else {
-                const __m512i value = SampleBytes == 3
-                                          ? _mm512_maskz_permutexvar_epi8(upperThree, orderVector, _mm512_maskz_loadu_epi8(first48, at))
-                                          : _mm512_loadu_si512(at);
-                l[place] = _mm512_min_epi32(l[place], value);
-                h[place] = _mm512_max_epi32(h[place], value);
-                const __mmask16 full = _mm512_cmpge_epi32_mask(value, highs) | _mm512_cmple_epi32_mask(value, lows);
-                _mm512_mask_compressstoreu_epi32(places.Next(), full, _mm512_add_epi32(iota, _mm512_set1_epi32(first)));
-                places.Added(static_cast<std::size_t>(__builtin_popcount(full)));
-            }
-        }
-    }
-    for (std::size_t place = 0; place < Places; ++place) low[place] = l[place], high[place] = h[place];
-}
-
-template <std::size_t SampleBytes>
-TWINLACE_AVX512 std::size_t IntegerExtremesAvx512(const unsigned char* samples, std::size_t count, std::size_t channels,
-                                                  std::int32_t* lowest, std::int32_t* highest, std::int32_t fullHigh,
-                                                  std::int32_t fullLow, TPlaceList& fullScale) {
-    constexpr std::size_t lanes = SampleBytes == 2 ? 32 : 16;
-    std::size_t places = std::lcm(lanes, channels) / lanes;
-    if (places == 1) places = 2;  // two chains side by side, each still whole frames
-    if (places > 8) return 0;
-    const std::size_t rounds = count / (places * lanes);
-    __m512i low[8], high[8];
-    switch (places) {
-    case 2: ExtremesOfRounds512<SampleBytes, 2>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    case 3: ExtremesOfRounds512<SampleBytes, 3>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    case 4: ExtremesOfRounds512<SampleBytes, 4>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    case 5: ExtremesOfRounds512<SampleBytes, 5>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    case 6: ExtremesOfRounds512<SampleBytes, 6>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    case 7: ExtremesOfRounds512<SampleBytes, 7>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    default: ExtremesOfRounds512<SampleBytes, 8>(samples, rounds, low, high, fullHigh, fullLow, fullScale); break;
-    }
-    for (std::size_t place = 0; place < places; ++place) {
-        alignas(64) std::int32_t lowLanes[16], highLanes[16];
-        alignas(64) std::int16_t lowShort[32], highShort[32];
-        if constexpr (SampleBytes == 2) {
-            _mm512_store_si512(lowShort, low[place]);
-            _mm512_store_si512(highShort, high[place]);
-        } else {
-            _mm512_store_si512(lowLanes, low[place]);
-            _mm512_store_si512(highLanes, high[place]);
-        }
-        for (std::size_t lane = 0; lane < lanes; ++lane) {
-            const std::size_t channel = (place * lanes + lane) % channels;
-            lowest[channel] = std::min<std::int32_t>(lowest[channel], SampleBytes == 2 ? lowShort[lane] : lowLanes[lane]);
-            highest[channel] = std::max<std::int32_t>(highest[channel], SampleBytes == 2 ? highShort[lane] : highLanes[lane]);
-        }
-    }
-    return rounds * places * lanes;
 }
 
 TWINLACE_AVX2 std::size_t InterpolatedPeakAvx2(const float* x, std::size_t outputs, const float* phases, std::size_t factor,
@@ -382,10 +294,7 @@ std::vector<TMeasureKernel> FindKernels() {
     std::vector<TMeasureKernel> kernels;
 #ifdef TWINLACE_X86_MEASURES
     __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))
-        kernels.push_back(TMeasureKernel::Avx512);
-    if (avx2) kernels.push_back(TMeasureKernel::Avx2);
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) kernels.push_back(TMeasureKernel::Avx2);
 #endif
     kernels.push_back(TMeasureKernel::Portable);
     return kernels;
@@ -400,13 +309,8 @@ const std::vector<TMeasureKernel>& SupportedMeasureKernels() {
 
 std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
                                   std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest,
-                                  std::int32_t high, std::int32_t low, TPlaceList& places) {
+                                  std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel == TMeasureKernel::Avx512) {
-        if (sampleBytes == 2) return IntegerExtremesAvx512<2>(samples, count, channels, lowest, highest, high, low, places);
-        if (sampleBytes == 3) return IntegerExtremesAvx512<3>(samples, count, channels, lowest, highest, high, low, places);
-        if (sampleBytes == 4) return IntegerExtremesAvx512<4>(samples, count, channels, lowest, highest, high, low, places);
-    }
     if (kernel == TMeasureKernel::Avx2) {
         if (sampleBytes == 2) return IntegerExtremesAvx2<2>(samples, count, channels, lowest, highest, high, low, places);
         if (sampleBytes == 3) return IntegerExtremesAvx2<3>(samples, count, channels, lowest, highest, high, low, places);
@@ -422,7 +326,7 @@ std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes
 std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::size_t outputs, const float* phases,
                                    std::size_t factor, std::size_t taps, float& most) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel != TMeasureKernel::Portable) return InterpolatedPeakAvx2(x, outputs, phases, factor, taps, most);
+    if (kernel == TMeasureKernel::Avx2) return InterpolatedPeakAvx2(x, outputs, phases, factor, taps, most);
 #else
     (void)kernel, (void)x, (void)outputs, (void)phases, (void)factor, (void)taps, (void)most;
 #endif
@@ -432,7 +336,7 @@ std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::s
 std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samples, std::size_t count, std::size_t channels,
                                 float* lowest, float* highest, std::uint64_t* notFinite) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel != TMeasureKernel::Portable) return FloatExtremesAvx2(samples, count, channels, lowest, highest, notFinite);
+    if (kernel == TMeasureKernel::Avx2) return FloatExtremesAvx2(samples, count, channels, lowest, highest, notFinite);
 #else
     (void)kernel, (void)samples, (void)count, (void)channels, (void)lowest, (void)highest, (void)notFinite;
 #endif
@@ -442,14 +346,14 @@ std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samp
 void KWeightingKernel(TMeasureKernel kernel, const TKFilters& filters, TKState* states, const float* const* x,
                       std::size_t channels, std::size_t count, double* squares) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel != TMeasureKernel::Portable) return WeighAvx2(filters, states, x, channels, count, squares);
+    if (kernel == TMeasureKernel::Avx2) return WeighAvx2(filters, states, x, channels, count, squares);
 #endif
     Weigh<false>(filters, states, x, channels, count, squares);
 }
 
 std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_t count, float& most) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel != TMeasureKernel::Portable) return AbsolutePeakAvx2(x, count, most);
+    if (kernel == TMeasureKernel::Avx2) return AbsolutePeakAvx2(x, count, most);
 #else
     (void)kernel, (void)x, (void)count, (void)most;
 #endif
@@ -459,7 +363,7 @@ std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_
 std::size_t DecodeFramesKernel(TMeasureKernel kernel, std::size_t sampleBytes, std::size_t channels,
                                const unsigned char* samples, std::size_t frames, float* const* out) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel != TMeasureKernel::Portable && channels <= 2) {
+    if (kernel == TMeasureKernel::Avx2 && channels <= 2) {
         if (sampleBytes == 3) return DecodeFramesAvx2<3>(channels, samples, frames, out);
         if (sampleBytes == 2) return DecodeFramesAvx2<2>(channels, samples, frames, out);
     }

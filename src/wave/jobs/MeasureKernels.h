@@ -2,37 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace twinlace {
 
 // How the channel check and the loudness meter run their inner loops: with
-// AVX2 and FMA where the processor has them (and AVX-512 with VBMI for the
-// channel check's pass over integers), else the portable loops. Chosen when
-// the program runs.
-enum class TMeasureKernel { Portable, Avx2, Avx512 };
-
-// The places of samples (their index in a block), written straight into
-// memory kept from block to block and never zeroed: room for one a sample.
-class TPlaceList {
-public:
-    // Forgets the places, with room for `room` of them.
-    void Clear(std::size_t room) {
-        if (room > room_) data_.reset(new std::uint32_t[room]), room_ = room;
-        count_ = 0;
-    }
-    void Add(std::uint32_t place) { data_[count_++] = place; }
-    // Where the next places go, and how many were written there.
-    std::uint32_t* Next() { return data_.get() + count_; }
-    void Added(std::size_t count) { count_ += count; }
-    const std::uint32_t* begin() const { return data_.get(); }
-    const std::uint32_t* end() const { return data_.get() + count_; }
-
-private:
-    std::unique_ptr<std::uint32_t[]> data_;
-    std::size_t room_ = 0, count_ = 0;
-};
+// AVX2 and FMA where the processor has them, else the portable loops.
+// Chosen when the program runs.
+enum class TMeasureKernel { Portable, Avx2 };
 
 // The kernels this processor runs, best first; Portable, last, runs anywhere.
 const std::vector<TMeasureKernel>& SupportedMeasureKernels();
@@ -51,7 +28,7 @@ inline TMeasureKernel BestMeasureKernel() {
 // (whole frames; none for Portable).
 std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes, const unsigned char* samples,
                                   std::size_t count, std::size_t channels, std::int32_t* lowest, std::int32_t* highest,
-                                  std::int32_t high, std::int32_t low, TPlaceList& places);
+                                  std::int32_t high, std::int32_t low, std::vector<std::uint32_t>& places);
 
 // The same for 32-bit floats, samples that are not numbers or infinite
 // counted in `notFinite` and left out of the extremes.
