@@ -75,7 +75,7 @@ TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesPro
     std::vector<TChannelData> channels;
     for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition});
     TInterleavingReader reader(channels, format.frames, format.sampleBytes);
-    TOutputWriter output(plan.output, FormOf(plan.form), format, plan.metadata, {plan.measureLoudness, {}, plan.channelNames}, open);
+    TOutputWriter output(plan.output, FormOf(plan.form), format, plan.metadata, {plan.measureLoudness, plan.channelNames}, open);
 
     std::int64_t done = 0;
     if (progress) progress(done, format.frames);

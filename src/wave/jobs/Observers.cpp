@@ -29,6 +29,19 @@ private:
     TBackgroundFeed feed_;  // last: its thread stops before the hash goes
 };
 
+// Each channel's loudness weight by the speakers of `format`'s mask; a mono
+// file is measured as mono.
+std::vector<double> LoudnessWeightsOf(const TOutputFormat& format) {
+    std::vector<double> weights;
+    std::uint32_t mask = format.channels == 1 ? 0 : format.channelMask;
+    for (std::size_t channel = 0; channel < format.channels; ++channel) {
+        const std::uint32_t bit = mask & (~mask + 1);
+        mask &= mask - 1;
+        weights.push_back(LoudnessWeightOf(bit));
+    }
+    return weights;
+}
+
 class TLoudnessObserver : public TSampleObserver {
 public:
     TLoudnessObserver(const TOutputFormat& format, std::vector<double> weights)
@@ -57,17 +70,6 @@ private:
 
 }  // namespace
 
-std::vector<double> LoudnessWeightsOf(const TOutputFormat& format) {
-    std::vector<double> weights;
-    std::uint32_t mask = format.channels == 1 ? 0 : format.channelMask;
-    for (std::size_t channel = 0; channel < format.channels; ++channel) {
-        const std::uint32_t bit = mask & (~mask + 1);
-        mask &= mask - 1;
-        weights.push_back(LoudnessWeightOf(bit));
-    }
-    return weights;
-}
-
 std::vector<std::unique_ptr<TSampleObserver>> ObserversFor(const TOutputHeader& header, const TOutputFormat& format,
                                                            const TMeasures& measures) {
     std::vector<std::unique_ptr<TSampleObserver>> observers;
@@ -76,8 +78,7 @@ std::vector<std::unique_ptr<TSampleObserver>> ObserversFor(const TOutputHeader& 
     };
     if (declared(TSlotName::Md5Digest)) observers.push_back(std::make_unique<TMd5Observer>(format));
     if (measures.loudness)
-        observers.push_back(std::make_unique<TLoudnessObserver>(
-            format, measures.loudnessWeights.empty() ? LoudnessWeightsOf(format) : measures.loudnessWeights));
+        observers.push_back(std::make_unique<TLoudnessObserver>(format, LoudnessWeightsOf(format)));
     if (!measures.channelNames.empty()) observers.push_back(std::make_unique<TChannelFaults>(format, measures.channelNames));
     return observers;
 }

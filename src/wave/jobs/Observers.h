@@ -10,8 +10,7 @@ namespace twinlace {
 
 // What a writer measures of the samples beyond the bytes it writes.
 struct TMeasures {
-    bool loudness = false;
-    std::vector<double> loudnessWeights;    // one per channel, when measured
+    bool loudness = false;                  // each channel weighed by its speaker; a mono file as mono
     std::vector<std::string> channelNames;  // for the channel check; none: no check
 };
 
@@ -20,9 +19,5 @@ struct TMeasures {
 // check as `measures` asks.
 std::vector<std::unique_ptr<TSampleObserver>> ObserversFor(const TOutputHeader& header, const TOutputFormat& format,
                                                            const TMeasures& measures);
-
-// Each channel's loudness weight by the speakers of `format`'s mask; a mono
-// file is measured as mono.
-std::vector<double> LoudnessWeightsOf(const TOutputFormat& format);
 
 }  // namespace twinlace

@@ -198,7 +198,7 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const T
     for (const auto& output : plan.outputs)
         writers.push_back(output.present ? nullptr
                                          : std::make_unique<TOutputWriter>(output.path, FormOf(plan.form), output.format, output.metadata,
-                                                                           TMeasures{plan.measureLoudness, {}, {}}, open));
+                                                                           TMeasures{plan.measureLoudness, {}}, open));
     TChannelFaults faults(InputFormatOf(plan), plan.channelNames);
 
     std::int64_t done = 0;

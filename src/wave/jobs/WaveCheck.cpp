@@ -32,7 +32,7 @@ std::variant<TCheckPlan, TRefusal> PlanCheck(const std::filesystem::path& path) 
 TWaveCheck RunCheck(const TCheckPlan& plan, const TFramesProgress& progress, const std::atomic<bool>* stop) {
     StopIfAsked(stop);
     const TOutputFormat& format = plan.format;
-    const auto observers = ObserversFor({}, format, {true, LoudnessWeightsOf(format), plan.channelNames});
+    const auto observers = ObserversFor({}, format, {true, plan.channelNames});
     const std::uint64_t bytes = format.DataBytes();
     const std::size_t blockBytes = std::max<std::size_t>(1, TChannelSource::BlockBytes / format.FrameBytes()) * format.FrameBytes();
     TChannelSource source(plan.path, plan.dataPosition, bytes, blockBytes);
