@@ -1,9 +1,12 @@
 #pragma once
 
+#include "BatchProgress.h"
 #include "BatchReport.h"
 #include "BatchScan.h"
 #include "BatchRequest.h"
 
+#include <twinlace/FileNames.h>
+#include <twinlace/Messages.h>
 #include <twinlace/OutputHeader.h>
 
 #include <chrono>
@@ -113,6 +116,27 @@ std::string FormatText(const TOutputFormat& format);
 // How an item of a batch ended, or will as far as planning tells: done
 // (combined or split), refused, failed or skipped; or stopped by a signal.
 enum class TOutcome { Done, Refused, Failed, Skipped, Stopped };
+
+// The job of a file the scan found, numbered in the scan's order, when it
+// falls to this run's share and is a WAV file or was named as one; one named
+// that has no WAV name is skipped at once.
+template <typename TJob>
+std::optional<TJob> FileJob(const TCandidate& candidate, const TFileGroup& group, const TBatchRequest& request,
+                            std::size_t& items, TBatchProgress& progress) {
+    if (!OwnShare(request, candidate.path)) return std::nullopt;
+    if (!HasWavName(candidate.path) && !candidate.named) return std::nullopt;
+    TJob job;
+    job.item = ++items;
+    job.input = candidate.path;
+    job.folders = group.folders;
+    if (HasWavName(candidate.path)) {
+        progress.ItemFound();
+    } else {
+        job.outcome = TOutcome::Skipped;
+        job.message = messages::NotAWaveFile(candidate.path);
+    }
+    return job;
+}
 
 // Runs an item's planned work (a combine or a split) and tells how it ended,
 // and why when not done: stopped by a signal, skipped when another program

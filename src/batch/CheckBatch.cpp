@@ -4,7 +4,6 @@
 #include "LoudnessReport.h"
 #include "OrderedRun.h"
 
-#include <twinlace/FileNames.h>
 #include <twinlace/Messages.h>
 #include <twinlace/WaveCheck.h>
 
@@ -141,20 +140,10 @@ int RunChecks(const TBatchRequest& request, TBatchReport& report, const TBatchSt
     std::size_t items = 0;
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
         for (const auto& candidate : group.candidates) {
-            if (!OwnShare(request, candidate.path)) continue;
-            if (!HasWavName(candidate.path) && !candidate.named) continue;
-            TCheckJob job;
-            job.item = ++items;
-            job.input = candidate.path;
-            job.folders = group.folders;
-            if (HasWavName(candidate.path)) {
-                progress.ItemFound();
-            } else {
-                job.outcome = TOutcome::Skipped;
-                job.message = messages::NotAWaveFile(candidate.path);
-            }
-            report.Found(JobFacts(job, {}));
-            entries.emplace_back(std::move(job));
+            auto job = FileJob<TCheckJob>(candidate, group, request, items, progress);
+            if (!job) continue;
+            report.Found(JobFacts(*job, {}));
+            entries.emplace_back(std::move(*job));
         }
     });
 

@@ -6,7 +6,6 @@
 #include "LoudnessReport.h"
 #include "OrderedRun.h"
 
-#include <twinlace/FileNames.h>
 #include <twinlace/Messages.h>
 #include <twinlace/SplitJob.h>
 #include <twinlace/WaveError.h>
@@ -266,21 +265,9 @@ int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchSt
     std::size_t items = 0;
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {
         std::vector<TSplitJob> jobs;
-        for (const auto& candidate : group.candidates) {
-            // A file goes to the shard of its own path, which names all its outputs.
-            if (!OwnShare(request, candidate.path)) continue;
-            if (!HasWavName(candidate.path) && !candidate.named) continue;
-            TSplitJob& job = jobs.emplace_back();
-            job.item = ++items;
-            job.input = candidate.path;
-            job.folders = group.folders;
-            if (HasWavName(candidate.path)) {
-                progress.ItemFound();
-            } else {
-                job.outcome = TOutcome::Skipped;
-                job.message = messages::NotAWaveFile(candidate.path);
-            }
-        }
+        // A file goes to the shard of its own path, which names all its outputs.
+        for (const auto& candidate : group.candidates)
+            if (auto job = FileJob<TSplitJob>(candidate, group, request, items, progress)) jobs.push_back(std::move(*job));
         RefuseCollisions(jobs, request);
         for (auto& job : jobs) {
             report.Found(JobFacts(job, {}));

@@ -3,6 +3,7 @@
 #include "ByteOrder.h"
 #include "ChannelCheck.h"
 #include "MeasureKernels.h"
+#include "SampleValues.h"
 #include "Messages.h"
 
 #include <algorithm>
@@ -13,14 +14,9 @@
 namespace twinlace {
 namespace {
 
-// Integers as their container holds them; 8-bit samples are offset by 128.
 template <std::size_t Bytes>
 double IntegerAt(const unsigned char* at) {
-    if constexpr (Bytes == 1) return static_cast<double>(static_cast<int>(at[0]) - 128);
-    if constexpr (Bytes == 2) return static_cast<std::int16_t>(ReadLe16(at));
-    if constexpr (Bytes == 3)
-        return static_cast<std::int32_t>(std::uint32_t{at[0]} << 8 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 24) / 256;
-    if constexpr (Bytes == 4) return static_cast<std::int32_t>(ReadLe32(at));
+    return IntegerSampleAt<Bytes>(at);
 }
 
 double Float32At(const unsigned char* at) {
@@ -52,10 +48,8 @@ void IntegerExtremes(const unsigned char* samples, std::size_t frames, std::size
     const std::size_t count = KnownChannels != 0 ? KnownChannels : channels;
     constexpr std::int32_t scale = Bytes == 3 ? 256 : 1;
     const auto load = [](const unsigned char* at) -> std::int32_t {
-        if constexpr (Bytes == 1) return static_cast<std::int32_t>(at[0]) - 128;
-        if constexpr (Bytes == 2) return static_cast<std::int16_t>(ReadLe16(at));
         if constexpr (Bytes == 3) return static_cast<std::int32_t>(ReadLe32(at) << 8);
-        if constexpr (Bytes == 4) return static_cast<std::int32_t>(ReadLe32(at));
+        else return IntegerSampleAt<Bytes>(at);
     };
     const std::int32_t fullHigh = full.high * scale, fullLow = full.low * scale;
     std::int32_t low[KnownChannels != 0 ? KnownChannels : MostChannels], high[KnownChannels != 0 ? KnownChannels : MostChannels];
@@ -75,7 +69,7 @@ void IntegerExtremes(const unsigned char* samples, std::size_t frames, std::size
     }
     for (std::size_t frame = std::max(first, fast); frame < frames; ++frame)  // the last 24-bit frame, byte by byte
         for (std::size_t channel = 0; channel < count; ++channel)
-            note(static_cast<std::int32_t>(IntegerAt<Bytes>(samples + (frame * count + channel) * Bytes) * scale), frame, channel);
+            note(IntegerSampleAt<Bytes>(samples + (frame * count + channel) * Bytes) * scale, frame, channel);
     for (std::size_t channel = 0; channel < count; ++channel) {
         lowest[channel] = low[channel] / scale;
         highest[channel] = high[channel] / scale;

@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 #include "MeasureKernels.h"
+#include "SampleValues.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,13 +13,8 @@ namespace {
 
 template <std::size_t Bytes>
 float IntegerAt(const unsigned char* at) {
-    if constexpr (Bytes == 1) return static_cast<float>(static_cast<int>(at[0]) - 128) * (1.0f / 128);
-    if constexpr (Bytes == 2) return static_cast<float>(static_cast<std::int16_t>(ReadLe16(at))) * (1.0f / 32768);
-    if constexpr (Bytes == 3) {
-        const auto value = static_cast<std::int32_t>(std::uint32_t{at[0]} << 8 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 24);
-        return static_cast<float>(value >> 8) * (1.0f / 8388608);
-    }
-    if constexpr (Bytes == 4) return static_cast<float>(static_cast<std::int32_t>(ReadLe32(at))) * (1.0f / 2147483648.0f);
+    constexpr float scale = 1.0f / static_cast<float>(std::int64_t{1} << (8 * Bytes - 1));
+    return static_cast<float>(IntegerSampleAt<Bytes>(at)) * scale;
 }
 
 // A sample that is not a number or infinite is read as silence: the channel
