@@ -47,10 +47,11 @@ int Hundredths(const nlohmann::json& figure) {
 class MeasureTest : public CliFixture {};
 
 // A programme combined with --loudness: the figures ffmpeg measures, in the
-// output line, in a bext version 2 made for them, and again from --check.
+// output line, in a bext version 2 made for them, and again from --check
+// (which reads a file of this size in two halves at once).
 TEST_F(MeasureTest, LoudnessAgreesWithFfmpegAndIsStoredInBext) {
-    ASSERT_EQ(RunShell("sox -R -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.L.wav") + " synth 20 pinknoise tremolo 0.7 60 gain -6"), 0);
-    ASSERT_EQ(RunShell("sox -R -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.R.wav") + " synth 20 brownnoise tremolo 0.3 40 gain -4"), 0);
+    ASSERT_EQ(RunShell("sox -R -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.L.wav") + " synth 30 pinknoise tremolo 0.7 60 gain -6"), 0);
+    ASSERT_EQ(RunShell("sox -R -n -r 48000 -b 24 -t wavpcm " + ShellQuote(dir / "p.R.wav") + " synth 30 brownnoise tremolo 0.3 40 gain -4"), 0);
     const TRun combined = Run({"--loudness", "p.L.wav", "p.R.wav", "p.wav"}, dir.Path());
     ASSERT_EQ(combined.exitCode, 0) << combined.err;
     std::smatch line;

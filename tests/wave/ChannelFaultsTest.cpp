@@ -60,8 +60,10 @@ std::vector<std::vector<double>> Programme(std::size_t channels, std::size_t fra
     return signal;
 }
 
-// Given to the check in uneven pieces of whole frames.
-std::vector<std::string> Findings(const std::vector<std::vector<double>>& signal, const TCoding& coding) {
+// Given to the check in uneven pieces of whole frames; from frame `split`
+// on (if any) to a second check started there, as a file checked in two
+// parts is, and taken into the first.
+std::vector<std::string> Findings(const std::vector<std::vector<double>>& signal, const TCoding& coding, std::size_t split = 0) {
     TOutputFormat format;
     format.coding = coding.coding;
     format.sampleBytes = coding.sampleBytes;
@@ -70,13 +72,25 @@ std::vector<std::string> Findings(const std::vector<std::vector<double>>& signal
     format.sampleRate = 48000;
     std::vector<std::string> names;
     for (std::size_t channel = 0; channel < signal.size(); ++channel) names.push_back("channel " + std::to_string(channel + 1));
-    TChannelFaults faults(format, names);
     const std::string bytes = Encode(signal, coding);
+    const auto* samples = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t frameBytes = format.FrameBytes();
-    for (std::size_t at = 0, piece = 1; at < bytes.size(); ++piece) {
-        const std::size_t some = std::min(bytes.size() - at, (piece * 7919 % 5000 + 1) * frameBytes);
-        faults.Add(reinterpret_cast<const unsigned char*>(bytes.data()) + at, some);
-        at += some;
+    const auto check = [&](TChannelFaults& faults, std::size_t from, std::size_t to) {
+        for (std::size_t at = from, piece = 1; at < to; ++piece) {
+            const std::size_t some = std::min(to - at, (piece * 7919 % 5000 + 1) * frameBytes);
+            faults.Add(samples + at, some);
+            at += some;
+        }
+    };
+    TChannelFaults faults(format, names);
+    const std::size_t middle = split == 0 ? bytes.size() : split * frameBytes;
+    check(faults, 0, middle);
+    if (split != 0) {
+        TChannelFaults later(format, names);
+        const std::size_t before = std::min<std::size_t>(split, ClipRunSamples) * frameBytes;
+        later.StartAt(static_cast<std::int64_t>(split), samples + middle - before, before);
+        check(later, middle, bytes.size());
+        faults.Append(later);
     }
     return faults.Findings();
 }
@@ -99,7 +113,8 @@ TEST(ChannelFaults, EachPlantedFaultIsFoundInEveryCoding) {
              {"channel 1 never rises above -60.0 dBFS (its peak is -66.2 dBFS)"}},
             // Three samples at full scale make a clip, across the pieces the check is given; two do not.
             {"clipped", [](auto& s) {
-                 for (std::size_t i = 0; i < 3; ++i) s[0][4998 + i] = 1.0, s[0][9000 + i] = -1.0;
+                 for (std::size_t i = 0; i < 3; ++i) s[0][4998 + i] = 1.0;
+                 for (std::size_t i = 0; i < 6; ++i) s[0][9000 + i] = -1.0;
                  s[1][100] = s[1][101] = 1.0;
              },
              {"channel 1 clips: 2 runs of 3 or more samples at full scale, the first at 0.104 s (frame 4998)"}},
@@ -115,6 +130,9 @@ TEST(ChannelFaults, EachPlantedFaultIsFoundInEveryCoding) {
             if (std::string(test.what) == "quiet" && coding.sampleBytes == 1 && coding.coding == TSampleCoding::Integer)
                 expected = {"channel 1 is digitally silent"};
             EXPECT_EQ(Findings(signal, coding), expected) << coding.name << ", " << test.what;
+            // Checked in two parts, split before, inside and after the clips' runs.
+            for (const std::size_t split : {1u, 4998u, 4999u, 5000u, 5001u, 9002u, 9004u})
+                EXPECT_EQ(Findings(signal, coding, split), expected) << coding.name << ", " << test.what << ", parts from " << split;
         }
         // Six channels: the kernels' rounds of lanes span frames.
         auto six = Programme(6, frames);

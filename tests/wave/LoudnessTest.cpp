@@ -49,17 +49,32 @@ TSignal Programme(std::size_t channels, std::uint32_t rate, double seconds) {
     return signal;
 }
 
-// Given to the meter in uneven pieces, as a writer's blocks would come.
+// Given to the meter in uneven pieces, as a writer's blocks would come;
+// from frame `split` on (if any) to a second meter primed by the second
+// before it, as a file checked in two parts is, and taken into the first.
 TLoudness Measure(const TSignal& signal, std::uint32_t rate, const std::vector<double>& weights,
-                  TMeasureKernel kernel = BestMeasureKernel()) {
-    TLoudnessMeter meter(rate, weights, kernel);
+                  TMeasureKernel kernel = BestMeasureKernel(), std::size_t split = 0) {
     const std::size_t frames = signal.front().size();
     std::vector<const float*> at(signal.size());
-    for (std::size_t done = 0, piece = 1; done < frames; ++piece) {
-        const std::size_t some = std::min(frames - done, piece * 7919 % 30000 + 1);
-        for (std::size_t channel = 0; channel < signal.size(); ++channel) at[channel] = signal[channel].data() + done;
-        meter.Add(at.data(), some);
-        done += some;
+    const auto from = [&](std::size_t frame) {
+        for (std::size_t channel = 0; channel < signal.size(); ++channel) at[channel] = signal[channel].data() + frame;
+        return at.data();
+    };
+    const auto measure = [&](TLoudnessMeter& meter, std::size_t first, std::size_t end) {
+        for (std::size_t done = first, piece = 1; done < end; ++piece) {
+            const std::size_t some = std::min(end - done, piece * 7919 % 30000 + 1);
+            meter.Add(from(done), some);
+            done += some;
+        }
+    };
+    TLoudnessMeter meter(rate, weights, kernel);
+    measure(meter, 0, split == 0 ? frames : split);
+    if (split != 0) {
+        TLoudnessMeter later(rate, weights, kernel);
+        const std::size_t primed = std::min<std::size_t>(split, rate);
+        later.Prime(from(split - primed), primed);
+        measure(later, split, frames);
+        meter.Append(later);
     }
     return meter.Result();
 }
@@ -160,14 +175,19 @@ TEST(Loudness, AgreesWithTheReference) {
         TSignal mono = Programme(1, rate, 20);
         EXPECT_NEAR(Measure(mono, rate, {1}).integrated, Reference(mono, rate).integrated, 0.1) << rate << " Hz mono";
     }
-    // Every kernel this processor runs measures the same.
+    // Every kernel this processor runs measures the same, and so does a
+    // meter of two parts, whatever step of 100 ms the second begins at.
     const TSignal programme = Programme(6, 48000, 12);
     const TLoudness best = Measure(programme, 48000, FivePointOne);
     for (const TMeasureKernel kernel : SupportedMeasureKernels()) {
-        const TLoudness other = Measure(programme, 48000, FivePointOne, kernel);
-        EXPECT_NEAR(other.integrated, best.integrated, 1e-6);
-        EXPECT_NEAR(other.range, best.range, 1e-6);
-        EXPECT_NEAR(other.truePeak, best.truePeak, 1e-4);
+        for (const std::size_t split : {0u, 4800u, 48000u, 302400u}) {
+            const TLoudness other = Measure(programme, 48000, FivePointOne, kernel, split);
+            EXPECT_NEAR(other.integrated, best.integrated, 1e-6) << split;
+            EXPECT_NEAR(other.range, best.range, 1e-6) << split;
+            EXPECT_NEAR(other.truePeak, best.truePeak, 1e-4) << split;
+            EXPECT_NEAR(other.momentaryMax, best.momentaryMax, 1e-6) << split;
+            EXPECT_NEAR(other.shortTermMax, best.shortTermMax, 1e-6) << split;
+        }
     }
 }
 

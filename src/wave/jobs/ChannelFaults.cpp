@@ -215,6 +215,41 @@ void TChannelFaults::Add(const unsigned char* samples, std::size_t bytes) {
     }
 }
 
+void TChannelFaults::StartAt(std::int64_t frame, const unsigned char* before, std::size_t bytes) {
+    // The frames before only set the runs going: what else they hold is the
+    // part before's to count (their extremes and likeness change nothing).
+    const std::vector<TChannel> counted = channels_;
+    frames_ = frame - static_cast<std::int64_t>(bytes / format_.FrameBytes());
+    Add(before, bytes);
+    for (std::size_t channel = 0; channel < channels_.size(); ++channel) {
+        channels_[channel].clipRuns = counted[channel].clipRuns;
+        channels_[channel].firstClip = counted[channel].firstClip;
+        channels_[channel].notFinite = counted[channel].notFinite;
+    }
+}
+
+void TChannelFaults::Append(const TChannelFaults& later) {
+    for (std::size_t channel = 0; channel < channels_.size(); ++channel) {
+        TChannel& state = channels_[channel];
+        const TChannel& next = later.channels_[channel];
+        state.lowest = std::min(state.lowest, next.lowest);
+        state.highest = std::max(state.highest, next.highest);
+        state.clipRuns += next.clipRuns;
+        if (state.firstClip < 0) state.firstClip = next.firstClip;
+        state.notFinite += next.notFinite;
+        state.run = next.run, state.runStart = next.runStart, state.lastFull = next.lastFull;
+    }
+    std::erase_if(pairs_, [&](TPair& pair) {
+        const auto found = std::find_if(later.pairs_.begin(), later.pairs_.end(),
+                                        [&](const TPair& other) { return other.first == pair.first && other.second == pair.second; });
+        if (found == later.pairs_.end()) return true;
+        pair.same = pair.same && found->same;
+        pair.inverted = pair.inverted && found->inverted;
+        return !pair.same && !pair.inverted;
+    });
+    frames_ = later.frames_;
+}
+
 std::vector<std::string> TChannelFaults::Findings() const {
     std::vector<std::string> findings;
     if (frames_ == 0) return findings;

@@ -25,6 +25,14 @@ public:
     void Finish(const TFillSlot& fill, TWritten& written) override;
     std::vector<std::string> Findings() const;
 
+    // For a check of a later part of a file, from `frame` on: `before` holds
+    // the frames just before it (ClipRunSamples of them), so that a run at
+    // full scale that crosses into the part is counted once, where it grows
+    // to ClipRunSamples.
+    void StartAt(std::int64_t frame, const unsigned char* before, std::size_t bytes);
+    // Takes in what the check of the part that follows this one found.
+    void Append(const TChannelFaults& later);
+
 private:
     struct TChannel {
         double lowest = 0, highest = 0;  // in the decoded scale

@@ -71,16 +71,21 @@ double LoudnessWeightOf(std::uint32_t speakerBit) {
 }
 
 TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> weights, TMeasureKernel kernel)
-    : kernel_(kernel), weights_(std::move(weights)), states_(weights_.size()), framesPer100ms_(std::max<std::size_t>(1, (sampleRate + 5) / 10)),
-      squares_(weights_.size(), 0), truePeak_(sampleRate, weights_.size(), kernel) {
+    : kernel_(kernel), weights_(std::move(weights)), framesPer100ms_(LoudnessStepFrames(sampleRate)),
+      truePeak_(sampleRate, weights_.size(), kernel) {
+    for (std::size_t c = 0; c < weights_.size(); ++c)
+        if (weights_[c] != 0) weighed_.push_back(c);
+    states_.resize(weighed_.size());
+    squares_.assign(weighed_.size(), 0);
     const double rate = sampleRate;
+    TKFilters filters;
     // The high shelf that stands for the head.
     {
         const double f0 = 1681.974450955533, gain = 3.999843853973347, q = 0.7071752369554196;
         const double k = std::tan(std::numbers::pi * f0 / rate);
         const double vh = std::pow(10.0, gain / 20), vb = std::pow(vh, 0.4996667741545416);
         const double a0 = 1 + k / q + k * k;
-        filters_.shelf = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+        filters.shelf = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
                   2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
     }
     // The high pass of the revised low-frequency B-curve.
@@ -88,28 +93,44 @@ TLoudnessMeter::TLoudnessMeter(std::uint32_t sampleRate, std::vector<double> wei
         const double f0 = 38.13547087602444, q = 0.5003270373238773;
         const double k = std::tan(std::numbers::pi * f0 / rate);
         const double a0 = 1 + k / q + k * k;
-        filters_.highPass = {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+        filters.highPass = {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
     }
+    weighting_ = KWeightingOf(filters);
 }
 
 void TLoudnessMeter::Add(const float* const* channels, std::size_t frames) {
     truePeak_.Add(channels, frames);
-    const std::size_t count = states_.size();
+    const std::size_t count = weighed_.size();
     std::vector<const float*> at(count);
     for (std::size_t done = 0; done < frames;) {
         const std::size_t some = std::min(frames - done, framesPer100ms_ - filled_);
-        for (std::size_t channel = 0; channel < count; ++channel) at[channel] = channels[channel] + done;
-        KWeightingKernel(kernel_, filters_, states_.data(), at.data(), count, some, squares_.data());
+        for (std::size_t c = 0; c < count; ++c) at[c] = channels[weighed_[c]] + done;
+        KWeightingKernel(kernel_, weighting_, states_.data(), at.data(), count, some, squares_.data());
         done += some;
         filled_ += some;
         if (filled_ == framesPer100ms_) {
             double energy = 0;
-            for (std::size_t c = 0; c < count; ++c) energy += weights_[c] * squares_[c];
+            for (std::size_t c = 0; c < count; ++c) energy += weights_[weighed_[c]] * squares_[c];
             energies_.push_back(energy);
             std::fill(squares_.begin(), squares_.end(), 0.0);
             filled_ = 0;
         }
     }
+}
+
+void TLoudnessMeter::Prime(const float* const* channels, std::size_t frames) {
+    truePeak_.Add(channels, frames);
+    std::vector<const float*> at(weighed_.size());
+    for (std::size_t c = 0; c < weighed_.size(); ++c) at[c] = channels[weighed_[c]];
+    std::vector<double> ignored(weighed_.size(), 0);
+    KWeightingKernel(kernel_, weighting_, states_.data(), at.data(), at.size(), frames, ignored.data());
+}
+
+void TLoudnessMeter::Append(const TLoudnessMeter& later) {
+    energies_.insert(energies_.end(), later.energies_.begin(), later.energies_.end());
+    squares_ = later.squares_;
+    filled_ = later.filled_;
+    truePeak_.Raise(later.truePeak_.Peak());
 }
 
 TLoudness TLoudnessMeter::Result() const {

@@ -178,25 +178,41 @@ TWINLACE_AVX2 std::size_t FloatExtremesAvx2(const unsigned char* bytes, std::siz
     return rounds * places * 8;
 }
 
-TWINLACE_AVX2 std::size_t InterpolatedPeakAvx2(const float* x, std::size_t outputs, const float* phases, std::size_t factor,
-                                               std::size_t taps, float& most) {
-    if (factor > 4) return 0;
+// Sixteen outputs of each phase a round, so each tap fetched serves two vectors.
+template <std::size_t Phases>
+TWINLACE_AVX2 std::size_t InterpolatedPeakOfPhases(const float* x, std::size_t outputs, const float* phases, std::size_t taps,
+                                                   float& most) {
     const __m256 sign = _mm256_set1_ps(-0.0f);
     __m256 highest = _mm256_setzero_ps();
     std::size_t done = 0;
-    for (; done + 8 <= outputs; done += 8) {
-        __m256 sums[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    for (; done + 16 <= outputs; done += 16) {
+        __m256 first[Phases], second[Phases];
+        for (std::size_t phase = 0; phase < Phases; ++phase) first[phase] = second[phase] = _mm256_setzero_ps();
         for (std::size_t tap = 0; tap < taps; ++tap) {
-            const __m256 samples = _mm256_loadu_ps(x + done + tap);
-            for (std::size_t phase = 0; phase < factor; ++phase)
-                sums[phase] = _mm256_fmadd_ps(_mm256_broadcast_ss(phases + phase * taps + tap), samples, sums[phase]);
+            const __m256 early = _mm256_loadu_ps(x + done + tap), late = _mm256_loadu_ps(x + done + 8 + tap);
+            for (std::size_t phase = 0; phase < Phases; ++phase) {
+                const __m256 weight = _mm256_broadcast_ss(phases + phase * taps + tap);
+                first[phase] = _mm256_fmadd_ps(weight, early, first[phase]);
+                second[phase] = _mm256_fmadd_ps(weight, late, second[phase]);
+            }
         }
-        for (std::size_t phase = 0; phase < factor; ++phase) highest = _mm256_max_ps(highest, _mm256_andnot_ps(sign, sums[phase]));
+        for (std::size_t phase = 0; phase < Phases; ++phase)
+            highest = _mm256_max_ps(highest, _mm256_max_ps(_mm256_andnot_ps(sign, first[phase]), _mm256_andnot_ps(sign, second[phase])));
     }
     alignas(32) float lanes[8];
     _mm256_store_ps(lanes, highest);
     most = std::max(most, *std::max_element(lanes, lanes + 8));
     return done;
+}
+
+TWINLACE_AVX2 std::size_t InterpolatedPeakAvx2(const float* x, std::size_t outputs, const float* phases, std::size_t phaseCount,
+                                               std::size_t taps, float& most) {
+    switch (phaseCount) {
+    case 1: return InterpolatedPeakOfPhases<1>(x, outputs, phases, taps, most);
+    case 2: return InterpolatedPeakOfPhases<2>(x, outputs, phases, taps, most);
+    case 3: return InterpolatedPeakOfPhases<3>(x, outputs, phases, taps, most);
+    default: return 0;
+    }
 }
 
 TWINLACE_AVX2 std::size_t AbsolutePeakAvx2(const float* x, std::size_t count, float& most) {
@@ -244,28 +260,37 @@ TWINLACE_AVX2 std::size_t DecodeFramesAvx2(std::size_t channels, const unsigned 
 
 #endif
 
+template <bool Fused>
+inline __attribute__((always_inline)) double MultiplyAdd(double a, double b, double c) {
+    if constexpr (Fused) return __builtin_fma(a, b, c);
+    else return a * b + c;
+}
+
+// One sample through both filters (transposed direct form II).
+template <bool Fused>
+inline __attribute__((always_inline)) double KStep(const TKFilters& k, TKState& state, double in) {
+    constexpr auto madd = MultiplyAdd<Fused>;
+    const double shelved = madd(k.shelf.b0, in, state.s1);
+    state.s1 = madd(-k.shelf.a1, shelved, madd(k.shelf.b1, in, state.s2));
+    state.s2 = madd(-k.shelf.a2, shelved, k.shelf.b2 * in);
+    const double weighted = madd(k.highPass.b0, shelved, state.t1);
+    state.t1 = madd(-k.highPass.a1, weighted, madd(k.highPass.b1, shelved, state.t2));
+    state.t2 = madd(-k.highPass.a2, weighted, k.highPass.b2 * shelved);
+    return weighted;
+}
+
 // Channels side by side (their chains apart, so the processor runs them at
 // once), four at most, each sample through both filters.
 template <std::size_t Channels, bool Fused>
 inline __attribute__((always_inline)) void WeighChannels(const TKFilters& k, TKState* states, const float* const* x,
                                                           std::size_t count, double* squares) {
-    const auto madd = [](double a, double b, double c) {
-        if constexpr (Fused) return __builtin_fma(a, b, c);
-        else return a * b + c;
-    };
     TKState state[Channels];
     double sums[Channels] = {};
     for (std::size_t c = 0; c < Channels; ++c) state[c] = states[c];
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t c = 0; c < Channels; ++c) {
-            const double in = x[c][i];
-            const double shelved = madd(k.shelf.b0, in, state[c].s1);
-            state[c].s1 = madd(-k.shelf.a1, shelved, madd(k.shelf.b1, in, state[c].s2));
-            state[c].s2 = madd(-k.shelf.a2, shelved, k.shelf.b2 * in);
-            const double weighted = madd(k.highPass.b0, shelved, state[c].t1);
-            state[c].t1 = madd(-k.highPass.a1, weighted, madd(k.highPass.b1, shelved, state[c].t2));
-            state[c].t2 = madd(-k.highPass.a2, weighted, k.highPass.b2 * shelved);
-            sums[c] = madd(weighted, weighted, sums[c]);
+            const double weighted = KStep<Fused>(k, state[c], x[c][i]);
+            sums[c] = MultiplyAdd<Fused>(weighted, weighted, sums[c]);
         }
     }
     for (std::size_t c = 0; c < Channels; ++c) {
@@ -284,9 +309,63 @@ inline __attribute__((always_inline)) void Weigh(const TKFilters& k, TKState* st
 }
 
 #ifdef TWINLACE_X86_MEASURES
-TWINLACE_AVX2 void WeighAvx2(const TKFilters& k, TKState* states, const float* const* x, std::size_t channels, std::size_t count,
+// `blocks` steps of eight samples of one or two channels. Only the state's
+// four multiply-adds of a step wait on the step before; the samples' share
+// is worked out beside them.
+template <std::size_t Channels>
+TWINLACE_AVX2 void WeighBlocksAvx2(const TKWeighting& w, TKState* states, const float* const* x, std::size_t blocks,
+                                   double* squares) {
+    __m256d state[Channels], sums[Channels];
+    for (std::size_t c = 0; c < Channels; ++c) {
+        state[c] = _mm256_setr_pd(states[c].s1, states[c].s2, states[c].t1, states[c].t2);
+        sums[c] = _mm256_setzero_pd();
+    }
+    for (std::size_t block = 0; block < blocks; ++block) {
+        for (std::size_t c = 0; c < Channels; ++c) {
+            const float* at = x[c] + block * 8;
+            __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+            __m256d next[2] = {_mm256_setzero_pd(), _mm256_setzero_pd()};
+            for (std::size_t k = 0; k < 8; ++k) {
+                const __m256d sample = _mm256_cvtps_pd(_mm_broadcast_ss(at + k));
+                if (k < 4) low = _mm256_fmadd_pd(sample, _mm256_loadu_pd(w.inToOut[k]), low);
+                high = _mm256_fmadd_pd(sample, _mm256_loadu_pd(w.inToOut[k] + 4), high);
+                next[k % 2] = _mm256_fmadd_pd(sample, _mm256_loadu_pd(w.inToState[k]), next[k % 2]);
+            }
+            const __m256d parts[4] = {_mm256_permute4x64_pd(state[c], 0x00), _mm256_permute4x64_pd(state[c], 0x55),
+                                      _mm256_permute4x64_pd(state[c], 0xAA), _mm256_permute4x64_pd(state[c], 0xFF)};
+            for (std::size_t j = 0; j < 4; ++j) {
+                low = _mm256_fmadd_pd(parts[j], _mm256_loadu_pd(w.stateToOut[j]), low);
+                high = _mm256_fmadd_pd(parts[j], _mm256_loadu_pd(w.stateToOut[j] + 4), high);
+                next[j % 2] = _mm256_fmadd_pd(parts[j], _mm256_loadu_pd(w.stateToState[j]), next[j % 2]);
+            }
+            state[c] = _mm256_add_pd(next[0], next[1]);
+            sums[c] = _mm256_fmadd_pd(high, high, _mm256_fmadd_pd(low, low, sums[c]));
+        }
+    }
+    for (std::size_t c = 0; c < Channels; ++c) {
+        alignas(32) double lanes[4];
+        _mm256_store_pd(lanes, state[c]);
+        states[c] = {lanes[0], lanes[1], lanes[2], lanes[3]};
+        _mm256_store_pd(lanes, sums[c]);
+        squares[c] += (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    }
+}
+
+template <std::size_t Channels>
+TWINLACE_AVX2 void WeighChannelsAvx2(const TKWeighting& w, TKState* states, const float* const* x, std::size_t count,
+                                     double* squares) {
+    const std::size_t blocks = count / 8;
+    WeighBlocksAvx2<Channels>(w, states, x, blocks, squares);
+    const float* rest[Channels];
+    for (std::size_t c = 0; c < Channels; ++c) rest[c] = x[c] + blocks * 8;
+    WeighChannels<Channels, true>(w.filters, states, rest, count - blocks * 8, squares);
+}
+
+TWINLACE_AVX2 void WeighAvx2(const TKWeighting& w, TKState* states, const float* const* x, std::size_t channels, std::size_t count,
                              double* squares) {
-    Weigh<true>(k, states, x, channels, count, squares);
+    std::size_t c = 0;
+    for (; c + 2 <= channels; c += 2) WeighChannelsAvx2<2>(w, states + c, x + c, count, squares + c);
+    if (c < channels) WeighChannelsAvx2<1>(w, states + c, x + c, count, squares + c);
 }
 #endif
 
@@ -324,11 +403,11 @@ std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes
 }
 
 std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::size_t outputs, const float* phases,
-                                   std::size_t factor, std::size_t taps, float& most) {
+                                   std::size_t phaseCount, std::size_t taps, float& most) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel == TMeasureKernel::Avx2) return InterpolatedPeakAvx2(x, outputs, phases, factor, taps, most);
+    if (kernel == TMeasureKernel::Avx2) return InterpolatedPeakAvx2(x, outputs, phases, phaseCount, taps, most);
 #else
-    (void)kernel, (void)x, (void)outputs, (void)phases, (void)factor, (void)taps, (void)most;
+    (void)kernel, (void)x, (void)outputs, (void)phases, (void)phaseCount, (void)taps, (void)most;
 #endif
     return 0;
 }
@@ -343,12 +422,29 @@ std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samp
     return 0;
 }
 
-void KWeightingKernel(TMeasureKernel kernel, const TKFilters& filters, TKState* states, const float* const* x,
+TKWeighting KWeightingOf(const TKFilters& filters) {
+    TKWeighting w{filters, {}, {}, {}, {}};
+    // Each column of the map is what eight steps make of one unit: of the
+    // state's part j, or of the sample at k.
+    const auto run = [&](TKState state, std::size_t unitAt, double* out, double* after) {
+        for (std::size_t n = 0; n < 8; ++n) out[n] = KStep<false>(filters, state, n == unitAt ? 1.0 : 0.0);
+        after[0] = state.s1, after[1] = state.s2, after[2] = state.t1, after[3] = state.t2;
+    };
+    for (std::size_t j = 0; j < 4; ++j) {
+        double unit[4] = {};
+        unit[j] = 1;
+        run({unit[0], unit[1], unit[2], unit[3]}, 8, w.stateToOut[j], w.stateToState[j]);
+    }
+    for (std::size_t k = 0; k < 8; ++k) run({}, k, w.inToOut[k], w.inToState[k]);
+    return w;
+}
+
+void KWeightingKernel(TMeasureKernel kernel, const TKWeighting& weighting, TKState* states, const float* const* x,
                       std::size_t channels, std::size_t count, double* squares) {
 #ifdef TWINLACE_X86_MEASURES
-    if (kernel == TMeasureKernel::Avx2) return WeighAvx2(filters, states, x, channels, count, squares);
+    if (kernel == TMeasureKernel::Avx2) return WeighAvx2(weighting, states, x, channels, count, squares);
 #endif
-    Weigh<false>(filters, states, x, channels, count, squares);
+    Weigh<false>(weighting.filters, states, x, channels, count, squares);
 }
 
 std::size_t AbsolutePeakKernel(TMeasureKernel kernel, const float* x, std::size_t count, float& most) {

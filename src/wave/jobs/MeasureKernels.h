@@ -35,12 +35,12 @@ std::size_t IntegerExtremesKernel(TMeasureKernel kernel, std::size_t sampleBytes
 std::size_t FloatExtremesKernel(TMeasureKernel kernel, const unsigned char* samples, std::size_t count, std::size_t channels,
                                 float* lowest, float* highest, std::uint64_t* notFinite);
 
-// The highest absolute value of `factor` interpolated signals (phase p's
-// `taps` taps at phases[p * taps]) at the first outputs of x: output i takes
-// x[i] to x[i + taps - 1]. Says how many outputs it took and raises `most` to
-// their highest (none for Portable).
+// The highest absolute value of `phaseCount` interpolated signals (phase
+// p's `taps` taps at phases[p * taps]) at the first outputs of x: output i
+// takes x[i] to x[i + taps - 1]. Says how many outputs it took and raises
+// `most` to their highest (none for Portable, or for more than three phases).
 std::size_t InterpolatedPeakKernel(TMeasureKernel kernel, const float* x, std::size_t outputs, const float* phases,
-                                   std::size_t factor, std::size_t taps, float& most);
+                                   std::size_t phaseCount, std::size_t taps, float& most);
 
 // The highest absolute value of the first samples of x, raising `most`; says
 // how many it took (none for Portable).
@@ -63,10 +63,20 @@ struct TKState {
     double s1 = 0, s2 = 0, t1 = 0, t2 = 0;  // both filters, transposed direct form II
 };
 
+// Both filters as one step over eight samples, the same linear map written
+// out: what each part of the state and each of the eight samples adds to the
+// eight outputs and to the state after them. Taken that way a channel's
+// samples wait on one another once per eight, not at every sample.
+struct TKWeighting {
+    TKFilters filters;
+    double stateToOut[4][8], inToOut[8][8], stateToState[4][4], inToState[8][4];
+};
+TKWeighting KWeightingOf(const TKFilters& filters);
+
 // Both filters over `count` samples of each of `channels` channels (x, one
 // array each), carrying each channel's state on and adding its squares to
-// `squares`. Runs anywhere; with AVX2 and FMA each step is one fused multiply-add.
-void KWeightingKernel(TMeasureKernel kernel, const TKFilters& filters, TKState* states, const float* const* x,
+// `squares`. Runs anywhere; with AVX2 and FMA in steps of eight.
+void KWeightingKernel(TMeasureKernel kernel, const TKWeighting& weighting, TKState* states, const float* const* x,
                       std::size_t channels, std::size_t count, double* squares);
 
 }  // namespace twinlace

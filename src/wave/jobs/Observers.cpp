@@ -29,19 +29,6 @@ private:
     TBackgroundFeed feed_;  // last: its thread stops before the hash goes
 };
 
-// Each channel's loudness weight by the speakers of `format`'s mask; a mono
-// file is measured as mono.
-std::vector<double> LoudnessWeightsOf(const TOutputFormat& format) {
-    std::vector<double> weights;
-    std::uint32_t mask = format.channels == 1 ? 0 : format.channelMask;
-    for (std::size_t channel = 0; channel < format.channels; ++channel) {
-        const std::uint32_t bit = mask & (~mask + 1);
-        mask &= mask - 1;
-        weights.push_back(LoudnessWeightOf(bit));
-    }
-    return weights;
-}
-
 class TLoudnessObserver : public TSampleObserver {
 public:
     TLoudnessObserver(const TOutputFormat& format, std::vector<double> weights)
@@ -69,6 +56,17 @@ private:
 };
 
 }  // namespace
+
+std::vector<double> LoudnessWeightsOf(const TOutputFormat& format) {
+    std::vector<double> weights;
+    std::uint32_t mask = format.channels == 1 ? 0 : format.channelMask;
+    for (std::size_t channel = 0; channel < format.channels; ++channel) {
+        const std::uint32_t bit = mask & (~mask + 1);
+        mask &= mask - 1;
+        weights.push_back(LoudnessWeightOf(bit));
+    }
+    return weights;
+}
 
 std::vector<std::unique_ptr<TSampleObserver>> ObserversFor(const TOutputHeader& header, const TOutputFormat& format,
                                                            const TMeasures& measures) {

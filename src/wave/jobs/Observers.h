@@ -14,6 +14,10 @@ struct TMeasures {
     std::vector<std::string> channelNames;  // for the channel check; none: no check
 };
 
+// Each channel's loudness weight by the speakers of `format`'s mask; a mono
+// file is measured as mono.
+std::vector<double> LoudnessWeightsOf(const TOutputFormat& format);
+
 // The observers of one output: its MD5 where the header holds a digest slot,
 // its loudness (filling bext's fields where there are some) and the channel
 // check as `measures` asks.

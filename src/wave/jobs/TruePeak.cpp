@@ -26,12 +26,13 @@ constexpr std::size_t StretchFrames = 1024;
 TTruePeak::TTruePeak(std::uint32_t sampleRate, std::size_t channels, TMeasureKernel kernel)
     : kernel_(kernel), factor_(FactorFor(sampleRate)), taps_(factor_ == 1 ? 1 : TapsPerPhase), history_(channels) {
     // A sinc of the original rate under a Hann window, sampled at the
-    // oversampled rate: phase p takes every factor-th value from p, and one
-    // phase falls on the samples themselves. Each phase passes a constant
+    // oversampled rate: phase p takes every factor-th value from p. Phase 0
+    // falls on the samples themselves, whose peak is taken as they come, so
+    // only the phases between them are kept. Each phase passes a constant
     // signal unchanged.
     const double half = static_cast<double>(taps_) / 2;
-    phases_.assign(factor_ * taps_, 0);
-    for (std::size_t phase = 0; phase < factor_; ++phase) {
+    phases_.assign((factor_ - 1) * taps_, 0);
+    for (std::size_t phase = 1; phase < factor_; ++phase) {
         std::vector<double> values(taps_);
         double sum = 0;
         for (std::size_t tap = 0; tap < taps_; ++tap) {
@@ -42,7 +43,7 @@ TTruePeak::TTruePeak(std::uint32_t sampleRate, std::size_t channels, TMeasureKer
         }
         double gain = 0;
         for (std::size_t tap = 0; tap < taps_; ++tap) {
-            phases_[phase * taps_ + (taps_ - 1 - tap)] = static_cast<float>(values[tap] / sum);
+            phases_[(phase - 1) * taps_ + (taps_ - 1 - tap)] = static_cast<float>(values[tap] / sum);
             gain += std::abs(values[tap] / sum);
         }
         gain_ = std::max(gain_, gain);
@@ -63,8 +64,9 @@ void TTruePeak::Oversample(const float* x, std::size_t outputs) {
         // Between these samples nothing can pass what is already found: no need to look.
         if (HighestOf(from, count + taps_ - 1) * gain_ <= peak_) continue;
         float most = 0;
-        const std::size_t done = InterpolatedPeakKernel(kernel_, from, count, phases_.data(), factor_, taps_, most);
-        for (std::size_t phase = 0; phase < factor_; ++phase) {
+        const std::size_t phaseCount = factor_ - 1;
+        const std::size_t done = InterpolatedPeakKernel(kernel_, from, count, phases_.data(), phaseCount, taps_, most);
+        for (std::size_t phase = 0; phase < phaseCount; ++phase) {
             const float* taps = &phases_[phase * taps_];
             for (std::size_t i = done; i < count; ++i) {
                 float sum = 0;

@@ -19,6 +19,7 @@ public:
     // `frames` samples of each channel, full scale 1.
     void Add(const float* const* channels, std::size_t frames);
     double Peak() const { return peak_; }  // linear, full scale 1
+    void Raise(double peak) { peak_ = peak > peak_ ? peak : peak_; }  // to another part's peak
 
 private:
     double HighestOf(const float* x, std::size_t count) const;
@@ -28,7 +29,7 @@ private:
     TMeasureKernel kernel_;
     std::size_t factor_;
     std::size_t taps_;                   // of each phase
-    std::vector<float> phases_;          // factor_ × taps_, each phase's taps reversed
+    std::vector<float> phases_;          // (factor_ - 1) × taps_, those between the samples, each one's taps reversed
     double gain_ = 1;                    // the most any phase can raise a peak
     std::vector<std::vector<float>> history_;  // each channel's last taps_ - 1 samples
     double peak_ = 0;
