@@ -195,6 +195,7 @@ def main():
     parser.add_argument("--busy", action="store_true")
     parser.add_argument("--small-pairs", type=int, default=10000)
     parser.add_argument("--ebur128-alone", required=True)
+    parser.add_argument("--pairs-floor", required=True)
     parser.add_argument("--rows", default="combine,split,measure,small")
     parser.add_argument("runs", type=int, nargs="?", default=15)
     parser.add_argument("minutes", type=float, nargs="?", default=10)
@@ -271,6 +272,8 @@ def main():
                 for jobs in (1, 2):
                     commands[f"{cli_name} -j{jobs}"] = f"{cli} -q -r --batch -j{jobs} {tree}"
             commands["python"] = f"{sys.executable} {this} --python-pairs {tree}"
+            for jobs in (1, 2):
+                commands[f"floor -j{jobs}"] = f"{args.pairs_floor} {tree} {jobs}"
             small = measure_row(commands, f"find {tree} -name '*.stereo.wav' -delete; {drop}", args.runs, peak)
             rows.append({"row": f"{args.small_pairs} one-second pairs", "pairs": args.small_pairs, **small})
             print_small(rows[-1], clis)
@@ -362,6 +365,10 @@ def print_small(row, clis):
               f"-j2 {row['pairs'] / two['wall_s']:.0f} pairs/s ({spread(two)} s), -j2/-j1 {one['wall_s'] / two['wall_s']:.2f}, "
               f"-j1/python {row['python']['wall_s'] / one['wall_s']:.2f}")
     print(f"  python loop {row['pairs'] / row['python']['wall_s']:.0f} pairs/s ({spread(row['python'])} s)")
+    one, two = row["floor -j1"], row["floor -j2"]
+    print(f"  floor (plain C: read, interleave, write, rename; no checks) -j1 {row['pairs'] / one['wall_s']:.0f} pairs/s "
+          f"({spread(one)} s), -j2 {row['pairs'] / two['wall_s']:.0f} pairs/s, -j2/-j1 {one['wall_s'] / two['wall_s']:.2f}, "
+          f"python/floor {row['python']['wall_s'] / one['wall_s']:.2f}")
     sys.stdout.flush()
 
 
