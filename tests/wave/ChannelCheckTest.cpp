@@ -14,7 +14,7 @@ namespace {
 using namespace test;
 
 const TWaveInfo Good{.wFormatTag = 1, .nChannels = 1, .nSamplesPerSec = 48000, .nAvgBytesPerSec = 96000,
-                     .nBlockAlign = 2, .wBitsPerSample = 16, .DataPosition = 44, .DataSize = 800,
+                     .nBlockAlign = 2, .wBitsPerSample = 16, .DataPosition = 44, .DataSize = 2400,
                      .Coding = TSampleCoding::Integer, .wValidBitsPerSample = 16};
 
 std::optional<std::string> Check(const TWaveInfo& left, const TWaveInfo& right) {
@@ -118,6 +118,8 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         truncated{RiffWave(fmt16 + Chunk("data", 1004, "L0L1")), good},
         partialFrame{good, RiffWave(fmt16 + Chunk("data", "R0R1R"))},
         noSamples{RiffWave(fmt16 + Chunk("data", "")), good},
+        bothPartial{RiffWave(fmt16 + Chunk("data", "L0L1L")), RiffWave(fmt16 + Chunk("data", "R0R1R"))},
+        bothEmpty{RiffWave(fmt16 + Chunk("data", "")), RiffWave(fmt16 + Chunk("data", ""))},
         cutFmt{good, RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16).substr(0, 10)) + Chunk("data", "R0R1"))},
         twoData{good, RiffWave(fmt16 + Chunk("data", "R0R1") + Chunk("data", "R2R3"))};
     const std::string right = "Right channel take.R.wav ", left = "Left channel take.L.wav ";
@@ -136,6 +138,9 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         {truncated, left + "ends 1000 bytes before its data chunk does - aborting"},
         {partialFrame, right + "holds 1 byte past its last whole frame - aborting"},
         {noSamples, left + "holds no samples - aborting"},
+        // Damage both files share is refused as well.
+        {bothPartial, left + "holds 1 byte past its last whole frame - aborting"},
+        {bothEmpty, left + "holds no samples - aborting"},
         {cutFmt, right + "has a fmt chunk of 10 bytes, too short for its fields - aborting"},
         {twoData, right + "has two data chunks - aborting"},
     };
@@ -163,10 +168,10 @@ TEST(CheckChannels, MoreThanTwoAreNamedByTheirFiles) {
 
 TEST(CheckChannelPair, PassesGoodPairsOfAnySize) {
     EXPECT_EQ(Check(Good, Good), std::nullopt);
-    TWaveInfo odd = Good;  // a sample size that is no whole number of bytes, and a leftover byte
+    TWaveInfo odd = Good;  // a sample size that is no whole number of bytes
     odd.nBlockAlign = 3;
     odd.wBitsPerSample = 20;
-    odd.DataSize = 301;
+    odd.DataSize = 300;
     EXPECT_EQ(Check(odd, odd), std::nullopt);
     TWaveInfo huge = Good;  // past 4 GiB the output becomes RF64
     huge.DataSize = 0x180000000LL;

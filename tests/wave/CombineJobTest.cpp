@@ -47,12 +47,20 @@ TEST_F(CombineJobTest, SixtyByteExample) {
     EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 4}, {4, 4}}));
 }
 
-TEST_F(CombineJobTest, EmptyDataGivesHeaderOnly) {
-    const std::string output = Combine(MonoPcm(""), MonoPcm(""));
-    EXPECT_EQ(output.size(), 44u);
-    EXPECT_EQ(output.substr(4, 4), Le32(36));
-    EXPECT_EQ(output.substr(40, 4), Le32(0));
-    EXPECT_EQ(progress, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
+// Damage both channel files share is refused as each file's own, and nothing is written.
+TEST_F(CombineJobTest, DamageBothFilesShareIsRefused) {
+    const std::pair<std::string, std::string> cases[] = {
+        {MonoPcm(""), "holds no samples - aborting"},
+        {MonoPcm("aabbc"), "holds 1 byte past its last whole frame - aborting"},
+    };
+    for (const auto& [image, damage] : cases) {
+        WriteBytes(dir / "song.L.wav", image);
+        WriteBytes(dir / "song.R.wav", image);
+        const auto planned = PlanCombine({dir / "song.L.wav", dir / "song.R.wav"}, dir / "song.stereo.wav", {});
+        ASSERT_TRUE(std::holds_alternative<TRefusal>(planned)) << damage;
+        EXPECT_EQ(std::get<TRefusal>(planned).message, "Left channel " + (dir / "song.L.wav").string() + " " + damage);
+        EXPECT_FALSE(std::filesystem::exists(dir / "song.stereo.wav"));
+    }
 }
 
 // One channel is a copy, in blocks of its own size.
@@ -62,12 +70,6 @@ TEST_F(CombineJobTest, OneChannelIsCopiedWhole) {
     WriteBytes(dir / "mono.wav", MonoPcm(samples));
     CombineFiles({dir / "mono.wav"}, dir / "copy.wav");
     EXPECT_TRUE(ReadBytes(dir / "copy.wav") == MonoPcm(samples));
-}
-
-TEST_F(CombineJobTest, LeftoverBytesAreNeitherCopiedNorCounted) {
-    const std::string output = Combine(MonoPcm("aabbc"), MonoPcm("AABBC"));
-    EXPECT_EQ(output.substr(4, 4), Le32(36 + 8));
-    EXPECT_EQ(output.substr(40), Le32(8) + "aaAAbbBB");
 }
 
 TEST_F(CombineJobTest, EachChannelReadFromItsOwnDataOffset) {

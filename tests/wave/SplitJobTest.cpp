@@ -72,7 +72,12 @@ TEST(SplitJob, RefusalsNameTheFile) {
         {"wide.wav", "wide.wav has nBlockAlign 6, but its 2 channels of 16-bit samples take 4 bytes - aborting"},
         {"nodata.wav", "nodata.wav has no data chunk - aborting"},
         {"many.wav", "many.wav has 65 channels, more than the 64 a split takes - aborting"},
+        // Its own samples' damage: a split would lose the partial frame, or write empty files.
+        {"partial.wav", "partial.wav holds 3 bytes past its last whole frame - aborting"},
+        {"empty.wav", "empty.wav holds no samples - aborting"},
     };
+    WriteBytes(dir / "partial.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "abcdefg")));
+    WriteBytes(dir / "empty.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "")));
     WriteBytes(dir / "text.wav", "hello");
     WriteBytes(dir / "wide.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 6, 16)) + Chunk("data", "abcdef")));
     WriteBytes(dir / "nodata.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16))));

@@ -26,6 +26,15 @@ unsigned BytesOfSample(const TWaveInfo& channel) {
     return static_cast<unsigned>((channel.wBitsPerSample + 7) / 8);
 }
 
+// What is wrong with a file's samples by themselves: none at all, or bytes
+// past the last whole frame (which would be lost).
+std::optional<std::string> SampleDamage(const TWaveInfo& info) {
+    if (info.DataSize == 0) return std::string(messages::damage::NoSamples);
+    if (const auto stray = static_cast<std::uint64_t>(info.DataSize % info.nBlockAlign); stray != 0)
+        return messages::damage::PartialFrame(stray);
+    return std::nullopt;
+}
+
 using TChannelTest = std::function<std::optional<std::string>(std::size_t channel)>;
 
 // Runs `test` on every channel in order; the first refusal wins.
@@ -69,17 +78,13 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
         },
         [&](std::size_t i) { return when(info(i).nBlockAlign != info(0).nBlockAlign, say.Differs(i, D::BlockAlign)); },
         [&](std::size_t i) { return when(info(i).DataPosition == NoDataChunk, say.NoData(i)); },
+        // Each channel's own fault is named before any difference it makes, and
+        // when all channels share it.
         [&](std::size_t i) {
-            if (info(i).DataSize == info(0).DataSize) return std::optional<std::string>();
-            // Where a channel's own fault explains the difference, that is named.
-            for (const std::size_t channel : {std::size_t{0}, i}) {
-                const auto& own = info(channel);
-                if (own.DataSize == 0) return std::optional<std::string>(say.Damaged(channel, messages::damage::NoSamples));
-                if (const auto stray = static_cast<std::uint64_t>(own.DataSize % own.nBlockAlign); stray != 0)
-                    return std::optional<std::string>(say.Damaged(channel, messages::damage::PartialFrame(stray)));
-            }
-            return std::optional<std::string>(say.Differs(i, D::DataSize));
+            const auto damage = SampleDamage(info(i));
+            return damage ? std::optional<std::string>(say.Damaged(i, *damage)) : std::nullopt;
         },
+        [&](std::size_t i) { return when(info(i).DataSize != info(0).DataSize, say.Differs(i, D::DataSize)); },
     };
     for (const auto& step : steps)
         if (auto refusal = EachChannel(count, step)) return refusal;
@@ -99,6 +104,11 @@ std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, c
         return messages::FrameDisagrees(path, info.nBlockAlign, info.nChannels, info.wBitsPerSample, frameBytes);
     if (info.DataPosition == NoDataChunk) return say.NoData(0);
     return std::nullopt;
+}
+
+std::optional<std::string> CheckWholeFrames(const std::filesystem::path& path, const TWaveInfo& info) {
+    const auto damage = SampleDamage(info);
+    return damage ? std::optional<std::string>(messages::TChannelRefusals({path}).Damaged(0, *damage)) : std::nullopt;
 }
 
 std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPath, const TWaveInfo& left,

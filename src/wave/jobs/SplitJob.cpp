@@ -122,6 +122,7 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
     const TWaveInfo& info = scan.info;
     if (IsWaveFile(info) && info.nChannels == 1) return TNothingToSplit{messages::IsMono(input)};
     if (auto refusal = CheckInterleaved(input, info)) return TRefusal{std::move(*refusal)};
+    if (auto refusal = CheckWholeFrames(input, info)) return TRefusal{std::move(*refusal)};
 
     const fs::path folder = settings.outputFolder ? *settings.outputFolder : input.parent_path();
     const auto functions = scan.metadata.ixml ? ixml::TrackFunctions(*scan.metadata.ixml, info.nChannels) : std::vector<std::string>{};

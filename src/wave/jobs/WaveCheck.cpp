@@ -22,6 +22,7 @@ namespace twinlace {
 std::variant<TCheckPlan, TRefusal> PlanCheck(const std::filesystem::path& path) {
     const TWaveInfo info = ScanWave(path).info;
     if (auto refusal = CheckInterleaved(path, info)) return TRefusal{std::move(*refusal)};
+    if (auto refusal = CheckWholeFrames(path, info)) return TRefusal{std::move(*refusal)};
     TWaveInfo channel = info;  // the file's channels as one mono file of them would be
     channel.nBlockAlign = static_cast<std::uint16_t>(info.nBlockAlign / info.nChannels);
     TCheckPlan plan;

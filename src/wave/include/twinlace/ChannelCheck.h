@@ -37,4 +37,8 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
 // be split into mono files, or nothing; messages name the file.
 std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, const TWaveInfo& info);
 
+// Refuses a file (that CheckInterleaved let pass) whose samples would not
+// come through whole: it holds none, or bytes past its last whole frame.
+std::optional<std::string> CheckWholeFrames(const std::filesystem::path& path, const TWaveInfo& info);
+
 }  // namespace twinlace
