@@ -63,6 +63,14 @@ TEST(SplitJob, EachChannelInTheInputsForm) {
         EXPECT_EQ(mono.wValidBitsPerSample, 20) << marker;
     }
     EXPECT_EQ(DataOf(dir / "lcr.C.wav"), "CCCccc");
+
+    // A reserved bit of the mask names no speaker: the third channel gets none.
+    lcr.replace(20, 4, Le32(0x100003));
+    WriteBytes(dir / "odd.wav", RiffWave(Chunk("fmt ", lcr) + Chunk("data", "LLLRRRCCClllrrrccc")));
+    const TSplitPlan odd = Planned(dir / "odd.wav");
+    ASSERT_EQ(odd.outputs.size(), 3u);
+    EXPECT_EQ(odd.outputs[1].format.channelMask, 0x2u);
+    EXPECT_EQ(odd.outputs[2].format.channelMask, 0u);
 }
 
 TEST(SplitJob, RefusalsNameTheFile) {

@@ -3,6 +3,7 @@
 #include "ByteBuffer.h"
 #include "ChannelCheck.h"
 #include "ChannelFaults.h"
+#include "ChannelLayout.h"
 #include "ChannelPairing.h"
 #include "ChannelSource.h"
 #include "FileIo.h"
@@ -30,8 +31,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t SplitBlockBytes = 512 * 1024;
 
 // The speaker of each channel of an extensible file: its mask's bits, lowest
-// first; channels past them name none.
+// first, the reserved ones left out; channels past them name none.
 std::vector<std::uint32_t> SpeakerBits(std::uint32_t mask, std::size_t channels) {
+    mask &= ~ReservedSpeakerBits;
     std::vector<std::uint32_t> bits(channels, 0);
     for (std::size_t channel = 0; channel < channels && mask != 0; ++channel) {
         bits[channel] = mask & (~mask + 1);

@@ -109,8 +109,6 @@ std::optional<TChannelLayout> LayoutNamed(std::string_view text) {
     std::uint32_t mask = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data() + 2, end, mask, 16);
-    // Bits from 0x40000 up name no speaker (0x80000000 is "all of them").
-    constexpr std::uint32_t ReservedSpeakerBits = 0xFFFC0000;
     if (error != std::errc() || stop != end || (mask & ReservedSpeakerBits) != 0) return std::nullopt;
     if (mask == 0) return TracksLayout({});
     for (const auto& layout : KnownLayouts())

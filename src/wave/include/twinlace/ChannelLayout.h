@@ -10,6 +10,10 @@
 // and the names users give (5.1, quad, 0x3F) become a WAVE channel mask.
 namespace twinlace {
 
+// Bits of a channel mask from 0x40000 up name no speaker (0x80000000 is
+// "all of them"): never taken as a channel's speaker, never written.
+inline constexpr std::uint32_t ReservedSpeakerBits = 0xFFFC0000;
+
 struct TChannelLayout {
     // As ffprobe prints it ("5.1"), or "6ch" for a mask no known layout has;
     // also the suffix of a combine's output (mix.5.1.wav).
