@@ -120,6 +120,9 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         noSamples{RiffWave(fmt16 + Chunk("data", "")), good},
         bothPartial{RiffWave(fmt16 + Chunk("data", "L0L1L")), RiffWave(fmt16 + Chunk("data", "R0R1R"))},
         bothEmpty{RiffWave(fmt16 + Chunk("data", "")), RiffWave(fmt16 + Chunk("data", ""))},
+        // Formats no reader opens: integers wider than 32 bits, a rate whose bytes a second overflow.
+        wide33{RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 5, 33)) + Chunk("data", "L0L0L")), good},
+        rateOverflow{RiffWave(Chunk("fmt ", FmtBody(1, 1, 4294967295u, 2, 16)) + data), good},
         cutFmt{good, RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16).substr(0, 10)) + Chunk("data", "R0R1"))},
         twoData{good, RiffWave(fmt16 + Chunk("data", "R0R1") + Chunk("data", "R2R3"))};
     const std::string right = "Right channel take.R.wav ", left = "Left channel take.L.wav ";
@@ -141,6 +144,8 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         // Damage both files share is refused as well.
         {bothPartial, left + "holds 1 byte past its last whole frame - aborting"},
         {bothEmpty, left + "holds no samples - aborting"},
+        {wide33, std::string(messages::LeftUnsupportedSampleSize)},
+        {rateOverflow, left + "has a sample rate of 4294967295 Hz, too high for a WAV file to state - aborting"},
         {cutFmt, right + "has a fmt chunk of 10 bytes, too short for its fields - aborting"},
         {twoData, right + "has two data chunks - aborting"},
     };

@@ -80,9 +80,9 @@ TEST_F(CombineJobTest, EachChannelReadFromItsOwnDataOffset) {
     EXPECT_EQ(Combine(left, right).substr(44), "aAbBcC");
 }
 
-// The copy unit is the block align, so samples of 12, 20 and 40 bits copy whole.
+// The copy unit is the block align, so samples of 12 and 20 bits copy whole.
 TEST_F(CombineJobTest, SampleSizesThatAreNotPlainBytes) {
-    const std::pair<std::uint16_t, std::uint16_t> formats[] = {{1, 8}, {2, 12}, {3, 20}, {4, 32}, {5, 40}};
+    const std::pair<std::uint16_t, std::uint16_t> formats[] = {{1, 8}, {2, 12}, {3, 20}, {4, 32}};
     for (const auto& [blockAlign, bits] : formats) {
         const std::string l = std::string("abcdefghij").substr(0, 2 * blockAlign);
         const std::string r = std::string("ABCDEFGHIJ").substr(0, 2 * blockAlign);

@@ -83,7 +83,11 @@ TEST(SplitJob, RefusalsNameTheFile) {
         // Its own samples' damage: a split would lose the partial frame, or write empty files.
         {"partial.wav", "partial.wav holds 3 bytes past its last whole frame - aborting"},
         {"empty.wav", "empty.wav holds no samples - aborting"},
+        {"wide.int.wav", "wide.int.wav has an unsupported sample size - aborting"},
+        {"fast.wav", "fast.wav has a sample rate of 4294967295 Hz, too high for a WAV file to state - aborting"},
     };
+    WriteBytes(dir / "wide.int.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 10, 40)) + Chunk("data", "abcdefghij")));
+    WriteBytes(dir / "fast.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 4294967295u, 4, 16)) + Chunk("data", "abcd")));
     WriteBytes(dir / "partial.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "abcdefg")));
     WriteBytes(dir / "empty.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "")));
     WriteBytes(dir / "text.wav", "hello");

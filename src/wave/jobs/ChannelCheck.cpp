@@ -21,6 +21,21 @@ bool HaveSameSampleFormat(const TWaveInfo& a, const TWaveInfo& b) {
     return a.Coding != TSampleCoding::Float || a.wValidBitsPerSample == b.wValidBitsPerSample;
 }
 
+// Readers take integer samples of 32 bits at most.
+constexpr int WidestIntegerBits = 32;
+
+// Whether a reader can take the samples' width: a float's container, or an
+// integer of 32 bits at most.
+bool ReadableSampleSize(const TWaveInfo& info) {
+    return info.wBitsPerSample >= 1 && (info.Coding != TSampleCoding::Integer || info.wBitsPerSample <= WidestIntegerBits);
+}
+
+// Whether a file of `frameBytes` to a frame can state this rate: readers take
+// it as a signed 32-bit number, and its bytes a second must fit in 32 bits.
+bool StatableRate(std::uint32_t rate, std::uint64_t frameBytes) {
+    return rate <= 0x7FFFFFFFu && rate * frameBytes <= 0xFFFFFFFFu;
+}
+
 // A frame of a mono file holds one sample in whole bytes (20 bits take 3).
 unsigned BytesOfSample(const TWaveInfo& channel) {
     return static_cast<unsigned>((channel.wBitsPerSample + 7) / 8);
@@ -67,11 +82,15 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
             return when(info(i).Coding == TSampleCoding::Other, say.NotPcm(i));
         },
         [&](std::size_t i) { return when(info(i).nChannels != 1, say.NotMono(i)); },
-        [&](std::size_t i) { return when(info(i).nSamplesPerSec == 0, say.RateZero(i)); },
+        [&](std::size_t i) {
+            if (info(i).nSamplesPerSec == 0) return std::optional<std::string>(say.RateZero(i));
+            return when(!StatableRate(info(i).nSamplesPerSec, std::uint64_t{info(i).nBlockAlign} * count),
+                        say.RateTooHigh(i, info(i).nSamplesPerSec));
+        },
         [&](std::size_t i) { return when(info(i).nSamplesPerSec != info(0).nSamplesPerSec, say.Differs(i, D::Rate)); },
         [&](std::size_t i) { return when(!HaveSameSampleFormat(info(i), info(0)), say.Differs(i, D::SampleFormat)); },
         [&](std::size_t i) {
-            if (info(i).wBitsPerSample < 1 || info(i).nBlockAlign > largestSampleBytes)
+            if (!ReadableSampleSize(info(i)) || info(i).nBlockAlign > largestSampleBytes)
                 return std::optional<std::string>(say.UnsupportedSampleSize(i));
             return when(info(i).nBlockAlign != BytesOfSample(info(i)),
                         say.BlockAlignDisagrees(i, info(i).nBlockAlign, info(i).wBitsPerSample, BytesOfSample(info(i))));
@@ -98,7 +117,8 @@ std::optional<std::string> CheckInterleaved(const std::filesystem::path& path, c
     if (info.Coding == TSampleCoding::Other) return say.NotPcm(0);
     if (info.nChannels > MostChannels) return messages::TooManyChannels(path, info.nChannels, MostChannels);
     if (info.nSamplesPerSec == 0) return say.RateZero(0);
-    if (info.wBitsPerSample < 1) return say.UnsupportedSampleSize(0);
+    if (!StatableRate(info.nSamplesPerSec, info.nBlockAlign)) return say.RateTooHigh(0, info.nSamplesPerSec);
+    if (!ReadableSampleSize(info)) return say.UnsupportedSampleSize(0);
     const unsigned frameBytes = info.nChannels * BytesOfSample(info);
     if (info.nBlockAlign != frameBytes)
         return messages::FrameDisagrees(path, info.nBlockAlign, info.nChannels, info.wBitsPerSample, frameBytes);

@@ -3,6 +3,7 @@
 #include "Messages.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ public:
     std::string RateZero(std::size_t i) const { return Pick(i, LeftRateZero, RightRateZero, "has a sample rate of 0"); }
     std::string UnsupportedSampleSize(std::size_t i) const {
         return Pick(i, LeftUnsupportedSampleSize, RightUnsupportedSampleSize, "has an unsupported sample size");
+    }
+    std::string RateTooHigh(std::size_t i, std::uint32_t rate) const {
+        return Subject(i) + " has a sample rate of " + std::to_string(rate) + " Hz, too high for a WAV file to state - aborting";
     }
     std::string NoData(std::size_t i) const { return Pick(i, LeftNoDataChunk, RightNoDataChunk, "has no data chunk"); }
     std::string BlockAlignDisagrees(std::size_t i, unsigned blockAlign, int bits, unsigned expected) const {
