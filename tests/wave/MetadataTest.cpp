@@ -210,10 +210,16 @@ TEST(Ixml, TheStereoFileHasItsOwnIdentityAndItsBextMirrored) {
               "<BWF_CODING_HISTORY>A=PCM,M=mono\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n</BWF_CODING_HISTORY></BEXT>");
 }
 
-// Loudness measured on the source describes no combined or split file.
+// Loudness measured on the source describes no combined or split file,
+// whether it stands in a LOUDNESS block or in the BEXT mirror of a file that
+// has no bext chunk.
 TEST(Ixml, TheSourcesLoudnessIsNotCarried) {
     const std::string source = "<BWFXML><TAPE>A01</TAPE><LOUDNESS><LOUDNESS_VALUE>-23.0</LOUDNESS_VALUE>"
-                               "<MAX_TRUE_PEAK_LEVEL>-1.0</MAX_TRUE_PEAK_LEVEL></LOUDNESS></BWFXML>";
+                               "<MAX_TRUE_PEAK_LEVEL>-1.0</MAX_TRUE_PEAK_LEVEL></LOUDNESS>"
+                               "<BEXT><BWF_LOUDNESS_VALUE>-2300</BWF_LOUDNESS_VALUE><BWF_LOUDNESS_RANGE>500</BWF_LOUDNESS_RANGE>"
+                               "<BWF_MAX_TRUE_PEAK_LEVEL>-100</BWF_MAX_TRUE_PEAK_LEVEL>"
+                               "<BWF_MAX_MOMENTARY_LOUDNESS>-2000</BWF_MAX_MOMENTARY_LOUDNESS>"
+                               "<BWF_MAX_SHORT_TERM_LOUDNESS>-2100</BWF_MAX_SHORT_TERM_LOUDNESS></BEXT></BWFXML>";
     const std::string stereo = StereoIxmlBody(source, std::nullopt);
     const auto split = ixml::ForSplitChannel(source, 0, 2, "LEFT", "FAMILY", std::nullopt);
     ASSERT_TRUE(split);

@@ -149,18 +149,16 @@ void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t posit
     if (Text(track, "FUNCTION").empty() && !role.empty()) SetChild(track, "FUNCTION", role);
 }
 
-void MirrorBext(pugi::xml_node root, std::string_view stereoBext) {
-    pugi::xml_node mirror = Child(root, "BEXT");
-    if (!mirror) return;
-    for (const auto& [name, value] : bext::IxmlMirror(stereoBext))
-        if (Child(mirror, name)) SetChild(mirror, name, value);
-    for (std::string_view name : LoudnessMirror) RemoveChildren(mirror, name);
-}
-
-// What describes the new file's audio as a whole: the bext mirrored, and no
-// loudness measured on the source's (the bext states its own as unknown).
+// What describes the new file's audio as a whole: the bext mirrored (where
+// the file has one), and no loudness measured on the source's, with a bext or
+// without: the source's figures are not the new file's.
 void DescribeNewAudio(pugi::xml_node root, std::optional<std::string_view> bext) {
-    if (bext) MirrorBext(root, *bext);
+    if (pugi::xml_node mirror = Child(root, "BEXT")) {
+        if (bext)
+            for (const auto& [name, value] : bext::IxmlMirror(*bext))
+                if (Child(mirror, name)) SetChild(mirror, name, value);
+        for (std::string_view name : LoudnessMirror) RemoveChildren(mirror, name);
+    }
     RemoveChildren(root, "LOUDNESS");
 }
 
