@@ -64,6 +64,9 @@ TEST_F(StructureTest, CarriedChunksAreCheckedBeforeTheyAreCarried) {
         {"points", Chunk("cue ", CueBody({1, 4, 9000})) + Chunk("LIST", LabelsBody({"in", "end", "far"})),
          {"Left channel's cue chunk: 2 of 3 points past the last frame - left out of the stereo file",
           "Left channel's LIST adtl chunk: 2 of 3 labels of no cue point carried - left out of the stereo file"}},
+        {"regions", Chunk("cue ", CueBody({1, 2})) + Chunk("LIST", "adtl" + Chunk("ltxt", Le32(1) + Le32(2) + "rgn " + Le32(0) + Le32(0)) +
+                                                                   Chunk("ltxt", Le32(2) + Le32(100000) + "rgn " + Le32(0) + Le32(0))),
+         {"Left channel's LIST adtl chunk: 1 of 2 regions past the last frame - left out of the stereo file"}},
         {"loops", Chunk("smpl", SamplerBody({{0, 3}, {2, 4}, {3, 1}})),
          {"Left channel's smpl chunk: 2 of 3 loops outside the frames - left out of the stereo file"}},
     };
@@ -82,16 +85,33 @@ TEST_F(StructureTest, CarriedChunksAreCheckedBeforeTheyAreCarried) {
 }
 
 // A cue point states its frame as uncompressed data does: no byte offset of
-// the mono file it came from survives into the stereo one.
+// the mono file it came from survives into the stereo one, and the frame kept
+// is the point's place in the data, which the block start (in the mono
+// file's bytes) and the sample offset give, even where its position says
+// another (then a warning says so).
 TEST_F(StructureTest, CuePointsStateTheirFrameForTheNewFile) {
-    std::string point = Le32(1) + Le32(3) + "data" + Le32(0) + Le32(6) + Le32(0);  // block start: the mono file's bytes
+    const std::string blockStart = Le32(1) + Le32(3) + "data" + Le32(0) + Le32(6) + Le32(0);
+    const std::string disagreeing = Le32(2) + Le32(0) + "data" + Le32(0) + Le32(0) + Le32(2);
     WriteBytes(dir / "c.L.wav", RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 2, 16)) + Chunk("data", "L0L1L2L3") +
-                                         Chunk("cue ", Le32(1) + point)));
+                                         Chunk("cue ", Le32(2) + blockStart + disagreeing)));
     WriteBytes(dir / "c.R.wav", MonoPcm("R0R1R2R3"));
-    ASSERT_EQ(Run({"-q", Path("c.L.wav"), Path("c.R.wav")}).exitCode, 0);
+    const TRun run = Run({"-q", Path("c.L.wav"), Path("c.R.wav")});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "Left channel's cue chunk: 1 of 2 points gave two frames (position 0, data offset 2) - each keeps its "
+                       "place in the data in the stereo file\n");
     const std::string info = ShellOutput("sndfile-info " + ShellQuote(dir / "c.stereo.wav"));
     EXPECT_NE(info.find("Cue ID :  1  Pos :     3  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :     3"), std::string::npos)
         << info;
+    EXPECT_NE(info.find("Cue ID :  2  Pos :     2  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :     2"), std::string::npos)
+        << info;
+    // A split counts the block start in the interleaved file's frames.
+    const std::string stereoPoint = Le32(1) + Le32(0) + "data" + Le32(0) + Le32(8) + Le32(0);  // frame 2 of 4-byte frames
+    WriteBytes(dir / "s.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "L0R0L1R1L2R2L3R3") +
+                                       Chunk("cue ", Le32(1) + stereoPoint)));
+    ASSERT_EQ(Run({"-q", "--split", Path("s.wav")}).exitCode, 0);
+    const std::string mono = ShellOutput("sndfile-info " + ShellQuote(dir / "s.R.wav"));
+    EXPECT_NE(mono.find("Cue ID :  1  Pos :     2  Chunk : data  Chk Start : 0  Blk Start : 0  Offset :     2"), std::string::npos)
+        << mono;
 }
 
 

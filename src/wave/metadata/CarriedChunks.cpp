@@ -89,19 +89,28 @@ std::optional<std::string> TCarriedChunks::Cue(std::string_view body, const std:
     const std::uint32_t count = Le32At(body, 0);
     if (count > (body.size() - 4) / CuePointBytes) return std::nullopt;
     std::string points;
+    std::size_t disagreeing = 0;
+    std::uint32_t firstPosition = 0;
+    std::uint64_t firstFrame = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string point(body.substr(4 + i * CuePointBytes, CuePointBytes));
+        // In uncompressed data a point's frame is its place in the data chunk:
+        // the frame of the block it starts (counted in bytes, a frame to a
+        // block) and its sample offset from there. Its position is its place
+        // in play order, the same frame unless a playlist says otherwise.
         const std::uint32_t position = Le32At(point, 4);
-        if (position >= frames_) continue;
-        // In a file of one data chunk of uncompressed samples, a point's frame
-        // is its sample offset from the start of that chunk.
+        const std::uint64_t frame = Le32At(point, 16) / std::max<std::uint32_t>(1, sourceFrameBytes_) + std::uint64_t{Le32At(point, 20)};
+        if (frame >= static_cast<std::uint64_t>(frames_)) continue;
+        if (frame != position && disagreeing++ == 0) firstPosition = position, firstFrame = frame;
         point.replace(8, 4, "data");
+        SetLe32(point, 4, static_cast<std::uint32_t>(frame));
         SetLe32(point, 12, 0);
         SetLe32(point, 16, 0);
-        SetLe32(point, 20, position);
-        cueIds_.push_back(Le32At(point, 0));
+        SetLe32(point, 20, static_cast<std::uint32_t>(frame));
+        points_.push_back({Le32At(point, 0), frame});
         points += point;
     }
+    if (disagreeing > 0) warnings.push_back(messages::CueFramesDisagree(subject, disagreeing, count, firstPosition, firstFrame, file_));
     const std::size_t kept = points.size() / CuePointBytes;
     if (kept < count)
         warnings.push_back(messages::PartLeftOut(subject, "cue", count - kept, count, "points past the last frame", file_));
@@ -137,21 +146,33 @@ std::optional<std::string> TCarriedChunks::Labels(std::string_view body, const s
     const auto entries = SubChunks(body);
     if (!entries) return std::nullopt;
     std::string carried(body.substr(0, 4));
-    std::size_t labels = 0, kept = 0;
+    std::size_t labels = 0, kept = 0, regions = 0, regionsPast = 0;
     for (const auto& entry : *entries) {
-        const bool label = entry.id == "labl" || entry.id == "note" || entry.id == "ltxt";
+        const bool region = entry.id == "ltxt", label = region || entry.id == "labl" || entry.id == "note";
         if (!label) {
             carried += entry.whole;
             continue;
         }
-        if (entry.body.size() < (entry.id == "ltxt" ? 20u : 4u)) return std::nullopt;
+        if (entry.body.size() < (region ? 20u : 4u)) return std::nullopt;
         ++labels;
-        if (std::find(cueIds_.begin(), cueIds_.end(), Le32At(entry.body, 0)) == cueIds_.end()) continue;
+        const std::uint32_t id = Le32At(entry.body, 0);
+        const auto point = std::find_if(points_.begin(), points_.end(), [&](const TCarriedPoint& p) { return p.id == id; });
+        if (point == points_.end()) continue;
+        if (region) {
+            // Its length, in frames from its point, must end within the file.
+            ++regions;
+            if (point->frame + Le32At(entry.body, 4) > static_cast<std::uint64_t>(frames_)) {
+                ++regionsPast;
+                continue;
+            }
+        }
         ++kept;
         carried += entry.whole;
     }
-    if (kept < labels)
-        warnings.push_back(messages::PartLeftOut(subject, "LIST adtl", labels - kept, labels, "labels of no cue point carried", file_));
+    if (regionsPast > 0)
+        warnings.push_back(messages::PartLeftOut(subject, "LIST adtl", regionsPast, regions, "regions past the last frame", file_));
+    if (const std::size_t unlabelled = labels - kept - regionsPast; unlabelled > 0)
+        warnings.push_back(messages::PartLeftOut(subject, "LIST adtl", unlabelled, labels, "labels of no cue point carried", file_));
     return carried.size() == 4 ? std::string() : carried;
 }
 

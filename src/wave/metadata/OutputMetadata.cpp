@@ -54,7 +54,7 @@ public:
         if (measured && !bext) output_.chunks.insert(output_.chunks.begin(), {"bext", bext::MadeForLoudness(format_, mode)});
         if (!carry) return std::move(output_);
         Ixml(roles, bext, nameRoles);
-        TCarriedChunks carried(format_.frames, file_);
+        TCarriedChunks carried(format_.frames, file_, format_.sampleBytes);  // the channel files are mono
         const auto take = [&](const TChunk& chunk, std::size_t source) {
             if (auto checked = carried.Carry(chunk, Subject(source), output_.warnings)) output_.chunks.push_back(std::move(*checked));
         };

@@ -47,7 +47,7 @@ TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputForma
         else
             output.chunks.push_back({"iXML", std::move(*ixml)});
     }
-    TCarriedChunks carried(mono.frames, std::string(file));
+    TCarriedChunks carried(mono.frames, std::string(file), static_cast<std::uint32_t>(mono.sampleBytes * channels));
     const auto take = [&](const TChunk& chunk) {
         if (auto checked = carried.Carry(chunk, subject, output.warnings)) output.chunks.push_back(std::move(*checked));
     };

@@ -116,6 +116,14 @@ inline std::string PartLeftOut(std::string_view subject, std::string_view chunk,
     return std::string(subject) + "'s " + std::string(chunk) + " chunk: " + std::to_string(count) + " of " + std::to_string(of) +
            " " + std::string(what) + " - left out of the " + std::string(file) + " file";
 }
+// "Left channel's cue chunk: 1 of 2 points gave two frames (position 0, data offset 24000) - each keeps
+// its place in the data in the stereo file"
+inline std::string CueFramesDisagree(std::string_view subject, std::size_t count, std::size_t of, std::uint32_t position,
+                                     std::uint64_t frame, std::string_view file = "stereo") {
+    return std::string(subject) + "'s cue chunk: " + std::to_string(count) + " of " + std::to_string(of) +
+           " points gave two frames (position " + std::to_string(position) + ", data offset " + std::to_string(frame) +
+           ") - each keeps its place in the data in the " + std::string(file) + " file";
+}
 inline std::string IxmlTracksTooLarge(std::string_view subject, std::string_view file = "stereo") {
     return std::string(subject) + "'s iXML track makes the " + std::string(file) + " iXML larger than 1 MiB - not carried into the " +
            std::string(file) + " file";
