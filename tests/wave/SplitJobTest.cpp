@@ -157,7 +157,8 @@ TEST(SplitJob, EachFileCarriesTheMetadataWithItsOwnTrack) {
     const std::string info = "INFOINAM" + Le32(5) + std::string("Take\0", 6);
     WriteBytes(dir / "ms.wav",
                RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) +
-                        Chunk("bext", BextBody("Scene 12", 172800000, 2, "A=PCM,F=48000,W=16,M=stereo,T=Field\r\n")) +
+                        Chunk("bext", BextBody("sSCENE=12\r\nsTRK5=MKH 30\r\nsTRK6=MKH 50\r\n", 172800000, 2,
+                                               "A=PCM,F=48000,W=16,M=stereo,T=Field\r\n")) +
                         Chunk("iXML", ixml) + Chunk("LIST", info) + Chunk("cue ", CueBody({1})) + Chunk("chna", "xx") +
                         Chunk("data", "M0S0M1S1")));
     const TSplitPlan plan = Planned(dir / "ms.wav");
@@ -173,6 +174,9 @@ TEST(SplitJob, EachFileCarriesTheMetadataWithItsOwnTrack) {
         const TWaveMetadata metadata = ReadWaveMetadata(mono);
         ASSERT_TRUE(metadata.bext && metadata.ixml) << marker;
         EXPECT_EQ(metadata.bext->substr(338, 8), Le64(172800000)) << marker;
+        // The Description lists the file's own track alone, by the recorder's number the iXML gives.
+        const std::string description = metadata.bext->substr(0, metadata.bext->find('\0'));
+        EXPECT_EQ(description, marker == std::string("L") ? "sSCENE=12\r\nsTRK5=MKH 30\r\n" : "sSCENE=12\r\nsTRK6=MKH 50\r\n");
         EXPECT_NE(metadata.bext->find("T=Field\r\nA=PCM,F=48000,W=16,M=mono,T=Twinlace "), std::string::npos)
             << *metadata.bext;
         const std::string& body = *metadata.ixml;

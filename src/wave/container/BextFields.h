@@ -11,6 +11,7 @@
 // Where the Broadcast Wave "bext" chunk keeps its fixed fields.
 namespace twinlace::bext_fields {
 
+inline constexpr std::size_t DescriptionBytes = 256;  // at the start
 inline constexpr std::size_t TimeReferenceOffset = 338;
 inline constexpr std::size_t VersionOffset = 346;
 inline constexpr std::size_t UmidOffset = 348;

@@ -51,6 +51,43 @@ std::optional<std::string> ForNewFile(std::string_view channelBody, const TOutpu
     return body + CodingHistoryLine(format, mode);
 }
 
+namespace {
+
+// The track a Description line names ("sTRK12=Lav" names "12"), or nothing.
+std::optional<std::string_view> TrackOfLine(std::string_view line) {
+    constexpr std::string_view prefix = "sTRK";
+    if (!line.starts_with(prefix)) return std::nullopt;
+    const std::size_t equals = line.find('=');
+    const std::string_view number = line.substr(prefix.size(), equals == std::string_view::npos ? 0 : equals - prefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    return number.substr(std::min(number.find_first_not_of('0'), number.size() - 1));
+}
+
+}  // namespace
+
+std::string KeepTrackLine(std::string body, std::string_view track) {
+    if (body.size() < DescriptionBytes) return body;
+    const std::string_view field(body.data(), DescriptionBytes);
+    const std::string_view text = field.substr(0, field.find('\0'));
+    const std::string_view own = track.substr(std::min(track.find_first_not_of('0'), track.empty() ? 0 : track.size() - 1));
+    std::string kept;
+    bool listed = false;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        end = end == std::string_view::npos ? text.size() : text.find_first_not_of("\r\n", end);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);  // with its line ending
+        const auto named = TrackOfLine(line);
+        listed = listed || named;
+        if (!named || *named == own) kept += line;
+        at = end;
+    }
+    if (!listed) return body;
+    kept.resize(DescriptionBytes, '\0');
+    std::copy(kept.begin(), kept.end(), body.begin());
+    return body;
+}
+
 std::string MadeForLoudness(const TOutputFormat& format, std::string_view mode) {
     std::string body(FixedBytes, '\0');
     auto* fields = reinterpret_cast<unsigned char*>(body.data());

@@ -26,6 +26,11 @@ std::optional<std::uint64_t> TimeReference(std::string_view body);
 std::optional<std::string> ForNewFile(std::string_view body, const TOutputFormat& format, std::string_view mode,
                                       bool measured = false);
 
+// `body` (a ForNewFile bext) for the mono file of one recorder track: of the
+// Description's track lines ("sTRK1=Boom", as some recorders list their
+// tracks), only the one of track `track` stays.
+std::string KeepTrackLine(std::string body, std::string_view track);
+
 // A bext for a file that had none, made to hold its measured loudness: version
 // 2, no origin, the loudness not known until it is filled in, and a coding
 // history line saying why it is there.

@@ -149,6 +149,17 @@ void AddTrack(pugi::xml_node list, const TTrackChoice& choice, std::size_t posit
     if (Text(track, "FUNCTION").empty() && !role.empty()) SetChild(track, "FUNCTION", role);
 }
 
+// The track of channel `channel` (from 0) of a file of `channels`: the one at
+// its INTERLEAVE_INDEX, or at its place in a list that states none.
+TTrackChoice TrackOfChannel(pugi::xml_node root, std::size_t channel, std::size_t channels) {
+    const std::string position = std::to_string(channel + 1);
+    const auto tracks = Children(Child(root, "TRACK_LIST"), "TRACK");
+    TTrackChoice choice{OnlyMatch(tracks, [&](auto track) { return Text(track, "INTERLEAVE_INDEX") == position; }), tracks.size()};
+    const bool listedInOrder = std::none_of(tracks.begin(), tracks.end(), [](auto track) { return Child(track, "INTERLEAVE_INDEX"); });
+    if (!choice.track && listedInOrder && tracks.size() == channels) choice.track = tracks[channel];
+    return choice;
+}
+
 // What describes the new file's audio as a whole: the bext mirrored (where
 // the file has one), and no loudness measured on the source's, with a bext or
 // without: the source's figures are not the new file's.
@@ -248,6 +259,13 @@ std::optional<TCombined> ForChannels(const std::vector<TSource>& channels, std::
     return combined;
 }
 
+std::optional<std::string> RecorderTrack(std::string_view body, std::size_t channel, std::size_t channels) {
+    const auto document = Parse(body);
+    if (!document) return std::nullopt;
+    const std::string index(Text(TrackOfChannel(document->document_element(), channel, channels).track, "CHANNEL_INDEX"));
+    return index.empty() ? std::nullopt : std::optional<std::string>(index);
+}
+
 std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t channel, std::size_t channels,
                                            const std::string& role, const std::string& family,
                                            std::optional<std::string_view> bext) {
@@ -256,11 +274,7 @@ std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t ch
     pugi::xml_node root = document->document_element();
     const std::string position = std::to_string(channel + 1);
     const pugi::xml_node oldList = Child(root, "TRACK_LIST");
-    const auto tracks = Children(oldList, "TRACK");
-    TTrackChoice choice{OnlyMatch(tracks, [&](auto track) { return Text(track, "INTERLEAVE_INDEX") == position; }),
-                        tracks.size()};
-    const bool listedInOrder = std::none_of(tracks.begin(), tracks.end(), [](auto track) { return Child(track, "INTERLEAVE_INDEX"); });
-    if (!choice.track && listedInOrder && tracks.size() == channels) choice.track = tracks[channel];
+    const TTrackChoice choice = TrackOfChannel(root, channel, channels);
 
     const std::string listName = PrefixOf(root) + "TRACK_LIST";
     pugi::xml_node list = oldList ? root.insert_child_before(listName.c_str(), oldList) : root.append_child(listName.c_str());

@@ -43,6 +43,11 @@ std::optional<std::string> ForSplitChannel(std::string_view body, std::size_t ch
                                            const std::string& role, const std::string& family,
                                            std::optional<std::string_view> bext);
 
+// The recorder's track number (CHANNEL_INDEX) that the iXML gives channel
+// `channel` (from 0) of a file of `channels`, chosen as ForSplitChannel
+// chooses its track; nothing where it gives none.
+std::optional<std::string> RecorderTrack(std::string_view body, std::size_t channel, std::size_t channels);
+
 // What an iXML says of the take it belongs to; empty fields where it says nothing.
 struct TTake {
     std::string family;      // FILE_SET's FAMILY_UID: the files of one recording

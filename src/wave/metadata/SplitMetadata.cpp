@@ -27,6 +27,9 @@ TOutputMetadata MakeSplitMetadata(const TWaveMetadata& input, const TOutputForma
     std::optional<std::string> bext;
     if (input.bext) {
         bext = bext::ForNewFile(*input.bext, mono, "mono", measured);
+        // The file of one track lists that track alone, as its iXML does.
+        const auto track = input.ixml ? ixml::RecorderTrack(*input.ixml, channel, channels) : std::nullopt;
+        if (bext) bext = bext::KeepTrackLine(std::move(*bext), track.value_or(std::to_string(channel + 1)));
         if (bext) output.chunks.push_back({"bext", *bext});
         else output.warnings.push_back(messages::MetadataNotCarried(subject, "bext", messages::Malformed, file));
     }
