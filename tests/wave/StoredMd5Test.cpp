@@ -106,6 +106,21 @@ TEST(StoredMd5, WrittenWithTheSamplesAndCheckedAgainstThem) {
     EXPECT_EQ(flipped.actual, Md5Of(DataOf(dir / "a.wav")));
 }
 
+// A streaming writer's data size (0xFFFFFFFF, "to the end of the file") is
+// taken as the probe takes it: the samples the file holds are hashed.
+TEST(StoredMd5, StreamingDataSizeMeansToTheEnd) {
+    TTempDir dir;
+    const std::string samples = "L0R0L1R1";
+    const std::string digest = [&] {
+        const auto md5 = Md5Of(samples);
+        return std::string(md5.begin(), md5.end());
+    }();
+    const std::string chunks = Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("MD5 ", digest) + "data" + Le32(0xFFFFFFFF) + samples;
+    WriteBytes(dir / "s.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
+    const TMd5Check check = CheckStoredMd5(dir / "s.wav");
+    EXPECT_EQ(check.verdict, TMd5Verdict::Matches) << check.damage;
+}
+
 TEST(StoredMd5, FilesItCannotVouchFor) {
     TTempDir dir;
     WriteBytes(dir / "plain.wav", MonoPcm("0011"));

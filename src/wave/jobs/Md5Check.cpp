@@ -78,11 +78,14 @@ TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bo
 
         in.Seek(found.stored->position);
         in.ReadExactly(check.stored.data(), check.stored.size());
-        in.Seek(found.data->position);
-        in.AdviseSequential(found.data->position, static_cast<std::int64_t>(found.data->size));
+        // The samples as the probe takes them: a streaming writer's size of
+        // 0xFFFFFFFF means "to the end of the file".
+        const auto dataBytes = static_cast<std::uint64_t>(found.info.DataSize);
+        in.Seek(found.info.DataPosition);
+        in.AdviseSequential(found.info.DataPosition, found.info.DataSize);
         TMd5 md5;
-        TByteBuffer block(static_cast<std::size_t>(std::min<std::uint64_t>(VerifyBlockBytes, found.data->size)));
-        for (std::uint64_t left = found.data->size; left > 0;) {
+        TByteBuffer block(static_cast<std::size_t>(std::min<std::uint64_t>(VerifyBlockBytes, dataBytes)));
+        for (std::uint64_t left = dataBytes; left > 0;) {
             StopIfAsked(stop);
             const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size()));
             in.ReadExactly(block.data(), count);

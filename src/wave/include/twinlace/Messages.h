@@ -259,7 +259,7 @@ inline std::string OutputAppeared(const std::filesystem::path& output) {
     return ShownPath(output) + " appeared while combining - that file is kept and nothing was written";
 }
 
-inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while combining?)";
+inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while it was read?)";
 
 // What the channel check finds; `channel` names a file's channel ("a.R.wav", "channel 3 (C) of mix.wav").
 inline std::string ChannelOf(std::size_t index, std::string_view role, const std::filesystem::path& file) {
