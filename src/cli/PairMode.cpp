@@ -31,6 +31,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
         settings.storeMd5 = request.md5;
         settings.loudness = request.loudness;
         settings.markers = MarkersInNames(request.inputs);
+        settings.nameFiles = true;
         return TCombineOrder{request.inputs, request.output, settings};
     }
     auto ordered = OrderChannelFiles(request.inputs, request.layout, request.force);
@@ -39,6 +40,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
     auto settings = SettingsFor(set, request.metadata);
     settings.storeMd5 = request.md5;
     settings.loudness = request.loudness;
+    settings.nameFiles = true;
     return TCombineOrder{std::move(set.files), request.output.empty() ? set.output : request.output, settings};
 }
 

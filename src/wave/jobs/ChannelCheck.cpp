@@ -61,10 +61,10 @@ std::optional<std::string> EachChannel(std::size_t count, const TChannelTest& te
 
 }  // namespace
 
-std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels) {
+std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels, bool nameFiles) {
     std::vector<std::filesystem::path> paths;
     for (const auto& channel : channels) paths.push_back(channel.path);
-    const messages::TChannelRefusals say(std::move(paths));
+    const messages::TChannelRefusals say(std::move(paths), nameFiles);
     const auto info = [&](std::size_t i) -> const TWaveInfo& { return channels[i].info; };
     const auto when = [](bool refused, std::string message) {
         return refused ? std::optional<std::string>(std::move(message)) : std::nullopt;

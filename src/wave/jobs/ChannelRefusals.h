@@ -15,11 +15,14 @@ namespace twinlace::messages {
 // What two channel files may differ in.
 enum class TDifference { Rate, SampleFormat, BlockAlign, DataSize };
 
-// The refusals of one set of channel files: a pair's name Left and Right as
-// they always have; more channels are named by their files, each against the first.
+// The refusals of one set of channel files: a pair's say Left and Right as
+// the pair window always has; more channels, and a pair where `nameFiles`
+// asks (the command line, the batch), are named by their files ("Left
+// channel <path>" in a pair), each against the first.
 class TChannelRefusals {
 public:
-    explicit TChannelRefusals(std::vector<std::filesystem::path> paths) : paths_(std::move(paths)), pair_(paths_.size() == 2) {}
+    explicit TChannelRefusals(std::vector<std::filesystem::path> paths, bool nameFiles = false)
+        : paths_(std::move(paths)), pair_(paths_.size() == 2), pairTexts_(pair_ && !nameFiles) {}
 
     std::string NotWav(std::size_t i) const { return Pick(i, LeftNotWav, RightNotWav, "is not a WAV file"); }
     std::string NotPcm(std::size_t i) const { return Pick(i, LeftNotPcm, RightNotPcm, "is not PCM data"); }
@@ -44,9 +47,8 @@ public:
                                                          DifferentDataSizes};
         static constexpr std::string_view names[] = {"sample rate", "sample format", "nBlockAlign", "data chunk size"};
         const auto index = static_cast<std::size_t>(what);
-        if (pair_) return std::string(pairTexts[index]);
-        return ShownPath(paths_[i]) + " has a different " + std::string(names[index]) + " from " + ShownPath(paths_[0]) +
-               " - aborting";
+        if (pairTexts_) return std::string(pairTexts[index]);
+        return Subject(i) + " has a different " + std::string(names[index]) + " from " + Subject(0) + " - aborting";
     }
 
 private:
@@ -56,12 +58,13 @@ private:
         return pair_ ? (i == 0 ? "Left channel " : "Right channel ") + path : path;
     }
     std::string Pick(std::size_t i, std::string_view left, std::string_view right, std::string_view what) const {
-        if (pair_) return std::string(i == 0 ? left : right);
-        return ShownPath(paths_[i]) + " " + std::string(what) + " - aborting";
+        if (pairTexts_) return std::string(i == 0 ? left : right);
+        return Subject(i) + " " + std::string(what) + " - aborting";
     }
 
     std::vector<std::filesystem::path> paths_;
     bool pair_;
+    bool pairTexts_;  // the pair window's own words, which name no file
 };
 
 }  // namespace twinlace::messages

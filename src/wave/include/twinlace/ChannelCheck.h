@@ -20,9 +20,9 @@ struct TProbedChannel {
 };
 
 // The first reason why the channel files cannot be interleaved, in their
-// order, or nothing. A pair's messages name Left and Right; more channels
-// are named by their files.
-std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels);
+// order, or nothing. A pair's messages say Left and Right, and name the files
+// too where `nameFiles` asks; more channels are named by their files.
+std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels, bool nameFiles = false);
 
 // The same for a pair: the paths serve only to name a file in a message.
 std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPath, const TWaveInfo& left,

@@ -19,6 +19,10 @@ struct TCombineSettings {
     // Each input's channel marker as its name gives it ("L", "LFE"), or none:
     // a polyphonic iXML's track of each channel is found by it. Empty: none.
     std::vector<std::optional<std::string>> markers;
+    // A pair's refusals name its files ("Left channel take.L.wav is not mono"),
+    // as the command line and the batch want; the pair window's own words
+    // ("Left channel not mono") name none.
+    bool nameFiles = false;
 };
 
 // Why a combine cannot be done as asked, in the user's words, and whether
