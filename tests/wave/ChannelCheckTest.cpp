@@ -120,6 +120,7 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         noSamples{RiffWave(fmt16 + Chunk("data", "")), good},
         bothPartial{RiffWave(fmt16 + Chunk("data", "L0L1L")), RiffWave(fmt16 + Chunk("data", "R0R1R"))},
         bothEmpty{RiffWave(fmt16 + Chunk("data", "")), RiffWave(fmt16 + Chunk("data", ""))},
+        cutDataHeader{good, RiffWave(fmt16 + Chunk("data", "R0R1")).substr(0, 12 + 24 + 6)},
         // Formats no reader opens: integers wider than 32 bits, a rate whose bytes a second overflow.
         wide33{RiffWave(Chunk("fmt ", FmtBody(1, 1, 48000, 5, 33)) + Chunk("data", "L0L0L")), good},
         rateOverflow{RiffWave(Chunk("fmt ", FmtBody(1, 1, 4294967295u, 2, 16)) + data), good},
@@ -144,6 +145,7 @@ TEST(CheckChannelPair, RefusalsNameTheRealCause) {
         // Damage both files share is refused as well.
         {bothPartial, left + "holds 1 byte past its last whole frame - aborting"},
         {bothEmpty, left + "holds no samples - aborting"},
+        {cutDataHeader, right + "ends 6 bytes into the header of a chunk - aborting"},
         {wide33, std::string(messages::LeftUnsupportedSampleSize)},
         {rateOverflow, left + "has a sample rate of 4294967295 Hz, too high for a WAV file to state - aborting"},
         {cutFmt, right + "has a fmt chunk of 10 bytes, too short for its fields - aborting"},

@@ -146,6 +146,8 @@ TEST(StoredMd5, DamageIsNamedBeforeTheSamplesAreHashed) {
         {RiffWave(fmt + fmt + md5 + Chunk("data", "0011")), "has two fmt chunks"},
         {riffSize, "'s header says it holds 88 bytes, but it holds 72"},
         {fmtByte, " has nBlockAlign 3, but its 1 channels of 16-bit samples take 2 bytes"},
+        // Cut so short that no data chunk is left: damaged all the same, in the words a combine uses.
+        {RiffWave(fmt + md5 + Chunk("data", "0011")).substr(0, 12 + 8 + 8), "ends 8 bytes before its fmt chunk does"},
     };
     for (const auto& [bytes, damage] : cases) {
         WriteBytes(dir / "damaged.wav", bytes);

@@ -104,6 +104,7 @@ struct TStructure {
     int fmtChunks = 0, dataChunks = 0;
     // The chunk the file ends inside, and how many bytes it lacks.
     std::optional<std::pair<std::string, std::uint64_t>> cut;
+    std::int64_t chunksEnd = 0;  // where the last chunk walked ends, its pad byte counted
 
     std::uint64_t Missing(const TChunkLocation& chunk) const {
         const auto held = static_cast<std::uint64_t>(length - chunk.position);
@@ -125,7 +126,14 @@ std::string DamageOf(const TStructure& file, const TWaveInfo& info) {
     }
     if (file.fmtChunks > 1) return damage::TwoChunks("fmt");
     if (file.dataChunks > 1) return damage::TwoChunks("data");
-    if (!file.data) return file.cut ? damage::EndsBefore(file.cut->second, file.cut->first) : std::string();
+    if (!file.data) {
+        if (file.cut) return damage::EndsBefore(file.cut->second, file.cut->first);
+        // Fewer bytes than a chunk's header after the last chunk: a file cut
+        // inside the header of the chunk that came next (most likely its data).
+        const std::int64_t past = file.length - file.chunksEnd;
+        if (file.container != TContainer::W64 && past > 0 && past < 8) return damage::EndsInHeader(static_cast<std::uint64_t>(past));
+        return {};
+    }
     const bool streamed = file.container == TContainer::Riff && file.data->size == wf::SizeInDs64;
     if (!streamed && file.Missing(*file.data) > 0) return damage::EndsBefore(file.Missing(*file.data), "data");
     return {};
@@ -145,6 +153,8 @@ TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit) {
     const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
         if (alsoVisit) alsoVisit(id, chunk);
         if (file.Missing(chunk) > 0) file.cut.emplace(ChunkKind(id, {}), file.Missing(chunk));
+        file.chunksEnd = std::min(length, chunk.position + static_cast<std::int64_t>(std::min<std::uint64_t>(chunk.size, length)) +
+                                              static_cast<std::int64_t>(chunk.size % 2));
         if (id == "fmt ") {
             if (file.fmtChunks++ == 0) file.fmt = chunk;
         } else if (id == "data") {

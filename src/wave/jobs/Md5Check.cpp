@@ -65,7 +65,8 @@ TMd5Check CheckStoredMd5(const std::filesystem::path& file, const std::atomic<bo
             if (id == "data" && !found.data) found.data = chunk;
             return false;
         }).info;
-        if (!found.data || !IsWaveFile(found.info)) throw TWaveError(messages::NotAWaveFile(file));
+        // A damaged file is named for its damage, as a combine or a split names it.
+        if (found.info.Damage.empty() && (!found.data || !IsWaveFile(found.info))) throw TWaveError(messages::NotAWaveFile(file));
         found.length = static_cast<std::uint64_t>(in.Length());
         found.statedLength = StatedLength(in.Stream(), found.info.Container);
         TMd5Check check;

@@ -53,6 +53,9 @@ namespace damage {
 inline std::string EndsBefore(std::uint64_t bytes, std::string_view chunk) {
     return "ends " + std::to_string(bytes) + " bytes before its " + std::string(chunk) + " chunk does";
 }
+inline std::string EndsInHeader(std::uint64_t bytes) {
+    return "ends " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " into the header of a chunk";
+}
 inline constexpr std::string_view NoDs64 = "has no ds64 chunk";
 inline std::string ShortChunk(std::string_view chunk, std::uint64_t bytes) {
     return "has a " + std::string(chunk) + " chunk of " + std::to_string(bytes) + " bytes, too short for its fields";
