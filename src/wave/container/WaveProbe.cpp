@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <istream>
+#include <utility>
 
 namespace twinlace {
 namespace {
@@ -97,6 +98,10 @@ std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLen
 namespace {
 
 // What a walk saw of the file's structure, beyond where fmt and data are.
+bool IsChunkIdentifier(std::string_view id) {
+    return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 struct TStructure {
     std::int64_t length = 0;
     TContainer container = TContainer::Riff;
@@ -105,6 +110,9 @@ struct TStructure {
     // The chunk the file ends inside, and how many bytes it lacks.
     std::optional<std::pair<std::string, std::uint64_t>> cut;
     std::int64_t chunksEnd = 0;  // where the last chunk walked ends, its pad byte counted
+    // In an RF64 or BW64 file, the bytes from the data chunk's end (by its
+    // ds64 size) on, where they begin with no chunk: samples past that size.
+    std::uint64_t noChunkAfterData = 0;
 
     std::uint64_t Missing(const TChunkLocation& chunk) const {
         const auto held = static_cast<std::uint64_t>(length - chunk.position);
@@ -136,6 +144,7 @@ std::string DamageOf(const TStructure& file, const TWaveInfo& info) {
     }
     const bool streamed = file.container == TContainer::Riff && file.data->size == wf::SizeInDs64;
     if (!streamed && file.Missing(*file.data) > 0) return damage::EndsBefore(file.Missing(*file.data), "data");
+    if (file.noChunkAfterData > 0) return damage::NoChunkAfterData(file.noChunkAfterData);
     return {};
 }
 
@@ -150,7 +159,15 @@ TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit) {
     file.length = StreamLength(in);
     const std::int64_t length = file.length;
     TMetadataCollector metadata(in, length);
+    bool afterData = false;
     const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
+        // A chunk's identifier is four printable characters; right after an
+        // RF64 data chunk, anything else is the rest of its samples.
+        const bool first = std::exchange(afterData, id == "data");
+        if (first && file.ds64 && !IsChunkIdentifier(id)) {
+            file.noChunkAfterData = static_cast<std::uint64_t>(length - chunk.position + 8);
+            return true;
+        }
         if (alsoVisit) alsoVisit(id, chunk);
         if (file.Missing(chunk) > 0) file.cut.emplace(ChunkKind(id, {}), file.Missing(chunk));
         file.chunksEnd = std::min(length, chunk.position + static_cast<std::int64_t>(std::min<std::uint64_t>(chunk.size, length)) +

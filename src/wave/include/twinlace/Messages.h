@@ -56,6 +56,9 @@ inline std::string EndsBefore(std::uint64_t bytes, std::string_view chunk) {
 inline std::string EndsInHeader(std::uint64_t bytes) {
     return "ends " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " into the header of a chunk";
 }
+inline std::string NoChunkAfterData(std::uint64_t bytes) {
+    return "has " + std::to_string(bytes) + " bytes after its data chunk that make no chunk (is its ds64 data size right?)";
+}
 inline constexpr std::string_view NoDs64 = "has no ds64 chunk";
 inline std::string ShortChunk(std::string_view chunk, std::uint64_t bytes) {
     return "has a " + std::string(chunk) + " chunk of " + std::to_string(bytes) + " bytes, too short for its fields";
