@@ -207,7 +207,9 @@ TEST(Ixml, TheStereoFileHasItsOwnIdentityAndItsBextMirrored) {
     EXPECT_EQ(stereo->body.substr(mirror, stereo->body.find("</BEXT>") + 7 - mirror),
               "<BEXT><BWF_DESCRIPTION>Scene 12</BWF_DESCRIPTION><BWF_TIME_REFERENCE_LOW>172800000</BWF_TIME_REFERENCE_LOW>"
               "<BWF_UMID>" + std::string(128, '0') + "</BWF_UMID>"
-              "<BWF_CODING_HISTORY>A=PCM,M=mono\r\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) + "\r\n</BWF_CODING_HISTORY></BEXT>");
+              // The history's CR LF as a reader must take it: the CR written as a reference.
+              "<BWF_CODING_HISTORY>A=PCM,M=mono&#13;\nA=PCM,F=48000,W=24,M=stereo,T=Twinlace " + std::string(FileVersion) +
+                  "&#13;\n</BWF_CODING_HISTORY></BEXT>");
 }
 
 // Loudness measured on the source describes no combined or split file,
@@ -227,6 +229,24 @@ TEST(Ixml, TheSourcesLoudnessIsNotCarried) {
         EXPECT_EQ(made.find("LOUDNESS"), std::string::npos) << made;
         EXPECT_NE(made.find("<TAPE>A01</TAPE>"), std::string::npos) << made;
     }
+}
+
+// The iXML written is well-formed and says what the source said; a source
+// that cannot be read truly is not carried at all.
+TEST(Ixml, WhatCannotBeReadTrulyIsNotCarried) {
+    const std::string unreadable[] = {
+        "<BWFXML><NOTE>caf\xe9</NOTE></BWFXML>",                                        // Latin-1 read as UTF-8
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><BWFXML><NOTE>caf\xe9</NOTE></BWFXML>",  // another encoding
+        "<BWFXML><NOTE>\xc0\xaf</NOTE></BWFXML>",                                       // an overlong form
+        "<!DOCTYPE BWFXML [<!ENTITY co \"Company\">]><BWFXML><NOTE>&co;</NOTE></BWFXML>",
+    };
+    for (const std::string& source : unreadable) {
+        EXPECT_EQ(StereoIxml(source, std::nullopt), std::nullopt) << source;
+        EXPECT_EQ(ixml::ForSplitChannel(source, 0, 2, "LEFT", "FAMILY", std::nullopt), std::nullopt) << source;
+    }
+    // What can be: UTF-8 text, and a CR written as a reference stays one (raw CR LF is a line end, read as LF).
+    const std::string stereo = StereoIxmlBody("<BWFXML><NOTE>caf\xc3\xa9 &#13;&#10;x</NOTE>\r\n<TAPE>A</TAPE></BWFXML>", std::nullopt);
+    EXPECT_NE(stereo.find("<NOTE>caf\xc3\xa9 &#13;\nx</NOTE>\n<TAPE>A</TAPE>"), std::string::npos) << stereo;
 }
 
 TEST(Ixml, PaddingIsKeptUpToTheSourcesSize) {

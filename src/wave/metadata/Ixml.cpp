@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -16,22 +17,71 @@ namespace twinlace::ixml {
 namespace {
 
 // Everything the document holds is kept (comments, whitespace between
-// elements, line ends), so the output reads like the input.
-constexpr unsigned ParseOptions = (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+// elements), so the output reads like the input; line ends are read as an
+// XML reader reads them (CR LF as LF), so a CR that remains was written as
+// &#13; and is written so again.
+constexpr unsigned ParseOptions = pugi::parse_full | pugi::parse_ws_pcdata;
 
 // Loudness measured on one channel says nothing true of two.
 constexpr std::array<std::string_view, 5> LoudnessMirror = {"BWF_LOUDNESS_VALUE", "BWF_LOUDNESS_RANGE",
                                                             "BWF_MAX_TRUE_PEAK_LEVEL", "BWF_MAX_MOMENTARY_LOUDNESS",
                                                             "BWF_MAX_SHORT_TERM_LOUDNESS"};
 
+// Whether `text` is well-formed UTF-8: no stray continuation bytes, no
+// overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || text.size() - at < length) return false;
+        std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = point << 6 | (next & 0x3F);
+        }
+        constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+// The encoding the XML declaration names, in lower case; empty where it names none.
+std::string DeclaredEncoding(std::string_view text) {
+    if (!text.starts_with("<?xml")) return {};
+    const std::string_view declaration = text.substr(0, text.find("?>"));
+    const std::size_t name = declaration.find("encoding");
+    if (name == std::string_view::npos) return {};
+    const std::size_t quote = declaration.find_first_of("\"'", name);
+    if (quote == std::string_view::npos) return {};
+    const std::size_t close = declaration.find(declaration[quote], quote + 1);
+    std::string encoding(declaration.substr(quote + 1, close == std::string_view::npos ? 0 : close - quote - 1));
+    for (char& c : encoding) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return encoding;
+}
+
+// The iXML as a document, or nothing where it cannot be read truly: no
+// well-formed XML, bytes that are not the UTF-8 it is read as (or, under
+// another declared encoding, anything but ASCII), or a DOCTYPE that declares
+// entities (or points to a DTD that may): pugixml leaves their references as
+// text, which would be written back as other text.
 std::optional<pugi::xml_document> Parse(std::string_view body) {
     // Writers pad the chunk with zero bytes after the text.
-    const std::size_t end = body.find('\0');
-    pugi::xml_document document;
-    if (!document.load_buffer(body.data(), end == std::string_view::npos ? body.size() : end, ParseOptions,
-                              pugi::encoding_utf8))
+    const std::string_view text = body.substr(0, body.find('\0'));
+    if (!IsUtf8(text)) return std::nullopt;
+    if (const std::string encoding = DeclaredEncoding(text); !encoding.empty() && encoding != "utf-8" && encoding != "utf8" &&
+                                                              std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; }))
         return std::nullopt;
+    pugi::xml_document document;
+    if (!document.load_buffer(text.data(), text.size(), ParseOptions, pugi::encoding_utf8)) return std::nullopt;
     if (!document.document_element()) return std::nullopt;
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_doctype) continue;
+        const std::string_view doctype = node.value();
+        for (const std::string_view defines : {"ENTITY", "SYSTEM", "PUBLIC"})
+            if (doctype.find(defines) != std::string_view::npos) return std::nullopt;
+    }
     return document;
 }
 
@@ -186,7 +236,13 @@ void KeepPadding(std::string& text, std::string_view source) {
 std::string Saved(const pugi::xml_document& document, std::string_view source) {
     std::ostringstream out;
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    std::string text = out.str();
+    // A CR still in the text was a character reference (line ends were read
+    // as LF): written raw, a reader would take it for part of a line end.
+    std::string text;
+    for (const char c : out.str()) {
+        if (c == '\r') text += "&#13;";
+        else text += c;
+    }
     KeepPadding(text, source);
     return text;
 }
