@@ -1,6 +1,7 @@
 // Channel files from one input: the first two bytes give the left file's
 // length (its low 12 bits) and the options (its top four): how many channels
-// (a pair, or 3, 6 or 8 with their layout), an MD5 chunk, metadata left out.
+// (a pair, or 3, 6 or 8 with one of their layouts, which the input's length
+// picks), an MD5 chunk, metadata left out.
 // The rest is the left file and then the right one; channels past two take
 // them in turn. A set that passes the checks is combined, and the result is
 // probed again: its header must agree with its size and its samples with the
@@ -16,6 +17,8 @@
 #include <twinlace/WaveInfo.h>
 #include <twinlace/WaveMetadata.h>
 
+#include "MemoryFiles.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -28,70 +31,9 @@
 #include <variant>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace {
 
-namespace fs = std::filesystem;
 using twinlace::TWaveInfo;
-
-// A file in memory that the core opens by its path, /proc/self/fd/N, as any
-// other: the inputs, and an output checked again. One of each is kept for
-// every run, so an input costs no file system work.
-class TMemoryFile {
-public:
-    TMemoryFile() : descriptor_(::memfd_create("twinlace-fuzz", MFD_CLOEXEC)) {
-        if (descriptor_ < 0) std::abort();
-    }
-    TMemoryFile(const TMemoryFile&) = delete;
-    TMemoryFile& operator=(const TMemoryFile&) = delete;
-    ~TMemoryFile() { ::close(descriptor_); }
-
-    const fs::path& Fill(const std::string& bytes) {
-        if (::ftruncate(descriptor_, 0) != 0 ||
-            ::pwrite(descriptor_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-            std::abort();
-        return path_;
-    }
-
-private:
-    int descriptor_;
-    fs::path path_ = "/proc/self/fd/" + std::to_string(descriptor_);
-};
-
-// One per channel (at most 8), and the last for an output read again.
-constexpr std::size_t OutputAgain = 8;
-TMemoryFile& MemoryFile(std::size_t index) {
-    static TMemoryFile files[OutputAgain + 1];
-    return files[index];
-}
-
-// The outputs, by their paths, once committed; nothing reaches the disk.
-std::map<fs::path, std::string> committed;
-
-class TMemoryOutput final : public twinlace::TOutputFile {
-public:
-    explicit TMemoryOutput(fs::path path) : path_(std::move(path)) {}
-    void Write(const unsigned char* bytes, std::size_t count) override { bytes_.append(reinterpret_cast<const char*>(bytes), count); }
-    void WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count) override {
-        bytes_.replace(static_cast<std::size_t>(offset), count, reinterpret_cast<const char*>(bytes), count);
-    }
-    void Commit(twinlace::TReplace) override { committed[path_] = std::move(bytes_); }
-
-private:
-    fs::path path_;
-    std::string bytes_;
-};
-
-const twinlace::TOpenOutput InMemory = [](const fs::path& path) { return std::make_unique<TMemoryOutput>(path); };
-
-// Where the outputs are named: never written to.
-const fs::path OutputFolder = "/nonexistent/twinlace-fuzz";
-
-void Require(bool condition) {
-    if (!condition) std::abort();
-}
 
 // What the top four bits of the length word ask for.
 struct TOptions {
@@ -105,12 +47,14 @@ TOptions OptionsOf(std::uint16_t word) {
     return {channelCounts[(word >> 12) & 3], (word & 0x4000) != 0, (word & 0x8000) == 0};
 }
 
-// The first known layout of `channels` channels; none for a pair.
-std::optional<twinlace::TChannelLayout> LayoutOf(std::size_t channels) {
+// One of the known layouts of `channels` channels, by `choice`; none for a pair.
+std::optional<twinlace::TChannelLayout> LayoutOf(std::size_t channels, std::size_t choice) {
     if (channels == 2) return std::nullopt;
+    std::vector<twinlace::TChannelLayout> layouts;
     for (const auto& layout : twinlace::KnownLayouts())
-        if (layout.Channels() == channels) return layout;
-    std::abort();
+        if (layout.Channels() == channels) layouts.push_back(layout);
+    Require(!layouts.empty());
+    return layouts[choice % layouts.size()];
 }
 
 }  // namespace
@@ -128,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     committed.clear();
 
     twinlace::TCombineSettings settings;
-    settings.layout = LayoutOf(options.channels);
+    settings.layout = LayoutOf(options.channels, size);  // the input's length picks among the layouts of its count
     settings.storeMd5 = options.storeMd5;
     settings.carryMetadata = options.carryMetadata;
     // The channels' markers, as names would give them: a polyphonic iXML's tracks are found by them.

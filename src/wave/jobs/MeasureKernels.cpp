@@ -1,5 +1,7 @@
 #include "MeasureKernels.h"
 
+#include "KernelCeiling.h"
+
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -373,7 +375,10 @@ std::vector<TMeasureKernel> FindKernels() {
     std::vector<TMeasureKernel> kernels;
 #ifdef TWINLACE_X86_MEASURES
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) kernels.push_back(TMeasureKernel::Avx2);
+    const TKernelCeiling ceiling = KernelCeiling();
+    if ((ceiling == TKernelCeiling::Avx2 || ceiling == TKernelCeiling::All) && __builtin_cpu_supports("avx2") &&
+        __builtin_cpu_supports("fma"))
+        kernels.push_back(TMeasureKernel::Avx2);
 #endif
     kernels.push_back(TMeasureKernel::Portable);
     return kernels;

@@ -1,5 +1,7 @@
 #include "ShuffleKernels.h"
 
+#include "KernelCeiling.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -350,8 +352,10 @@ std::vector<TShuffleKernel> FindKernels() {
     std::vector<TShuffleKernel> kernels;
 #ifdef TWINLACE_X86_SHUFFLES
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw")) kernels.push_back(TShuffleKernel::Avx512Vbmi);
-    if (__builtin_cpu_supports("ssse3")) kernels.push_back(TShuffleKernel::Ssse3);
+    const TKernelCeiling ceiling = KernelCeiling();
+    if (ceiling == TKernelCeiling::All && __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"))
+        kernels.push_back(TShuffleKernel::Avx512Vbmi);
+    if (ceiling != TKernelCeiling::Portable && __builtin_cpu_supports("ssse3")) kernels.push_back(TShuffleKernel::Ssse3);
 #endif
     kernels.push_back(TShuffleKernel::Portable);
     return kernels;
