@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Require(mark->track && (!lastTrack || *mark->track > *lastTrack));
                 lastTrack = mark->track;
             } else if (i < set.layout.markers.size()) {
-                Require(mark->marker == set.layout.markers[i]);
+                // A take of two tracks is a pair whose markers are their numbers.
+                const std::string own = mark->marker.empty() && mark->track ? std::to_string(*mark->track) : mark->marker;
+                Require(own == set.layout.markers[i]);
             }
         }
     }

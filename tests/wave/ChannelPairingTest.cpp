@@ -340,15 +340,18 @@ TEST(GroupChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
     const TChannelSets grouped = GroupChannelFiles(Found(
         {"/d/a.R.wav", "/d/a.L.wav", "/d/Ton 1 L.WAV", "/d/Ton 1 R.WAV", "/d/b_L.wav", "/d/c.R.wav", "/d/x.stereo.wav",
          "/d/other.wav", "/d/m.L.wav", "/d/m.l.wav", "/d/m.R.wav", "/d/k.L.wav", "/d/k.R.WAV", "/e/a.R.wav",
-         "/d/s.L.wav", "/d/s.R.wav", "/d/s_L.wav", "/d/s_R.wav"},
+         "/d/s.L.wav", "/d/s.R.wav", "/d/s_L.wav", "/d/s_R.wav", "/d/V.L.wav", "/d/V.R.wav", "/d/v_L.wav", "/d/v_R.wav"},
         {"/d/plain.wav"}));
 
     const std::vector<std::tuple<fs::path, fs::path, fs::path, bool>> expectedPairs = {
         {"/d/Ton 1 L.WAV", "/d/Ton 1 R.WAV", "/d/Ton 1.stereo.wav", false},
+        // Outputs whose names differ only in case are one file where case does not count (exFAT, NTFS).
+        {"/d/V.L.wav", "/d/V.R.wav", "/d/V.stereo.wav", true},
         {"/d/a.L.wav", "/d/a.R.wav", "/d/a.stereo.wav", false},
         {"/d/k.L.wav", "/d/k.R.WAV", "/d/k.stereo.wav", false},  // extensions in another case
         {"/d/s.L.wav", "/d/s.R.wav", "/d/s.stereo.wav", true},  // the same stem with two markers: one output
         {"/d/s_L.wav", "/d/s_R.wav", "/d/s.stereo.wav", true},
+        {"/d/v_L.wav", "/d/v_R.wav", "/d/v.stereo.wav", true},
     };
     ASSERT_EQ(grouped.sets.size(), expectedPairs.size());
     for (std::size_t i = 0; i < expectedPairs.size(); ++i) {
@@ -357,7 +360,7 @@ TEST(GroupChannelFiles, PairsWithinAFolderByStemSeparatorAndExtension) {
         EXPECT_EQ(grouped.sets[i].output, output);
         EXPECT_EQ(grouped.sets[i].refusal.has_value(), refused) << left;
     }
-    EXPECT_EQ(grouped.sets[3].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
+    EXPECT_EQ(grouped.sets[4].refusal, messages::SameOutput(fs::path("/d") / "s.stereo.wav"));
 
     const std::vector<std::pair<fs::path, std::string_view>> expectedUnpaired = {
         {"/d/b_L.wav", messages::NoRightPartner},     {"/d/c.R.wav", messages::NoLeftPartner},

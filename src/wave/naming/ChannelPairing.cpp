@@ -496,19 +496,22 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
                                 std::nullopt, MarkersOfLayout(*layout)});
     }
 
-    // Two sets must never write one file, however its folder is spelled:
-    // neither is combined. (An output that is a link is refused when written.)
+    // Two sets must never write one file, however its folder is spelled, nor
+    // two files whose names differ only in case (one file where case does not
+    // count, as on exFAT, FAT and NTFS): neither is combined. (An output that
+    // is a link is refused when written.)
     std::map<fs::path, int> writers;
     std::vector<fs::path> outputs;
     for (const auto& set : grouped.sets) {
-        outputs.push_back(folderIdentity(folderOf(set.output)) / set.output.filename());
+        outputs.push_back(folderIdentity(folderOf(set.output)) / LowerCase(set.output.filename().native()));
         ++writers[outputs.back()];
     }
     for (std::size_t i = 0; i < grouped.sets.size(); ++i)
         if (writers[outputs[i]] > 1) grouped.sets[i].refusal = messages::SameOutput(grouped.sets[i].output);
     // A set's output from an earlier run is that set's, told with it.
-    std::erase_if(grouped.unmarked,
-                  [&](const fs::path& file) { return writers.contains(folderIdentity(folderOf(file)) / file.filename()); });
+    std::erase_if(grouped.unmarked, [&](const fs::path& file) {
+        return writers.contains(folderIdentity(folderOf(file)) / LowerCase(file.filename().native()));
+    });
     std::sort(grouped.unmarked.begin(), grouped.unmarked.end());
 
     std::sort(grouped.sets.begin(), grouped.sets.end(),
