@@ -157,7 +157,7 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
     std::vector<float> floats(5000);
     std::normal_distribution<float> noise(0, 0.3f);
     for (auto& f : floats) f = noise(random);
-    const float phases[] = {0.1f, -0.2f, 0.7f, 0.3f, -0.05f, 0.02f, 0.4f, 0.4f};  // two phases of four taps
+    const float phases[] = {0.1f, -0.2f, 0.7f, 0.3f, -0.05f, 0.02f, 0.4f, 0.4f, 0.3f, 0.3f, -0.1f, 0.5f};  // up to three phases of four taps
     for (const TMeasureKernel kernel : SupportedMeasureKernels()) {
         for (const std::size_t sampleBytes : {2u, 3u, 4u})
             for (const std::size_t channels : {1u, 2u, 3u, 6u, 64u})
@@ -221,15 +221,20 @@ TEST(MeasureKernels, EveryKernelAgreesWithThePortableLoops) {
             float plain = 0;
             for (std::size_t i = 0; i < done; ++i) plain = std::max(plain, std::abs(floats[i]));
             EXPECT_EQ(most, plain);
-            float interpolated = 0, plainInterpolated = 0;
-            const std::size_t outputs = InterpolatedPeakKernel(kernel, floats.data(), count, phases, 2, 4, interpolated);
-            for (std::size_t i = 0; i < outputs; ++i)
-                for (std::size_t phase = 0; phase < 2; ++phase) {
-                    float sum = 0;
-                    for (std::size_t tap = 0; tap < 4; ++tap) sum += phases[phase * 4 + tap] * floats[i + tap];
-                    plainInterpolated = std::max(plainInterpolated, std::abs(sum));
+            for (const std::size_t phaseCount : {1u, 2u, 3u}) {
+                float interpolated = 0, plainInterpolated = 0;
+                const std::size_t outputs = InterpolatedPeakKernel(kernel, floats.data(), count, phases, phaseCount, 4, interpolated);
+                if (kernel != TMeasureKernel::Portable && count >= 100) {
+                    EXPECT_GT(outputs, 0u) << phaseCount << " phases";  // the vector kernel takes its rounds
                 }
-            EXPECT_NEAR(interpolated, plainInterpolated, 1e-6);
+                for (std::size_t i = 0; i < outputs; ++i)
+                    for (std::size_t phase = 0; phase < phaseCount; ++phase) {
+                        float sum = 0;
+                        for (std::size_t tap = 0; tap < 4; ++tap) sum += phases[phase * 4 + tap] * floats[i + tap];
+                        plainInterpolated = std::max(plainInterpolated, std::abs(sum));
+                    }
+                EXPECT_NEAR(interpolated, plainInterpolated, 1e-6) << phaseCount << " phases, " << count;
+            }
         }
     }
 }

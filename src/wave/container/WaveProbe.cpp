@@ -97,11 +97,12 @@ std::optional<TChunkLocation> FindChunk(std::istream& in, std::int64_t streamLen
 
 namespace {
 
-// What a walk saw of the file's structure, beyond where fmt and data are.
+// A RIFF chunk's identifier: four printable characters.
 bool IsChunkIdentifier(std::string_view id) {
     return id.size() == 4 && std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
+// What a walk saw of the file's structure, beyond where fmt and data are.
 struct TStructure {
     std::int64_t length = 0;
     TContainer container = TContainer::Riff;
@@ -163,8 +164,8 @@ TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit) {
     const auto container = WalkWaveChunks(in, length, [&](std::string_view id, const TChunkLocation& chunk) {
         // A chunk's identifier is four printable characters; right after an
         // RF64 data chunk, anything else is the rest of its samples.
-        const bool first = std::exchange(afterData, id == "data");
-        if (first && file.ds64 && !IsChunkIdentifier(id)) {
+        const bool followsData = std::exchange(afterData, id == "data");
+        if (followsData && file.ds64 && !IsChunkIdentifier(id)) {
             file.noChunkAfterData = static_cast<std::uint64_t>(length - chunk.position + 8);
             return true;
         }

@@ -17,8 +17,8 @@ enum class TDifference { Rate, SampleFormat, BlockAlign, DataSize };
 
 // The refusals of one set of channel files: a pair's say Left and Right as
 // the pair window always has; more channels, and a pair where `nameFiles`
-// asks (the command line, the batch), are named by their files ("Left
-// channel <path>" in a pair), each against the first.
+// asks (the command line), are named by their files ("Left channel <path>"
+// in a pair), each against the first.
 class TChannelRefusals {
 public:
     explicit TChannelRefusals(std::vector<std::filesystem::path> paths, bool nameFiles = false)

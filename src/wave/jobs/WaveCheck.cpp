@@ -1,8 +1,8 @@
 #include "WaveCheck.h"
 
 #include "ChannelCheck.h"
-#include "ChannelPairing.h"
 #include "ChannelFaults.h"
+#include "ChannelPairing.h"
 #include "ChannelSource.h"
 #include "LoudnessMeter.h"
 #include "Messages.h"
@@ -12,8 +12,8 @@
 #include "WaveMetadata.h"
 
 #include <algorithm>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -60,33 +60,36 @@ TPartFound MeasurePart(const TCheckPlan& plan, std::int64_t first, std::int64_t 
     TPlanarSamples planar(format);
     const std::size_t blockBytes = std::max<std::size_t>(1, TChannelSource::BlockBytes / frameBytes) * frameBytes;
     const auto at = [&](std::int64_t frame) { return plan.dataPosition + frame * static_cast<std::int64_t>(frameBytes); };
+    // Each block of `bytes` from `source`, until they end or the check is given up.
+    const auto eachBlock = [&](TChannelSource& source, std::uint64_t bytes, const auto& use) {
+        for (std::uint64_t read = 0; read < bytes && !abandoned;) {
+            StopIfAsked(stop);
+            const auto some = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, bytes - read));
+            use(source.Next(some), some);
+            read += some;
+        }
+    };
     if (first > 0) {
         const auto primed = std::min<std::int64_t>(first, format.sampleRate);
         const auto primedBytes = static_cast<std::uint64_t>(primed) * frameBytes;
         TChannelSource before(plan.path, at(first - primed), primedBytes, blockBytes);
-        for (std::uint64_t read = 0; read < primedBytes;) {
-            const auto some = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, primedBytes - read));
-            const std::size_t decoded = planar.Decode(before.Next(some), some);
+        eachBlock(before, primedBytes, [&](const unsigned char* samples, std::size_t some) {
+            const std::size_t decoded = planar.Decode(samples, some);
             found.meter->Prime(planar.Channels(), decoded);
-            read += some;
-        }
+        });
         const auto runBytes = static_cast<std::size_t>(std::min<std::int64_t>(first, ClipRunSamples)) * frameBytes;
         TChannelSource edge(plan.path, at(first) - static_cast<std::int64_t>(runBytes), runBytes, runBytes);
         found.faults->StartAt(first, edge.Next(runBytes), runBytes);
     }
     const std::uint64_t bytes = static_cast<std::uint64_t>(frames) * frameBytes;
     TChannelSource source(plan.path, at(first), bytes, blockBytes);
-    for (std::uint64_t read = 0; read < bytes && !abandoned;) {
-        StopIfAsked(stop);
-        const auto some = static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, bytes - read));
-        const unsigned char* samples = source.Next(some);
+    eachBlock(source, bytes, [&](const unsigned char* samples, std::size_t some) {
         found.faults->Add(samples, some);
         const std::size_t decoded = planar.Decode(samples, some);
         found.meter->Add(planar.Channels(), decoded);
-        read += some;
         done += static_cast<std::int64_t>(decoded);
         if (afterBlock) afterBlock();
-    }
+    });
     return found;
 }
 
@@ -136,9 +139,7 @@ TWaveCheck RunCheck(const TCheckPlan& plan, const TFramesProgress& progress, con
         found.meter->Append(*later.meter);
     }
     if (progress) progress(format.frames, format.frames);
-    TWritten written;
-    found.faults->Finish([](TSlotName, const unsigned char*, std::size_t) {}, written);
-    return {found.meter->Result(), std::move(written.findings)};
+    return {found.meter->Result(), found.faults->Findings()};
 }
 
 }  // namespace twinlace

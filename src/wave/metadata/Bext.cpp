@@ -53,6 +53,11 @@ std::optional<std::string> ForNewFile(std::string_view channelBody, const TOutpu
 
 namespace {
 
+// A track number without its leading zeros ("05" is "5", "0" stays "0").
+std::string_view WithoutLeadingZeros(std::string_view number) {
+    return number.empty() ? number : number.substr(std::min(number.find_first_not_of('0'), number.size() - 1));
+}
+
 // The track a Description line names ("sTRK12=Lav" names "12"), or nothing.
 std::optional<std::string_view> TrackOfLine(std::string_view line) {
     constexpr std::string_view prefix = "sTRK";
@@ -60,7 +65,7 @@ std::optional<std::string_view> TrackOfLine(std::string_view line) {
     const std::size_t equals = line.find('=');
     const std::string_view number = line.substr(prefix.size(), equals == std::string_view::npos ? 0 : equals - prefix.size());
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-    return number.substr(std::min(number.find_first_not_of('0'), number.size() - 1));
+    return WithoutLeadingZeros(number);
 }
 
 }  // namespace
@@ -69,7 +74,7 @@ std::string KeepTrackLine(std::string body, std::string_view track) {
     if (body.size() < DescriptionBytes) return body;
     const std::string_view field(body.data(), DescriptionBytes);
     const std::string_view text = field.substr(0, field.find('\0'));
-    const std::string_view own = track.substr(std::min(track.find_first_not_of('0'), track.empty() ? 0 : track.size() - 1));
+    const std::string_view own = WithoutLeadingZeros(track);
     std::string kept;
     bool listed = false;
     for (std::size_t at = 0; at < text.size();) {

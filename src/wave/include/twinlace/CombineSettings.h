@@ -20,7 +20,7 @@ struct TCombineSettings {
     // a polyphonic iXML's track of each channel is found by it. Empty: none.
     std::vector<std::optional<std::string>> markers;
     // A pair's refusals name its files ("Left channel take.L.wav is not mono"),
-    // as the command line and the batch want; the pair window's own words
+    // as the command line wants (a batch's lines name both files already); the pair window's own words
     // ("Left channel not mono") name none.
     bool nameFiles = false;
 };
