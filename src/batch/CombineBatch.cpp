@@ -52,6 +52,7 @@ void Plan(TJob& job, const TBatchRequest& request) {
         TCombineSettings settings = SettingsFor(set, request.metadata);
         settings.storeMd5 = request.md5;
         settings.loudness = request.loudness;
+        settings.refusalNames = TRefusalNames::FileNames;  // a row or a line says which file differs, and how
         auto planned = PlanCombine(set.files, set.output, settings);
         if (auto* refusal = std::get_if<TRefusal>(&planned)) {
             job.outcome = TOutcome::Refused;

@@ -31,7 +31,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
         settings.storeMd5 = request.md5;
         settings.loudness = request.loudness;
         settings.markers = MarkersInNames(request.inputs);
-        settings.nameFiles = true;
+        settings.refusalNames = TRefusalNames::Paths;
         return TCombineOrder{request.inputs, request.output, settings};
     }
     auto ordered = OrderChannelFiles(request.inputs, request.layout, request.force);
@@ -40,7 +40,7 @@ std::variant<TCombineOrder, TRefusal> OrderOf(const TCombineRequest& request) {
     auto settings = SettingsFor(set, request.metadata);
     settings.storeMd5 = request.md5;
     settings.loudness = request.loudness;
-    settings.nameFiles = true;
+    settings.refusalNames = TRefusalNames::Paths;
     return TCombineOrder{std::move(set.files), request.output.empty() ? set.output : request.output, settings};
 }
 

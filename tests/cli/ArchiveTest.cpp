@@ -72,7 +72,7 @@ TEST_F(ArchiveTest, JsonReportAndStoredMd5) {
     EXPECT_EQ(summary["unpaired"], 1);
     EXPECT_EQ(summary["exit"], 1);
     EXPECT_EQ(byStatus["unpaired"]["inputs"][0], Path("lonely.L.wav"));
-    EXPECT_EQ(byStatus["refused"]["message"], "Left and Right channels have different sample rates");
+    EXPECT_EQ(byStatus["refused"]["message"], "Right channel rate.R.wav is 44100 Hz, Left channel rate.L.wav 48000 Hz");
     EXPECT_EQ(byStatus["skipped"]["output"], Path("old.stereo.wav"));
 
     std::vector<json> combined;

@@ -70,8 +70,8 @@ TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
               "combined: " + day + "/Ton 1 L.WAV + " + day + "/Ton 1 R.WAV -> " + day + "/Ton 1.stereo.wav\n"
               "combined: " + day + "/mix-l.wav + " + day + "/mix-r.wav -> " + day + "/mix.stereo.wav\n"
               "combined: " + day + "/song.L.wav + " + day + "/song.R.wav -> " + day + "/song.stereo.wav\n"
-              "refused: " + day + "/take_L.wav + " + day + "/take_R.wav: Left and Right channels have different "
-              "sample rates\n"
+              "refused: " + day + "/take_L.wav + " + day + "/take_R.wav: Right channel take_R.wav is 44100 Hz, "
+              "Left channel take_L.wav 48000 Hz\n"
               "unpaired: " + day + "/lonely.R.wav: no left channel file beside it\n"
               "3 combined, 1 refused, 0 failed, 0 skipped, 1 unpaired, 1 without a marker\n");
     EXPECT_EQ(run.err, "");
@@ -87,7 +87,7 @@ TEST_F(BatchTest, CombinesEveryPairAndReportsTheRest) {
     const std::string before = dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav");
     const TRun again = Run({"-q", "--batch", day});
     EXPECT_EQ(again.out, "refused: " + day + "/take_L.wav + " + day +
-                             "/take_R.wav: Left and Right channels have different sample rates\n");
+                             "/take_R.wav: Right channel take_R.wav is 44100 Hz, Left channel take_L.wav 48000 Hz\n");
     EXPECT_EQ(dir.Listing() + ReadBytes(dir / "day" / "song.stereo.wav"), before);
 }
 
@@ -296,7 +296,7 @@ TEST_F(BatchTest, EachSetIsCheckedAgainAtItsTurn) {
         {"output made, forced", [](const fs::path& f) { WriteBytes(f / "b.stereo.wav", "theirs"); }, true,
          "combined: {b} -> {out}", 0},
         {"channel replaced, now 24-bit", [](const fs::path& f) { WriteBytes(f / "b.L.wav", MonoPcm("abcdef", 24)); }, false,
-         "refused: {b}: Left and Right have different nBlockAlign values", 1},
+         "refused: {b}: Right channel b.R.wav has 16-bit samples (2 bytes each), Left channel b.L.wav 24-bit (3 bytes)", 1},
         {"channel replaced, same form", [](const fs::path& f) { WriteBytes(f / "b.L.wav", MonoPcm("N0N1")); }, false,
          "combined: {b} -> {out}", 0},
     };

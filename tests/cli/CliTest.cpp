@@ -55,11 +55,15 @@ TEST_F(CliTest, RefusalsGoToStderrWithExitCodeOne) {
     MakePair("a.L.wav", "a.R.wav");
     WriteBytes(dir / "stereo.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "abcd")));
     WriteBytes(dir / "notes.wav", "just some notes");
+    WriteBytes(dir / "slow.R.wav", MonoPcm("R0R1", 16, 44100));
     const std::string before = dir.Listing();
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         // The command line names the file of each refusal, in a pair too.
         {{Path("stereo.wav"), Path("a.R.wav"), Path("out.wav")}, "Left channel " + Path("stereo.wav") + " is not mono - aborting"},
         {{Path("a.L.wav"), Path("notes.wav"), Path("out.wav")}, "Right channel " + Path("notes.wav") + " is not a WAV file - aborting"},
+        // ... and what differs, with both values.
+        {{Path("a.L.wav"), Path("slow.R.wav"), Path("out.wav")},
+         "Right channel " + Path("slow.R.wav") + " is 44100 Hz, Left channel " + Path("a.L.wav") + " 48000 Hz - aborting"},
         {{Path("a.L.wav"), Path("a.R.wav"), Path("a.R.wav")}, std::string(messages::OutputIsChannel)},
         {{"-f", Path("a.L.wav"), Path("a.R.wav"), Path("./a.L.wav")}, std::string(messages::OutputIsChannel)},
         {{Path("a.L.wav"), Path("missing.wav")}, messages::CannotOpen(Path("missing.wav"), "No such file or directory")},

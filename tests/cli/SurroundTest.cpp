@@ -200,7 +200,7 @@ TEST_F(SurroundTest, SetsThatCannotBeCombinedAreRefusedAndNothingIsWritten) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--channels", Path("mix.L.wav"), Path("mix.R.wav"), Path("odd.C.wav"), Path("mix.LFE.wav"), Path("mix.Ls.wav"),
           Path("mix.Rs.wav")},
-         Path("odd.C.wav") + " has a different sample rate from " + Path("mix.L.wav") + " - aborting"},
+         Path("odd.C.wav") + " is 44100 Hz, " + Path("mix.L.wav") + " 48000 Hz - aborting"},
         {{"--channels", Path("mix.L.wav"), Path("mix.R.wav"), Path("mix.C.wav"), Path("mix.Rs.wav")},
          "The channel markers L R C Rs make no known layout - name the layout with --layout"},
         {{"--channels", "--layout", "7.1", Path("mix.L.wav"), Path("mix.R.wav")},

@@ -170,9 +170,42 @@ TEST(CheckChannels, MoreThanTwoAreNamedByTheirFiles) {
     wide.nBlockAlign = 4;
     EXPECT_EQ(check(TWaveInfo{}), "mix.C.wav is not a WAV file - aborting");
     EXPECT_EQ(check(stereo), "mix.C.wav is not mono - aborting");
-    EXPECT_EQ(check(rate), "mix.C.wav has a different sample rate from mix.L.wav - aborting");
-    EXPECT_EQ(check(shorter), "mix.C.wav has a different data chunk size from mix.L.wav - aborting");
+    EXPECT_EQ(check(rate), "mix.C.wav is 44100 Hz, mix.L.wav 48000 Hz - aborting");
+    EXPECT_EQ(check(shorter), "mix.C.wav is 200 frames (0:00.004) long, mix.L.wav 1200 frames (0:00.025) - aborting");
     EXPECT_EQ(check(wide), "mix.C.wav has nBlockAlign 4, but its 16-bit samples take 2 bytes - aborting");
+}
+
+// Where a caller asks, a pair's differences name both files and both values;
+// the pair window's words stay as they are.
+TEST(CheckChannels, DifferencesNameBothFilesAndTheirValues) {
+    TWaveInfo rate = Good, floats = Good, wide = Good, longer = Good;
+    rate.nSamplesPerSec = 44100;
+    MakeFloat32(floats);
+    wide.nBlockAlign = 3;
+    wide.wBitsPerSample = 24;
+    wide.wValidBitsPerSample = 24;
+    wide.DataSize = 3600;
+    longer.DataSize = 2 * 48000 * 3723 + 2 * 24000;  // an hour, 2 minutes, 3.5 seconds
+    const struct {
+        TWaveInfo right;
+        std::string_view pairWords;
+        std::string differs;
+    } cases[] = {
+        {rate, messages::DifferentRates, "is 44100 Hz, Left channel {L} 48000 Hz"},
+        {floats, messages::DifferentSampleFormats, "holds 32-bit float samples, Left channel {L} 16-bit integer"},
+        {wide, messages::DifferentBlockAlign, "has 24-bit samples (3 bytes each), Left channel {L} 16-bit (2 bytes)"},
+        {longer, messages::DifferentDataSizes, "is 178728000 frames (1:02:03.500) long, Left channel {L} 1200 frames (0:00.025)"},
+    };
+    for (const auto& [right, pairWords, differs] : cases) {
+        const std::vector<TProbedChannel> pair{{"/day/a.L.wav", Good}, {"/day/b.R.wav", right}};
+        const auto named = [&](const std::string& left, const std::string& rightName) {
+            std::string text = "Right channel " + rightName + " " + differs + " - aborting";
+            return text.replace(text.find("{L}"), 3, left);
+        };
+        EXPECT_EQ(CheckChannels(pair), std::string(pairWords));
+        EXPECT_EQ(CheckChannels(pair, TRefusalNames::Paths), named("/day/a.L.wav", "/day/b.R.wav"));
+        EXPECT_EQ(CheckChannels(pair, TRefusalNames::FileNames), named("a.L.wav", "b.R.wav"));
+    }
 }
 
 TEST(CheckChannelPair, PassesGoodPairsOfAnySize) {

@@ -45,7 +45,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
         const auto marker = i < settings.markers.size() ? settings.markers[i] : std::nullopt;
         metadata.push_back({std::move(scan.metadata), marker, name});
     }
-    if (auto refusal = CheckChannels(plan.channels, settings.nameFiles)) return TRefusal{std::move(*refusal)};
+    if (auto refusal = CheckChannels(plan.channels, settings.refusalNames)) return TRefusal{std::move(*refusal)};
     std::error_code ignored;
     const bool outputExists = std::filesystem::exists(StatusOf(output, true, ignored));
     if (outputExists)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CombineSettings.h"
 #include "WaveInfo.h"
 
 #include <cstdint>
@@ -21,8 +22,10 @@ struct TProbedChannel {
 
 // The first reason why the channel files cannot be interleaved, in their
 // order, or nothing. A pair's messages say Left and Right, and name the files
-// too where `nameFiles` asks; more channels are named by their files.
-std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels, bool nameFiles = false);
+// and what differs between them as `names` asks; more channels are named by
+// their files ("Right channel b.R.wav is 44100 Hz, Left channel a.L.wav 48000 Hz").
+std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& channels,
+                                         TRefusalNames names = TRefusalNames::Sides);
 
 // The same for a pair: the paths serve only to name a file in a message.
 std::optional<std::string> CheckChannelPair(const std::filesystem::path& leftPath, const TWaveInfo& left,

@@ -8,6 +8,13 @@
 
 namespace twinlace {
 
+// How a refusal names the channel files it is about.
+enum class TRefusalNames {
+    Sides,      // a pair by its sides alone, as the pair window says it ("Left channel not mono")
+    Paths,      // each file by its path as given, with what differs (the command line)
+    FileNames,  // each file by its name, with what differs: a batch's lines name the set already
+};
+
 // What a caller may ask of a combine beyond its files.
 struct TCombineSettings {
     bool carryMetadata = true;  // the channel files' bext, iXML, LIST INFO, markers and loops
@@ -19,10 +26,9 @@ struct TCombineSettings {
     // Each input's channel marker as its name gives it ("L", "LFE"), or none:
     // a polyphonic iXML's track of each channel is found by it. Empty: none.
     std::vector<std::optional<std::string>> markers;
-    // A pair's refusals name its files ("Left channel take.L.wav is not mono"),
-    // as the command line wants (a batch's lines name both files already); the pair window's own words
-    // ("Left channel not mono") name none.
-    bool nameFiles = false;
+    // How refusals name the files: more than two are always named, by
+    // path unless FileNames asks.
+    TRefusalNames refusalNames = TRefusalNames::Sides;
 };
 
 // Why a combine cannot be done as asked, in the user's words, and whether

@@ -40,6 +40,21 @@ inline std::string ShownPath(const std::filesystem::path& path) {
     return PathToText(path);
 }
 
+// `frames` at `rate` frames a second as a clock reads it, to the millisecond:
+// "0:09.188", "1:02:03.500".
+inline std::string ClockTime(std::int64_t frames, std::uint32_t rate) {
+    const std::int64_t milliseconds = rate == 0 ? 0 : frames / rate * 1000 + ((frames % rate) * 1000 + rate / 2) / rate;
+    const std::int64_t seconds = milliseconds / 1000, minutes = seconds / 60, hours = minutes / 60;
+    char text[48];
+    if (hours > 0)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(hours), static_cast<long long>(minutes % 60),
+                      static_cast<long long>(seconds % 60), static_cast<long long>(milliseconds % 1000));
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(minutes), static_cast<long long>(seconds % 60),
+                      static_cast<long long>(milliseconds % 1000));
+    return text;
+}
+
 // A channel whose frames are not as wide as its samples say: every reader
 // takes the samples' width, so copying blocks would scramble the channel.
 // `subject` is "Left channel <path>" in a pair, the path alone otherwise.
