@@ -18,8 +18,12 @@ TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame, TFramesProg
 double TBatchProgress::Share() const {
     const std::size_t planned = itemsPlanned_;
     const double all = planned == 0 ? 0 : static_cast<double>(frames_) / static_cast<double>(planned) * static_cast<double>(items_);
-    if (all == 0) return itemsDone_ < items_ ? 0.0 : 1.0;  // none planned yet, or nothing to write
-    return std::min(1.0, static_cast<double>(framesDone_) / all);
+    // None planned yet, or nothing to write.
+    const double estimate = all == 0 ? (itemsDone_ < items_ ? 0.0 : 1.0) : std::min(1.0, static_cast<double>(framesDone_) / all);
+    double shown = shareShown_;
+    while (estimate > shown && !shareShown_.compare_exchange_weak(shown, estimate)) {
+    }
+    return std::max(estimate, shown);
 }
 
 std::string TBatchProgress::Text(double share) const {

@@ -31,7 +31,8 @@ public:
     TFramesProgress Counter(std::uint64_t bytesPerFrame, TFramesProgress written = {});
     void ItemDone() { ++itemsDone_; }
 
-    // The share of the work done so far, from 0 to 1.
+    // The share of the work done so far, from 0 to 1. It never falls: items
+    // found later make the work larger, not the part of it done smaller.
     double Share() const;
     // "[3/20 pairs] 42%, 310 MB/s, 0:12 left", at the share `Share()` gave.
     std::string Text(double share) const;
@@ -45,6 +46,7 @@ private:
     std::atomic<std::size_t> itemsDone_{0};
     std::atomic<std::uint64_t> framesDone_{0};
     std::atomic<std::uint64_t> bytesDone_{0};
+    mutable std::atomic<double> shareShown_{0};
 };
 
 }  // namespace twinlace::batch
