@@ -27,11 +27,12 @@ private:
     TClickableLabel* Label() const { return static_cast<TClickableLabel*>(widget()); }
 };
 
-// The status as read-only text: screen readers read it on demand and hear
-// each change (TStatusLabel::ShowText sends them).
-class TStatusFace : public QAccessibleWidget, public QAccessibleTextInterface {
+// A label's text as read-only text: screen readers read it on demand, beside
+// the name that says what it is; a status also announces its changes
+// (TStatusLabel sends them).
+class TTextFace : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
-    explicit TStatusFace(TStatusLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
+    TTextFace(TTextLabel* label, QAccessible::Role role) : QAccessibleWidget(label, role) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -66,7 +67,8 @@ private:
 
 QAccessibleInterface* FaceFor(const QString&, QObject* object) {
     if (auto* link = qobject_cast<TClickableLabel*>(object)) return new TLinkFace(link);
-    if (auto* status = qobject_cast<TStatusLabel*>(object)) return new TStatusFace(status);
+    if (auto* status = qobject_cast<TStatusLabel*>(object)) return new TTextFace(status, QAccessible::StatusBar);
+    if (auto* label = qobject_cast<TTextLabel*>(object)) return new TTextFace(label, QAccessible::StaticText);
     return nullptr;
 }
 

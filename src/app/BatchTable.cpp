@@ -134,19 +134,23 @@ void TBatchTable::Apply(const TBatchNews& news) {
     Repaint(changed);
 }
 
-void TBatchTable::EndRun(bool stopped) {
+TBatchTable::TUnfinished TBatchTable::EndRun(bool stopped) {
     std::optional<std::pair<std::size_t, std::size_t>> changed;
+    TUnfinished unfinished;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         TRow& shown = rows_[row];
         if (shown.phase != TPhase::Waiting && shown.phase != TPhase::Working) continue;
-        shown.facts.message = shown.phase == TPhase::Working ? "stopped while writing: nothing of it was kept"
-                              : stopped                      ? "not started"
-                                                             : "no longer found when the run came to it";
+        const bool writing = shown.phase == TPhase::Working;
+        ++(writing ? unfinished.whileWriting : unfinished.notStarted);
+        shown.facts.message = writing   ? "stopped while writing: nothing of it was kept"
+                              : stopped ? "not started"
+                                        : "no longer found when the run came to it";
         shown.facts.status = stopped ? "stopped" : "not run";
         shown.phase = TPhase::Stopped;
         Include(changed, row);
     }
     Repaint(changed);
+    return unfinished;
 }
 
 QString TBatchTable::StatusText(const TRow& row) const {

@@ -49,9 +49,14 @@ public:
     void BeginRun(bool planning, bool split);
     // What the run told since the last time.
     void Apply(const TBatchNews& news);
+    // The rows a run ended without: being written, or not begun.
+    struct TUnfinished {
+        int whileWriting = 0;
+        int notStarted = 0;
+    };
     // The run ended: rows still waiting or working are "stopped" when it was
     // stopped, "not run" when it did not find them again.
-    void EndRun(bool stopped);
+    TUnfinished EndRun(bool stopped);
 
     const std::vector<TRow>& Rows() const { return rows_; }
     // The outputs of the rows planned that exist on disk now: with replacing

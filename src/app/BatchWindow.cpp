@@ -1,8 +1,10 @@
 #include "BatchWindow.h"
 
+#include "AccessibleFaces.h"
 #include "PathText.h"
 #include "Processors.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -17,6 +19,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -41,6 +44,17 @@ protected:
     }
 };
 
+// ", 3 stopped (1 while writing, 2 not started)": the rows a stopped run's
+// summary does not count, as the table shows them.
+QString UnfinishedText(const TBatchTable::TUnfinished& unfinished) {
+    const int stopped = unfinished.whileWriting + unfinished.notStarted;
+    if (stopped == 0) return {};
+    QStringList parts;
+    if (unfinished.whileWriting > 0) parts << QStringLiteral("%1 while writing").arg(unfinished.whileWriting);
+    if (unfinished.notStarted > 0) parts << QStringLiteral("%1 not started").arg(unfinished.notStarted);
+    return QStringLiteral(", %1 stopped (%2)").arg(stopped).arg(parts.join(QStringLiteral(", ")));
+}
+
 QSettings Settings() {
     return QSettings(QStringLiteral("Twinlace"), QStringLiteral("Twinlace"));
 }
@@ -56,6 +70,7 @@ QStringList LocalFiles(const QMimeData* data) {
 }  // namespace
 
 TBatchWindow::TBatchWindow(TDesktop& desktop, QWidget* parent) : QWidget(parent, Qt::Window), desktop_(desktop) {
+    InstallAccessibleFaces();
     LayOut();
     ConnectHandlers();
     EnableCommands();
@@ -76,8 +91,9 @@ void TBatchWindow::LayOut() {
     OutputFolderLabel.setTextInteractionFlags(Qt::TextSelectableByMouse);
     ProgressBar.setRange(0, ProgressSteps);
     ProgressBar.setValue(0);
-    StatusLabel.setText(EmptyText);
-    StatusLabel.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Not selectable: a selectable label tells screen readers of its every
+    // text itself, ten progress texts a second; the status keeps their pace.
+    StatusLabel.ShowText(EmptyText);
     StartButton.setDefault(true);
 
     Filter.setSourceModel(&Table);
@@ -216,6 +232,7 @@ void TBatchWindow::ConnectHandlers() {
         menu.exec(TableView.viewport()->mapToGlobal(where));
     });
     connect(&newsTimer_, &QTimer::timeout, this, &TBatchWindow::TakeNews);
+    connect(&Table, &QAbstractItemModel::dataChanged, this, &TBatchWindow::TellCellsChanged);
 
     const auto shortcut = [this](QKeySequence keys, void (TBatchWindow::*handler)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
@@ -247,8 +264,12 @@ batch::TSplitRequest TBatchWindow::Request(bool planning) const {
     return request;
 }
 
-void TBatchWindow::AddPaths(const QStringList& paths) {
+void TBatchWindow::AddPaths(const QStringList& paths, std::optional<bool> split) {
     if (IsWorking()) return;
+    if (split) {
+        const QSignalBlocker once(ModeBox);  // planned once, below
+        ModeBox.setCurrentIndex(*split ? 1 : 0);
+    }
     for (const QString& path : paths)
         if (!path.isEmpty() && !paths_.contains(path)) paths_.push_back(path);
     if (!paths.isEmpty()) {
@@ -269,7 +290,7 @@ void TBatchWindow::Begin(bool planning) {
         return;
     }
     Table.BeginRun(planning, Splitting());
-    StatusLabel.setText(QLatin1String(planning ? "planning..." : "starting..."));
+    StatusLabel.ShowText(QLatin1String(planning ? "planning..." : "starting..."));
     // The end is taken at once; a window gone meanwhile drops the call.
     const auto ended = [this] { QMetaObject::invokeMethod(this, &TBatchWindow::TakeNews, Qt::QueuedConnection); };
     run_ = std::make_unique<TBatchRun>(Request(planning), Splitting(), ended, seams_);
@@ -282,7 +303,7 @@ void TBatchWindow::TakeNews() {
     const TBatchNews news = run_->Take();
     Table.Apply(news);
     if (working_ && news.progress) {
-        StatusLabel.setText(QString::fromStdString(*news.progress));
+        StatusLabel.ShowProgress(QString::fromStdString(*news.progress), static_cast<int>(news.share * 100));
         ProgressBar.setValue(static_cast<int>(news.share * ProgressSteps));
     }
     if (!news.ended) return;
@@ -291,14 +312,14 @@ void TBatchWindow::TakeNews() {
     for (const auto& line : run_->JsonLines()) reportLines_.push_back(QString::fromStdString(line));
     run_.reset();
     newsTimer_.stop();
-    Table.EndRun(stopped && worked);
+    const TBatchTable::TUnfinished unfinished = Table.EndRun(stopped && worked);
     working_ = false;
     const QString summary = news.summary ? TextFromNativeBytes(*news.summary) : QString();
     if (worked) {
         if (!stopped) ProgressBar.setValue(ProgressSteps);
-        StatusLabel.setText(stopped ? QStringLiteral("stopped: ") + summary : summary);
+        StatusLabel.ShowText(stopped ? QStringLiteral("stopped: ") + summary + UnfinishedText(unfinished) : summary);
     } else {
-        StatusLabel.setText(QStringLiteral("plan: ") + summary);
+        StatusLabel.ShowText(QStringLiteral("plan: ") + summary);
     }
     EnableCommands();
     emit RunEnded();
@@ -307,13 +328,42 @@ void TBatchWindow::TakeNews() {
 
 void TBatchWindow::EnableCommands() {
     const bool working = IsWorking();
-    for (QWidget* control : std::initializer_list<QWidget*>{&AddFolderButton, &AddFilesButton, &ClearButton, &RecursiveBox, &ModeBox,
-                                                            &BesideInputsButton, &IntoFolderButton, &ChooseFolderButton,
-                                                            &Md5Box, &LoudnessBox, &MetadataBox, &ReplaceBox})
-        control->setEnabled(!working);
-    StartButton.setEnabled(!working && !paths_.isEmpty());
+    const std::initializer_list<QWidget*> choices{&AddFolderButton, &AddFilesButton,  &ClearButton, &RecursiveBox,
+                                                  &ModeBox,         &BesideInputsButton, &IntoFolderButton, &ChooseFolderButton,
+                                                  &Md5Box,          &LoudnessBox,     &MetadataBox, &ReplaceBox,
+                                                  &SaveReportButton, &StartButton};
+    // A focused control that is disabled hands the focus on, control by
+    // control, each announced: it goes where the keys go on first.
+    QWidget* const focused = focusWidget();
     StopButton.setEnabled(working);
+    if (working && std::find(choices.begin(), choices.end(), focused) != choices.end()) StopButton.setFocus();
+    for (QWidget* control : choices) control->setEnabled(!working);
+    StartButton.setEnabled(!working && !paths_.isEmpty());
     SaveReportButton.setEnabled(!working && !reportLines_.isEmpty());
+    if (!working && focused == &StopButton) {
+        if (StartButton.isEnabled()) StartButton.setFocus();
+        else TableView.setFocus();
+    }
+}
+
+void TBatchWindow::TellCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(&TableView);
+    QAccessibleTableInterface* cells = view != nullptr ? view->tableInterface() : nullptr;
+    if (cells == nullptr) return;
+    // A screen reader keeps the cells' texts it has read: each that the work
+    // changes is told anew, where the view shows it now (sorted or filtered).
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        for (int column : {TBatchTable::Output, TBatchTable::Status, TBatchTable::Loudness, TBatchTable::Details}) {
+            if (column < topLeft.column() || column > bottomRight.column()) continue;
+            const QModelIndex shown = Filter.mapFromSource(Table.index(row, column));
+            if (!shown.isValid()) continue;
+            if (QAccessibleInterface* cell = cells->cellAt(shown.row(), shown.column())) {
+                QAccessibleEvent changed(cell, QAccessible::NameChanged);
+                QAccessible::updateAccessibility(&changed);
+            }
+        }
+    }
 }
 
 void TBatchWindow::AddFolderClick() {
@@ -333,7 +383,7 @@ void TBatchWindow::ClearClick() {
     if (IsWorking()) return;
     paths_.clear();
     Begin(true);
-    StatusLabel.setText(EmptyText);
+    StatusLabel.ShowText(EmptyText);
 }
 
 void TBatchWindow::ChooseFolderClick() {
@@ -366,7 +416,7 @@ void TBatchWindow::StartClick() {
 void TBatchWindow::StopClick() {
     if (!IsWorking()) return;
     run_->Stop();
-    StatusLabel.setText(QStringLiteral("stopping..."));
+    StatusLabel.ShowText(QStringLiteral("stopping..."));
 }
 
 void TBatchWindow::SaveReportClick() {

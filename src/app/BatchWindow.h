@@ -3,6 +3,8 @@
 #include "BatchRun.h"
 #include "BatchTable.h"
 #include "Desktop.h"
+#include "StatusLabel.h"
+#include "TextLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace twinlace {
 
@@ -32,8 +35,9 @@ public:
     // Stops a run and waits for it.
     ~TBatchWindow() override;
 
-    // Adds folders and files to the batch, and plans it again.
-    void AddPaths(const QStringList& paths);
+    // Adds folders and files to the batch, and plans it again; `split`, when
+    // given, chooses the mode first.
+    void AddPaths(const QStringList& paths, std::optional<bool> split = std::nullopt);
     // Whether the work is running (not the plan).
     bool IsWorking() const { return run_ && working_; }
     // Where tests act at given moments of every run from now on.
@@ -47,7 +51,7 @@ public:
     QRadioButton BesideInputsButton{QStringLiteral("Beside the inputs")};
     QRadioButton IntoFolderButton{QStringLiteral("Into a folder:")};
     QPushButton ChooseFolderButton{QStringLiteral("Choose...")};
-    QLabel OutputFolderLabel;
+    TTextLabel OutputFolderLabel;
     QCheckBox Md5Box{QStringLiteral("Store MD5")};
     QCheckBox LoudnessBox{QStringLiteral("Measure loudness")};
     QCheckBox MetadataBox{QStringLiteral("Keep metadata")};
@@ -57,7 +61,7 @@ public:
     TBatchRowFilter Filter;
     QTableView TableView;
     QProgressBar ProgressBar;
-    QLabel StatusLabel;
+    TStatusLabel StatusLabel;
     QPushButton SaveReportButton{QStringLiteral("Save report...")};
     QPushButton StartButton{QStringLiteral("Start")};
     QPushButton StopButton{QStringLiteral("Stop")};
@@ -91,6 +95,8 @@ private:
     // Takes what the run told; ends it when it has ended.
     void TakeNews();
     void EnableCommands();
+    // Tells screen readers of the table's cells that changed.
+    void TellCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     bool Splitting() const;
     // The choices as the core's request.
     batch::TSplitRequest Request(bool planning) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,6 +23,9 @@ struct TFileDialog {
     QString fileName;          // where the dialog opens; the chosen name afterwards
     QString title;             // why it opens; empty for the system's own title
     QStringList fileNames;     // Files: every name chosen, the first also in fileName
+    // Save: the chosen file was there when the user chose it, so the dialog
+    // asked before taking it. A file that came later was never asked about.
+    bool replaceConfirmed = false;
 };
 
 // Every modal or outward action of the window goes through this seam, so tests
@@ -36,6 +40,10 @@ public:
     virtual void ShowError(QWidget* owner, const QString& text) = 0;
     // Runs the dialog; true when the user chose a file (then in dialog.fileName).
     virtual bool Execute(QWidget* owner, TFileDialog& dialog) = 0;
+    // ShowMessage's box with a second button, `wayOn` (its mnemonic marked
+    // with '&'), that `keys` press too: true when the user takes it; OK stays
+    // the default and the answer to Esc.
+    virtual bool Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) = 0;
     // A modal box titled "Twinlace" that asks: true for Yes, false for No (the default).
     virtual bool Ask(QWidget* owner, const QString& question) = 0;
     // Hands the address to the desktop's "open" action (the default browser).

@@ -86,6 +86,7 @@ QString WithoutScheme(const QString& address) {
 const QColor TForm1::Red{255, 0, 0};
 const QColor TForm1::Blue{0, 0, 255};
 const QColor TForm1::Green{0, 128, 0};
+const QKeySequence TForm1::BatchWindowKeys{Qt::CTRL | Qt::Key_B};
 
 TForm1::TForm1(TDesktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -234,7 +235,7 @@ void TForm1::ConnectHandlers() {
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_Down), &TForm1::SwapFromKey);
     shortcut(QKeySequence(Qt::Key_F1), &TForm1::SpeedButton1Click);
     // Another window: nothing of this one changes, so a combine under way does not refuse it.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_B), this), &QShortcut::activated, this, &TForm1::BatchWindowAsked);
+    connect(new QShortcut(BatchWindowKeys, this), &QShortcut::activated, this, [this] { emit BatchWindowAsked({}, false); });
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) {
@@ -314,7 +315,7 @@ void TForm1::ChooseOutputElsewhere() {
     OutputFilenameEdit.setText(SaveDialog1.fileName);
     outputChosen_ = true;
     // The dialog itself asked before taking the name of a file that exists.
-    replaceAgreed_ = QFileInfo::exists(SaveDialog1.fileName);
+    replaceAgreed_ = SaveDialog1.replaceConfirmed;
 }
 
 void TForm1::UpDown1Click() {
@@ -329,6 +330,9 @@ void TForm1::SpeedButton1Click() {
         QStringLiteral("What does Twinlace do?"),
         QString(),
         QStringLiteral("Twinlace takes two mono WAV files and interleaves them into one stereo WAV file."),
+        QString(),
+        QStringLiteral("Folders, stem sets (5.1, 7.1.4, ambisonics, a recorder's tracks) and splitting interleaved "
+                       "files into mono files: the batch window (Ctrl+B)."),
         QString(),
         QString(),
         QStringLiteral("Where can I download the latest version?"),
@@ -352,10 +356,11 @@ void TForm1::Label3Click() {
     desktop_.OpenUrl(QUrl(QString::fromUtf8(HomePage)));
 }
 
-void TForm1::SetStatus(const QColor& colour, const QString& text) {
+void TForm1::SetStatus(const QColor& colour, const QString& text, std::optional<int> percent) {
     statusColour_ = colour;
     ShowStatusColour();
-    ProgressLabel.ShowText(text);
+    if (percent) ProgressLabel.ShowProgress(text, *percent);
+    else ProgressLabel.ShowText(text);
     ProgressLabel.adjustSize();
     KeepLinkClearOfStatus();
 }

@@ -7,6 +7,7 @@
 #include "UpDown.h"
 
 #include <QColor>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +49,8 @@ public:
 
     // The status colours, also used by the tests to read the label.
     static const QColor Red, Blue, Green;
+    // Opens the batch window, here and in the messages that lead there.
+    static const QKeySequence BatchWindowKeys;
 
     TUpDown UpDown1;                      // the swap of the two channel files
     QLabel Label1;                        // "Left", before the left channel's file
@@ -76,8 +80,10 @@ public:
 signals:
     // Emitted once the window has closed, so the application can end.
     void Closed();
-    // Ctrl+B: the batch window, for folders, stem sets and splits.
-    void BatchWindowAsked();
+    // The batch window, for folders, stem sets and splits: by Ctrl+B (no
+    // paths), or as the way on from files this window cannot take, to
+    // combine or to split (`split`).
+    void BatchWindowAsked(const QStringList& paths, bool split);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,14 +106,15 @@ private:
     bool KeyOnEdit(QObject* edit, int key);
     void EnableIfBothChannelsSet();
     bool HasBothChannels() const;
-    void SetStatus(const QColor& colour, const QString& text);
+    // `percent`: the text is progress, at this share of the work.
+    void SetStatus(const QColor& colour, const QString& text, std::optional<int> percent = std::nullopt);
     // The names, the status and the link in their colours, made readable on
     // the desktop's palette of the moment.
     void ApplyColours();
     void ShowStatusColour();
     void KeepLinkClearOfStatus();
     // Progress is painted at once, so every step shows.
-    void ShowProgressNow(const QString& text);
+    void ShowProgressNow(const QString& text, std::optional<int> percent = std::nullopt);
     // Probes, checks and starts the writer; `whenDone` runs once it has ended.
     // Gives false when the combine stops before the writer starts.
     bool StartCombine(std::function<void()> whenDone);
@@ -120,9 +127,17 @@ private:
     // takes back the state it had.
     void HoldCommands();
     void ReleaseCommands();
-    // The output name to write, asking the user when that file exists; empty
-    // when the combine cannot go on.
-    QString ChooseOutputName();
+    // The output name to write, and whether the user has agreed to replace
+    // the file there; an empty name when the combine cannot go on.
+    struct TOutputChoice {
+        QString name;
+        bool replaceAgreed = false;
+    };
+    TOutputChoice ChooseOutputName();
+    // The save dialog at `output`, a file that exists: replace it or choose another name.
+    TOutputChoice AskAboutExisting(const QString& output);
+    // `message`, with the batch window as the way on for `paths`.
+    void OfferBatchWindow(const QString& message, const QStringList& paths, bool split);
     // A channel name changed: a consent to replace is void, and a proposed
     // output name follows the left channel.
     void ChannelsChanged();

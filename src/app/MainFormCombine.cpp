@@ -4,6 +4,7 @@
 
 #include <twinlace/ChannelPairing.h>
 #include <twinlace/CombineJob.h>
+#include <twinlace/Messages.h>
 
 #include <QFileInfo>
 #include <QStringList>
@@ -14,12 +15,12 @@
 
 namespace twinlace {
 
-void TForm1::ShowProgressNow(const QString& text) {
-    SetStatus(Blue, text);
+void TForm1::ShowProgressNow(const QString& text, std::optional<int> percent) {
+    SetStatus(Blue, text, percent);
     ProgressLabel.repaint();
 }
 
-QString TForm1::ChooseOutputName() {
+TForm1::TOutputChoice TForm1::ChooseOutputName() {
     QString output = OutputFilenameEdit.text();
     if (output.isEmpty()) {
         // Names chosen with the open buttons leave the output empty: the name a
@@ -32,16 +33,22 @@ QString TForm1::ChooseOutputName() {
         OutputFilenameEdit.setText(output);
     }
     // A yes to replace serves the one combine it was given for, whatever its end.
-    const bool replaceAgreed = std::exchange(replaceAgreed_, false);
+    if (std::exchange(replaceAgreed_, false)) return {output, true};
     std::error_code ignored;
-    if (replaceAgreed || !std::filesystem::exists(PathFromText(output), ignored)) return output;
+    if (!std::filesystem::exists(PathFromText(output), ignored)) return {output, false};
+    return AskAboutExisting(output);
+}
+
+TForm1::TOutputChoice TForm1::AskAboutExisting(const QString& output) {
     SaveDialog1.fileName = output;
     SaveDialog1.title = QStringLiteral("%1 exists: replace it or choose another name").arg(QFileInfo(output).fileName());
     if (!desktop_.Execute(this, SaveDialog1)) return {};
     // Keeping the name only agrees to replace it: it stays a proposed name.
-    if (QFileInfo(SaveDialog1.fileName).absoluteFilePath() != QFileInfo(output).absoluteFilePath()) outputChosen_ = true;
+    const bool sameName = QFileInfo(SaveDialog1.fileName).absoluteFilePath() == QFileInfo(output).absoluteFilePath();
+    if (!sameName) outputChosen_ = true;
     OutputFilenameEdit.setText(SaveDialog1.fileName);
-    return SaveDialog1.fileName;
+    // The dialog asked of another name only if that file was there then.
+    return {SaveDialog1.fileName, sameName || SaveDialog1.replaceConfirmed};
 }
 
 void TForm1::CombineButtonClick() {
@@ -50,8 +57,8 @@ void TForm1::CombineButtonClick() {
 
 bool TForm1::StartCombine(std::function<void()> whenDone) {
     SetStatus(Red, QStringLiteral("starting..."));
-    const QString outputName = ChooseOutputName();
-    if (outputName.isEmpty()) {
+    TOutputChoice output = ChooseOutputName();
+    if (output.name.isEmpty()) {
         SetStatus(Red, QStringLiteral("error"));
         return false;
     }
@@ -59,10 +66,26 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     const auto rightPath = PathFromText(RightChannelFilenameEdit.text());
     TCombineSettings settings;
     settings.markers = MarkersInNames({leftPath, rightPath});
-    const auto planned = PlanCombine({leftPath, rightPath}, PathFromText(outputName), settings);
+    auto planned = PlanCombine({leftPath, rightPath}, PathFromText(output.name), settings);
+    // A file that came to be at the name after the user chose it (or while the
+    // dialog was open) is asked about as any other: the window replaces only
+    // a file the user agreed to replace.
+    while (std::holds_alternative<TCombinePlan>(planned) && std::get<TCombinePlan>(planned).outputState == TOutputState::Exists &&
+           !output.replaceAgreed) {
+        output = AskAboutExisting(output.name);
+        if (output.name.isEmpty()) {
+            SetStatus(Red, QStringLiteral("error"));
+            return false;
+        }
+        planned = PlanCombine({leftPath, rightPath}, PathFromText(output.name), settings);
+    }
     SetStatus(Red, QStringLiteral("error"));
     if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
-        desktop_.ShowMessage(this, TextFromNativeBytes(refusal->message));
+        const QString message = TextFromNativeBytes(refusal->message);
+        // A channel file of more than one channel is one to split.
+        if (refusal->message == messages::LeftNotMono || refusal->message == messages::RightNotMono)
+            OfferBatchWindow(message, {LeftChannelFilenameEdit.text(), RightChannelFilenameEdit.text()}, true);
+        else desktop_.ShowMessage(this, message);
         return false;
     }
 
@@ -73,20 +96,21 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     stopCombine_ = false;
     HoldCommands();
     whenCombined_ = std::move(whenDone);
-    worker_ = std::thread([this, plan = std::get<TCombinePlan>(planned)] {
+    worker_ = std::thread([this, plan = std::get<TCombinePlan>(planned), output] {
         TCombineOutcome outcome;
         try {
-            TStatusProgress status([this](const std::string& text) {
+            TStatusProgress status([this](const std::string& text, int percent) {
                 QMetaObject::invokeMethod(
                     this,
-                    [this, status = QString::fromStdString(text)] {
-                        if (!closeRequested_) ShowProgressNow(status);  // "stopping..." stays
+                    [this, status = QString::fromStdString(text), percent] {
+                        if (!closeRequested_) ShowProgressNow(status, percent);  // "stopping..." stays
                     },
                     Qt::QueuedConnection);
             });
-            // The user agreed in the save dialog to replace the file that was there.
+            // The user agreed in the save dialog to replace the file that was there;
+            // a file that appears at the name from now on is never replaced.
             RunCombine(
-                plan, ReplaceIf(plan.outputState == TOutputState::Exists), [&status](std::int64_t done, std::int64_t total) { status.FramesDone(done, total); }, &stopCombine_);
+                plan, ReplaceIf(plan.outputState == TOutputState::Exists && output.replaceAgreed), [&status](std::int64_t done, std::int64_t total) { status.FramesDone(done, total); }, &stopCombine_);
             outcome.warnings = plan.warnings;
         } catch (...) {
             outcome.failure = std::current_exception();

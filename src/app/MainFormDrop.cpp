@@ -14,10 +14,8 @@ namespace twinlace {
 
 enum class TNamedSide { Either, Left, Right };
 
-// How given files are told apart: what counts as a WAV file, and which
-// channel a name belongs to.
+// How given files are told apart: which channel a name belongs to.
 struct TNamingRules {
-    bool (*isWav)(const QString& name);
     TNamedSide (*sideOf)(const QString& name);
     // The output proposed for a pair that combines at once.
     QString (*pairOutput)(const QString& left, const QString& right);
@@ -25,9 +23,8 @@ struct TNamingRules {
 
 namespace {
 
-// Drops keep the window's own test: ".wav", ".L.wav" and ".R.wav" exactly.
+// Drops pair by the window's own test, ".L.wav" and ".R.wav" exactly.
 const TNamingRules DropRules{
-    [](const QString& name) { return HasWavName(PathFromText(name), TLetters::Exact); },
     [](const QString& name) {
         if (HasChannelSuffix(PathFromText(name), ".L.wav")) return TNamedSide::Left;
         if (HasChannelSuffix(PathFromText(name), ".R.wav")) return TNamedSide::Right;
@@ -39,7 +36,6 @@ const TNamingRules DropRules{
 // Files named on the command line ("Open with") pair as they would for
 // twinlace-cli: recorders write ZOOM0001.L.WAV and take_L.wav.
 const TNamingRules CommandLineRules{
-    [](const QString& name) { return QFileInfo(name).suffix().compare(QStringLiteral("wav"), Qt::CaseInsensitive) == 0; },
     [](const QString& name) {
         const auto mark = ReadChannelMark(PathFromText(name));
         if (mark && mark->marker == "L") return TNamedSide::Left;
@@ -90,10 +86,22 @@ void TForm1::OpenFiles(const QStringList& arguments) {
         this, [this, files] { Guarded([&] { TakeGivenFiles(files, CommandLineRules); }); }, Qt::QueuedConnection);
 }
 
+void TForm1::OfferBatchWindow(const QString& message, const QStringList& paths, bool split) {
+    if (desktop_.Offer(this, message, QStringLiteral("Open in the &batch window"), BatchWindowKeys))
+        emit BatchWindowAsked(paths, split);
+}
+
 void TForm1::TakeGivenFiles(const QList<TGivenFile>& files, const TNamingRules& rules) {
+    // What the batch window would take of them: it combines folders and stem sets.
+    QStringList local;
+    for (const auto& file : files)
+        if (file.local) local.push_back(file.name);
     const auto refuseNonWav = [&](const TGivenFile& file) {
-        if (file.local && rules.isWav(file.name)) return false;
-        desktop_.ShowMessage(this, file.name + QStringLiteral(" is not a .wav file - aborting"));
+        // A camera's DSC_0001.WAV is a WAV file as much as song.wav.
+        if (file.local && HasWavName(PathFromText(file.name))) return false;
+        const QString message = file.name + QStringLiteral(" is not a .wav file - aborting");
+        if (file.local && QFileInfo(file.name).isDir()) OfferBatchWindow(message, local, false);
+        else desktop_.ShowMessage(this, message);
         return true;
     };
 
@@ -123,6 +131,8 @@ void TForm1::TakeGivenFiles(const QList<TGivenFile>& files, const TNamingRules& 
         } else {
             TakeNames(first, second, StereoNameFor(first));
         }
+    } else if (!local.isEmpty()) {
+        OfferBatchWindow(QStringLiteral("Cannot combine more than 2 files!"), local, false);
     } else {
         desktop_.ShowMessage(this, QStringLiteral("Cannot combine more than 2 files!"));
     }

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 
 #include <optional>
 
@@ -72,6 +74,19 @@ void TQtDesktop::ShowError(QWidget* owner, const QString& text) {
     ShowBox(owner, QMessageBox::Critical, text);
 }
 
+bool TQtDesktop::Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) {
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Twinlace"), text, QMessageBox::Ok, owner);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* onward = box.addButton(wayOn, QMessageBox::AcceptRole);
+    onward->setToolTip(keys.toString(QKeySequence::NativeText));
+    onward->setAccessibleDescription(keys.toString(QKeySequence::NativeText));
+    QObject::connect(new QShortcut(keys, &box), &QShortcut::activated, onward, &QPushButton::click);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    return box.clickedButton() == onward;
+}
+
 bool TQtDesktop::Ask(QWidget* owner, const QString& question) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Twinlace"), question, QMessageBox::Yes | QMessageBox::No, owner);
     box.setTextFormat(Qt::PlainText);
@@ -131,6 +146,7 @@ bool TQtDesktop::Execute(QWidget* owner, TFileDialog& settings) {
             continue;
         }
         settings.fileName = QDir::toNativeSeparators(chosen);
+        settings.replaceConfirmed = saving && QFileInfo::exists(chosen);
         return true;
     }
 }

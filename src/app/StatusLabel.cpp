@@ -1,14 +1,68 @@
 #include "StatusLabel.h"
 
 #include <QAccessible>
+#include <QApplication>
 
 namespace twinlace {
+namespace {
+
+constexpr int ProgressStep = 10;  // points of progress between announcements
+constexpr std::chrono::milliseconds SteadyGap{1000}, LongestSilence{5000};
+constexpr int ModalRetryMilliseconds = 100;
+
+}  // namespace
+
+bool TProgressPace::Due(int percent, std::optional<int> lastPercent, std::chrono::milliseconds sinceHeard) {
+    if (sinceHeard >= LongestSilence) return true;
+    if (sinceHeard < SteadyGap) return false;
+    return !lastPercent || percent / ProgressStep > *lastPercent / ProgressStep;
+}
+
+TStatusLabel::TStatusLabel(QWidget* parent) : TTextLabel(parent) {
+    idle_.setSingleShot(true);
+    idle_.setInterval(0);
+    connect(&idle_, &QTimer::timeout, this, &TStatusLabel::Announce);
+    sinceHeard_.start();
+}
 
 void TStatusLabel::ShowText(const QString& text) {
-    const QString before = this->text();
+    Show(text, std::nullopt);
+}
+
+void TStatusLabel::ShowProgress(const QString& text, int percent) {
+    Show(text, percent);
+}
+
+void TStatusLabel::Show(const QString& text, std::optional<int> percent) {
     setText(text);
-    QAccessibleTextUpdateEvent changed(this, 0, before, text);
+    percent_ = percent;
+    // A window that appears is read whole: what it shows then is no news.
+    if (!isVisible()) {
+        heard_ = text;
+        return;
+    }
+    idle_.start(0);
+}
+
+void TStatusLabel::Announce() {
+    const QString now = text();
+    if (now == heard_) return;
+    // A message box or dialog speaks for itself; the status is heard once it closes.
+    if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != window()) {
+        idle_.start(ModalRetryMilliseconds);
+        return;
+    }
+    const auto since = std::chrono::milliseconds(sinceHeard_.elapsed());
+    if (percent_ && !TProgressPace::Due(*percent_, heardPercent_, since)) {
+        // Held back: heard with the next text, or once the pace allows.
+        idle_.start(static_cast<int>(((since < SteadyGap ? SteadyGap : LongestSilence) - since).count()));
+        return;
+    }
+    QAccessibleTextUpdateEvent changed(this, 0, heard_, now);
     QAccessible::updateAccessibility(&changed);
+    heard_ = now;
+    heardPercent_ = percent_;
+    sinceHeard_.restart();
 }
 
 }  // namespace twinlace

@@ -19,7 +19,7 @@ void TStatusProgress::FramesDone(std::int64_t framesDone, std::int64_t totalFram
         const long long percent = ProgressPercent(nextReportFrame_, totalFrames);
         if (percent == lastPercent_) continue;
         lastPercent_ = percent;
-        show_(messages::Processing(percent));
+        show_(messages::Processing(percent), static_cast<int>(percent));
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace twinlace {
 
-using TStatusFunction = std::function<void(const std::string& statusText)>;
+using TStatusFunction = std::function<void(const std::string& statusText, int percent)>;
 
 // Turns frames written into the status texts "processing [P%]...": P is taken
 // at every 1000th frame, and each distinct text is handed on once, in order,

@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
             if (!Form1.isVisible() && !(batchWindow && batchWindow->isVisible())) QApplication::quit();
         });
     };
-    const auto showBatchWindow = [&](const QStringList& paths) {
+    const auto showBatchWindow = [&](const QStringList& paths, bool split) {
         if (!batchWindow) {
             batchWindow = std::make_unique<twinlace::TBatchWindow>(desktop);
             QObject::connect(batchWindow.get(), &twinlace::TBatchWindow::Closed, &application, quitWhenNoneOpen);
@@ -86,10 +86,10 @@ int main(int argc, char** argv) {
         batchWindow->show();
         batchWindow->raise();
         batchWindow->activateWindow();
-        if (!paths.isEmpty()) batchWindow->AddPaths(paths);
+        if (!paths.isEmpty()) batchWindow->AddPaths(paths, split);
     };
     QObject::connect(&Form1, &twinlace::TForm1::Closed, &application, quitWhenNoneOpen);
-    QObject::connect(&Form1, &twinlace::TForm1::BatchWindowAsked, &application, [&] { showBatchWindow({}); });
+    QObject::connect(&Form1, &twinlace::TForm1::BatchWindowAsked, &application, showBatchWindow);
     // A logout or `kill` closes the windows as their close buttons do: work
     // under way stops at its next block and removes what it made first.
     twinlace::TQuitSignals quitSignals;
@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     // "Open with Twinlace" of a folder: a folder holds a batch, never a pair.
     const bool folders = std::any_of(arguments.cbegin(), arguments.cend(), [](const QString& path) { return QFileInfo(path).isDir(); });
     if (batchAsked || folders) {
-        showBatchWindow(arguments);
+        showBatchWindow(arguments, false);
     } else {
         Form1.show();
         // "Open with Twinlace": files named on the command line arrive as a drop.

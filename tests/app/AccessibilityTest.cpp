@@ -1,47 +1,30 @@
 // What a screen reader finds in the window, through Qt's own accessibility
 // interfaces: the objects AT-SPI and UI Automation are built from.
 #include "FormFixture.h"
+#include "ScreenReader.h"
+#include "StatusLabel.h"
 
-#include <QAccessible>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
+#include <twinlace/Messages.h>
 
-#include <map>
+#include <memory>
 
 namespace twinlace::test {
 namespace {
 
-// The texts of the changes announced, by object, as the platform's bridge would receive them.
-std::map<QObject*, QStringList> textUpdates;
-
-void RecordEvent(QAccessibleEvent* event) {
-    if (event->type() == QAccessible::TextUpdated)
-        textUpdates[event->object()].push_back(static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted());
-}
-
-// As when a screen reader is listening: Qt then sends its events.
-void SetListening(bool listening) {
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    ASSERT_NE(platform, nullptr);
-    platform->setActive(listening);
-    ASSERT_EQ(QAccessible::isActive(), listening);
-}
-
 class AccessibilityTest : public FormFixture {
 protected:
+    // Listening before the window is shown, as a screen reader already running.
     void SetUp() override {
-        textUpdates.clear();
-        QAccessible::installUpdateHandler(RecordEvent);
-        SetListening(true);
+        reader_ = std::make_unique<TScreenReader>();
         FormFixture::SetUp();
     }
-    void TearDown() override {
-        SetListening(false);
-        QAccessible::installUpdateHandler(nullptr);
-    }
+    void TearDown() override { reader_.reset(); }
 
+    QStringList& Heard(QObject* object) { return reader_->textUpdates[object]; }
     static QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
+
+private:
+    std::unique_ptr<TScreenReader> reader_;
 };
 
 // Each control a screen reader can reach says what it is, what it does and
@@ -88,9 +71,10 @@ TEST_F(AccessibilityTest, EveryControlHasANameAndADescriptionOfItsOwn) {
     EXPECT_EQ(desktop.openedUrls[0], QUrl("https://twinlace.org"));
 }
 
-// The status is text a screen reader can read at any time, and each change
-// of it is announced.
-TEST_F(AccessibilityTest, TheStatusIsReadAndEachChangeAnnounced) {
+// The status is text a screen reader can read at any time. What it hears is
+// the status that stands once the window is idle again, not the steps a
+// combine passes through ("starting...", "error" before the pair is checked).
+TEST_F(AccessibilityTest, TheStatusIsReadAndWhatStandsIsAnnounced) {
     QAccessibleTextInterface* status = Of(&form.ProgressLabel)->textInterface();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(0, status->characterCount()), "waiting...");
@@ -98,8 +82,46 @@ TEST_F(AccessibilityTest, TheStatusIsReadAndEachChangeAnnounced) {
     WritePair("song.L.wav", "song.R.wav");
     DropFiles({"song.L.wav", "song.R.wav"});
     EXPECT_EQ(status->text(0, status->characterCount()), "done - waiting...");
-    EXPECT_EQ(textUpdates[&form.ProgressLabel],
-              QStringList({"starting...", "error", "processing...", "processing [0%]...", "done - waiting..."}));
+    QStringList& heard = Heard(&form.ProgressLabel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty() && heard.back() == "done - waiting..."; }, 10000))
+        << heard.join(", ").toStdString();
+    ASSERT_GE(heard.size(), 2) << heard.join(", ").toStdString();
+    EXPECT_EQ(heard.front(), "processing...");
+    EXPECT_EQ(heard.back(), "done - waiting...");
+    for (const auto& text : heard.mid(1, heard.size() - 2))  // a slow machine may hear how far it got
+        EXPECT_TRUE(text.startsWith("processing [")) << heard.join(", ").toStdString();
+
+    // A refused pair: "error" is heard once the message box has said why.
+    heard.clear();
+    WritePair("fast.L.wav", "fast.R.wav");
+    WriteBytes(dir / "fast.R.wav", MonoPcm("R0R1", 16, 44100));
+    DropFiles({"fast.L.wav", "fast.R.wav"});  // a pair by its names: combined at once, and refused
+    EXPECT_EQ(desktop.messages.back(), QString::fromUtf8(messages::DifferentRates.data()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList{"error"});
+}
+
+// Progress is heard once it has gone ten points and a second has passed, or
+// after five seconds of silence: not fifty times for a one-second file.
+TEST(ProgressPace, TenPointsAndASecondOrFiveSeconds) {
+    using std::chrono::milliseconds;
+    const struct {
+        int percent;
+        std::optional<int> last;
+        milliseconds since;
+        bool due;
+    } cases[] = {
+        {0, std::nullopt, milliseconds(999), false},    // just after "processing..."
+        {0, std::nullopt, milliseconds(1000), true},
+        {19, 10, milliseconds(4000), false},
+        {20, 10, milliseconds(999), false},
+        {20, 10, milliseconds(1000), true},
+        {21, 10, milliseconds(5000), true},             // a slow disk is heard too
+        {11, 10, milliseconds(4999), false},
+    };
+    for (const auto& [percent, last, since, due] : cases)
+        EXPECT_EQ(TProgressPace::Due(percent, last, since), due) << percent << " after " << since.count() << " ms";
 }
 
 }  // namespace

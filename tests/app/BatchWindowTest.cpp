@@ -3,6 +3,7 @@
 // a screen reader finds in it.
 #include "BatchWindow.h"
 #include "MainForm.h"
+#include "ScreenReader.h"
 #include "ScriptedDesktop.h"
 #include "Sox.h"
 #include "TempDir.h"
@@ -218,7 +219,15 @@ TEST_F(BatchWindowTest, StartStopAndFinishLeaveOnlyWholeOutputs) {
     EXPECT_TRUE(window.StatusLabel.text().startsWith("stopped: ")) << window.StatusLabel.text().toStdString();
     EXPECT_LT(checkOutputs(false), 6);
     const auto rows = Rows();
-    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.find(": stopped |") != std::string::npos; }));
+    const auto stopped = std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row.find(": stopped |") != std::string::npos; });
+    const auto notStarted = std::count_if(rows.begin(), rows.end(), [](const std::string& row) { return row.ends_with("| not started"); });
+    ASSERT_GT(stopped, 0);
+    // The summary counts the rows the stop left, as the table shows them.
+    const QString unfinished = QStringLiteral(", %1 stopped (").arg(stopped);
+    EXPECT_TRUE(window.StatusLabel.text().contains(unfinished)) << window.StatusLabel.text().toStdString();
+    if (notStarted > 0) {
+        EXPECT_TRUE(window.StatusLabel.text().contains(QStringLiteral("%1 not started)").arg(notStarted)));
+    }
     window.SetSeams({});
 
     // Closing mid-run: the window stays until the run has stopped, then closes.
@@ -354,6 +363,57 @@ TEST_F(BatchWindowTest, KeysAndScreenReadersReachEverything) {
     window.OpenFolderOf(window.TableView.currentIndex());
     ASSERT_EQ(desktop.openedUrls.size(), 1u);
     EXPECT_EQ(desktop.openedUrls[0].toLocalFile(), Text(dir / "day"));
+}
+
+// A screen reader that keeps running follows a batch: it reads the status and
+// the output folder as text, hears the plan, the progress at its pace and the
+// summary, finds each cell as it is now, and the focus goes to Stop, not
+// through every control that Start disables.
+TEST_F(BatchWindowTest, AScreenReaderFollowsABatch) {
+    TScreenReader reader;
+    const QStringList& heard = reader.textUpdates[&window.StatusLabel];
+    fs::create_directories(dir / "day");
+    for (const char* song : {"a", "b", "c"}) {
+        SoxTone(dir / "day" / (std::string(song) + ".L.wav"), 16, 440, 0.1);
+        SoxTone(dir / "day" / (std::string(song) + ".R.wav"), 16, 660, 0.1);
+    }
+    Plan({Text(dir / "day")});
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(&window.StatusLabel);
+    ASSERT_NE(status->textInterface(), nullptr);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name), "Status");
+    const QString plan = "plan: 3 to combine, 0 refused, 0 failed, 0 skipped, 0 unpaired";
+    EXPECT_EQ(status->textInterface()->text(0, status->textInterface()->characterCount()), plan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.contains(plan); }, 10000)) << heard.join(" | ").toStdString();
+    EXPECT_EQ(heard, QStringList({"planning...", plan}));
+    QAccessibleInterface* folder = QAccessible::queryAccessibleInterface(&window.OutputFolderLabel);
+    ASSERT_NE(folder->textInterface(), nullptr);
+    EXPECT_EQ(folder->text(QAccessible::Name), "Output folder");
+    EXPECT_EQ(folder->textInterface()->text(0, folder->textInterface()->characterCount()), window.OutputFolderLabel.text());
+
+    QAccessibleTableInterface* cells = QAccessible::queryAccessibleInterface(&window.TableView)->tableInterface();
+    ASSERT_EQ(cells->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(cells->cellAt(row, TBatchTable::Status)->text(QAccessible::Name), "planned");
+    const auto& changedCells = reader.namesChanged.at(&window.TableView);
+    const qsizetype changedBefore = changedCells.size();
+
+    window.StartButton.setFocus();
+    const std::size_t focusedBefore = reader.focused.size();
+    QTest::keyClick(&window.StartButton, Qt::Key_Space);
+    ASSERT_TRUE(window.IsWorking());
+    EXPECT_EQ(QApplication::focusWidget(), &window.StopButton);
+    EXPECT_EQ(std::vector<QObject*>(reader.focused.begin() + static_cast<std::ptrdiff_t>(focusedBefore), reader.focused.end()),
+              std::vector<QObject*>{&window.StopButton});
+    WaitForRun();
+    const QString summary = "3 combined, 0 refused, 0 failed, 0 skipped, 0 unpaired";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.back() == summary; }, 10000)) << heard.join(" | ").toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), &window.StartButton) << "Stop is disabled: back to Start";
+
+    // Every row's status was told anew; read now, each says what became of it.
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(changedCells.mid(changedBefore).contains(QStringLiteral("%1,%2").arg(row).arg(TBatchTable::Status))) << row;
+        EXPECT_EQ(cells->cellAt(row, TBatchTable::Status)->text(QAccessible::Name), "combined");
+    }
 }
 
 // Ctrl+B in the pair window asks for the batch window.

@@ -308,6 +308,49 @@ TEST_F(CombineTest, AYesToReplaceServesOneCombine) {
     EXPECT_EQ(Bytes("mine.wav"), "older");
 }
 
+// Another program may write at the output's name after the user has chosen
+// it: that file was never asked about, so the window asks before it goes.
+TEST_F(CombineTest, AFileThatAppearsAfterTheQuestionIsAskedAbout) {
+    WriteBytes(dir / "song.stereo.wav", "older");
+    SetNames("song.L.wav", "song.R.wav", "song.stereo.wav");
+    desktop.Answer(Name("other.wav"));  // asked of song.stereo.wav; other.wav is not there
+    desktop.AfterNextChoice([&] { WriteBytes(dir / "other.wav", "theirs"); });
+    desktop.Answer(std::nullopt);  // asked of other.wav now: no
+    Press();
+    ASSERT_EQ(desktop.dialogsShown.size(), 2u);
+    EXPECT_EQ(desktop.dialogsShown[1].fileName, Name("other.wav"));
+    EXPECT_EQ(desktop.dialogsShown[1].title, "other.wav exists: replace it or choose another name");
+    EXPECT_EQ(Bytes("other.wav"), "theirs");
+    EXPECT_EQ(Bytes("song.stereo.wav"), "older");
+    EXPECT_EQ(form.ProgressLabel.text(), "error");
+
+    desktop.Answer(Name("other.wav"));  // asked again, and this time yes
+    Press();
+    EXPECT_EQ(Bytes("other.wav").substr(44), "L0R0L1R1");
+    EXPECT_EQ(desktop.dialogsShown.size(), 3u);
+}
+
+// A stereo file given as a channel is refused in the pair window's words,
+// with the batch window as the way on: it splits such files.
+TEST_F(CombineTest, AChannelOfTwoChannelsLeadsToTheBatchWindow) {
+    WriteBytes(dir / "mix.wav", RiffWave(Chunk("fmt ", FmtBody(1, 2, 48000, 4, 16)) + Chunk("data", "abcd")));
+    QSignalSpy asked(&form, &TForm1::BatchWindowAsked);
+    for (const bool take : {false, true}) {
+        SetNames("song.L.wav", "mix.wav", "mix.stereo.wav");
+        desktop.TakeOffer(take);
+        Press();
+        ASSERT_EQ(desktop.offers.size(), take ? 2u : 1u);
+        EXPECT_EQ(desktop.offers.back().text, QString::fromUtf8(messages::RightNotMono.data()));
+        EXPECT_EQ(desktop.offers.back().wayOn, "Open in the &batch window");
+        EXPECT_EQ(desktop.offers.back().keys, QKeySequence(Qt::CTRL | Qt::Key_B));
+        EXPECT_EQ(form.ProgressLabel.text(), "error");
+    }
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked[0][0].toStringList(), QStringList({Name("song.L.wav"), Name("mix.wav")}));
+    EXPECT_TRUE(asked[0][1].toBool()) << "to split";
+    EXPECT_FALSE(std::filesystem::exists(dir / "mix.stereo.wav"));
+}
+
 TEST_F(CombineTest, RefusedPairKeepsItsNames) {
     WriteBytes(dir / "fast.R.wav", MonoPcm("R0R1", 16, 44100));
     const struct {

@@ -2,6 +2,8 @@
 
 #include <twinlace/Messages.h>
 
+#include <QSignalSpy>
+
 #include <filesystem>
 #include <tuple>
 
@@ -100,6 +102,56 @@ TEST_F(DropTest, MoreThanTwoFiles) {
     EXPECT_FALSE(ControlsEnabled());
 }
 
+// What the pair window cannot take, the batch window can: the message keeps
+// its words and offers the way on, with what was dropped.
+TEST_F(DropTest, DropsThePairWindowCannotTakeLeadToTheBatchWindow) {
+    std::filesystem::create_directory(dir / "session");
+    QStringList stems;
+    for (const char* stem : {"mix.L.wav", "mix.R.wav", "mix.C.wav", "mix.LFE.wav", "mix.Ls.wav", "mix.Rs.wav"}) stems << stem;
+    const struct {
+        QStringList dropped;
+        QString message;
+    } cases[] = {
+        {stems, "Cannot combine more than 2 files!"},
+        {{"a.wav", "b.wav", "c.wav"}, "Cannot combine more than 2 files!"},
+        {{"session"}, Name("session") + " is not a .wav file - aborting"},
+        {{"a.wav", "session"}, Name("session") + " is not a .wav file - aborting"},
+    };
+    QSignalSpy asked(&form, &TForm1::BatchWindowAsked);
+    for (const auto& [dropped, message] : cases) {
+        SCOPED_TRACE(dropped.join(' ').toStdString());
+        desktop.offers.clear();
+        asked.clear();
+        desktop.TakeOffer(true);
+        DropFiles(dropped);
+        ASSERT_EQ(desktop.offers.size(), 1u);
+        EXPECT_EQ(desktop.offers[0].text, message);
+        EXPECT_EQ(desktop.offers[0].keys, TForm1::BatchWindowKeys);
+        ASSERT_EQ(asked.count(), 1);
+        QStringList paths;
+        for (const auto& file : dropped) paths << Name(file);
+        EXPECT_EQ(asked[0][0].toStringList(), paths);
+        EXPECT_FALSE(asked[0][1].toBool()) << "to combine";
+    }
+    // A file of another kind has no way on.
+    desktop.offers.clear();
+    DropFiles({"notes.txt"});
+    EXPECT_TRUE(desktop.offers.empty());
+    EXPECT_EQ(desktop.messages.back(), Name("notes.txt") + " is not a .wav file - aborting");
+}
+
+// Cameras and recorders write upper-case names; they are WAV files all the same.
+TEST_F(DropTest, ACamerasUpperCaseWavIsTaken) {
+    WritePair("ZOOM0002.WAV", "DSC_0001.WAV");
+    DropFiles({"ZOOM0002.WAV"});
+    DropFiles({"DSC_0001.WAV"});
+    EXPECT_TRUE(desktop.messages.isEmpty()) << desktop.messages.join('\n').toStdString();
+    EXPECT_EQ(Names(), QStringList({Name("ZOOM0002.WAV"), Name("DSC_0001.WAV"), Name("ZOOM0002.stereo.wav")}));
+    DropFiles({"ZOOM0002.L.WAV", "ZOOM0002.R.WAV"});  // no pair: its suffixes are the window's exact ones
+    EXPECT_EQ(Names(), QStringList({Name("ZOOM0002.L.WAV"), Name("ZOOM0002.R.WAV"), Name("ZOOM0002.stereo.wav")}));
+    EXPECT_TRUE(ControlsEnabled());
+}
+
 TEST_F(DropTest, AnythingButLocalWavFilesIsRefusedByName) {
     DropFiles({"a.wav", "b.wav"});
     const QStringList before = Names();
@@ -107,7 +159,7 @@ TEST_F(DropTest, AnythingButLocalWavFilesIsRefusedByName) {
         QList<QUrl> dropped;
         QString message;
     } cases[] = {
-        {{QUrl::fromLocalFile(Name("x.WAV"))}, Name("x.WAV") + " is not a .wav file - aborting"},
+        {{QUrl::fromLocalFile(Name("x.aiff"))}, Name("x.aiff") + " is not a .wav file - aborting"},
         {{QUrl("https://example.org/song.L.wav")}, "https://example.org/song.L.wav is not a .wav file - aborting"},
         {{QUrl::fromLocalFile(Name("a.txt")), QUrl::fromLocalFile(Name("b.doc"))},
          Name("a.txt") + " is not a .wav file - aborting"},

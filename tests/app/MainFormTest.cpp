@@ -224,7 +224,9 @@ TEST_F(MainFormTest, HelpText) {
     QTest::mouseClick(&form.SpeedButton1, Qt::LeftButton);
     const QStringList expected{
         "What does Twinlace do?", "",
-        "Twinlace takes two mono WAV files and interleaves them into one stereo WAV file.", "", "",
+        "Twinlace takes two mono WAV files and interleaves them into one stereo WAV file.", "",
+        "Folders, stem sets (5.1, 7.1.4, ambisonics, a recorder's tracks) and splitting interleaved files into mono "
+        "files: the batch window (Ctrl+B).", "", "",
         "Where can I download the latest version?", "", QString::fromUtf8(HomePage), "", "",
         "Who can I complain to?", "", QString::fromUtf8(ContactEmail), "", "",
         "Is this software free?", "", "Yes, this software is free to use."};

@@ -1,6 +1,10 @@
 #include "ScriptedDesktop.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace twinlace::test {
 
@@ -14,6 +18,7 @@ void TScriptedDesktop::ShowError(QWidget*, const QString& text) {
 
 bool TScriptedDesktop::Execute(QWidget*, TFileDialog& dialog) {
     dialogsShown.push_back(dialog);
+    const auto afterChoice = std::exchange(afterChoice_, {});
     if (answers_.empty()) {
         ADD_FAILURE() << "a dialog opened that the test did not expect";
         return false;
@@ -23,7 +28,19 @@ bool TScriptedDesktop::Execute(QWidget*, TFileDialog& dialog) {
     if (!answer) return false;
     dialog.fileNames = answer->split(QLatin1Char('\n'));
     dialog.fileName = dialog.fileNames.constFirst();
+    // As the real dialog: a file there when the user chose it was asked about.
+    dialog.replaceConfirmed = dialog.kind == TFileDialog::TKind::Save && QFileInfo::exists(dialog.fileName);
+    if (afterChoice) afterChoice();
     return true;
+}
+
+bool TScriptedDesktop::Offer(QWidget*, const QString& text, const QString& wayOn, const QKeySequence& keys) {
+    messages.push_back(text);
+    offers.push_back({text, wayOn, keys});
+    if (offersTaken_.empty()) return false;
+    const bool take = offersTaken_.front();
+    offersTaken_.pop_front();
+    return take;
 }
 
 bool TScriptedDesktop::Ask(QWidget*, const QString& question) {

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,22 +23,36 @@ public:
     void Answer(std::optional<QString> choice) { answers_.push_back(std::move(choice)); }
     // The next question's answer.
     void Reply(bool yes) { replies_.push_back(yes); }
+    // Whether the user takes the way on of the next offer; without one, OK.
+    void TakeOffer(bool take) { offersTaken_.push_back(take); }
+    // Done just after the user chooses in the next file dialog, before the
+    // program sees the choice, as another program might.
+    void AfterNextChoice(std::function<void()> act) { afterChoice_ = std::move(act); }
 
     QStringList messages;
     QStringList errors;
     std::vector<QUrl> openedUrls;
     std::vector<TFileDialog> dialogsShown;  // as each was when it opened
     QStringList questions;
+    struct TOffer {
+        QString text;
+        QString wayOn;
+        QKeySequence keys;
+    };
+    std::vector<TOffer> offers;  // also among the messages, by their text
 
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
     bool Execute(QWidget* owner, TFileDialog& dialog) override;
     bool Ask(QWidget* owner, const QString& question) override;
+    bool Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) override;
     void OpenUrl(const QUrl& url) override;
 
 private:
     std::deque<std::optional<QString>> answers_;
     std::deque<bool> replies_;
+    std::deque<bool> offersTaken_;
+    std::function<void()> afterChoice_;
 };
 
 }  // namespace twinlace::test

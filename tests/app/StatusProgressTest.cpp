@@ -10,7 +10,10 @@ namespace {
 // The texts shown for a combine of `totalFrames` whose blocks end at `blockEnds`.
 std::vector<std::string> Texts(std::int64_t totalFrames, const std::vector<std::int64_t>& blockEnds) {
     std::vector<std::string> texts;
-    TStatusProgress status([&](const std::string& text) { texts.push_back(text); });
+    TStatusProgress status([&](const std::string& text, int percent) {
+        EXPECT_EQ(text, "processing [" + std::to_string(percent) + "%]...");
+        texts.push_back(text);
+    });
     status.FramesDone(0, totalFrames);
     for (auto end : blockEnds) status.FramesDone(end, totalFrames);
     return texts;

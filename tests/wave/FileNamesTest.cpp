@@ -29,16 +29,14 @@ TEST(HasChannelSuffix, HoldsWhenTheFileNameEndsInTheSuffix) {
     for (const auto& [path, holds] : cases) EXPECT_EQ(HasChannelSuffix(path, ".L.wav"), holds) << path;
 }
 
-TEST(HasWavName, ExactlyOrInAnyCase) {
-    const auto exact = [](const std::filesystem::path& path) { return HasWavName(path, TLetters::Exact); };
-    EXPECT_TRUE(exact("/music/song.L.wav"));
-    EXPECT_TRUE(exact("/music/.wav"));
-    EXPECT_FALSE(exact("/music/song.WAV"));
-    EXPECT_FALSE(exact("/music/song.wav.txt"));
-    EXPECT_FALSE(exact("/music.wav/song"));
-    EXPECT_FALSE(exact("https://example.org/a"));
+TEST(HasWavName, TheExtensionInAnyCase) {
+    EXPECT_TRUE(HasWavName("/music/song.L.wav"));
+    EXPECT_TRUE(HasWavName("/music/.wav"));
     EXPECT_TRUE(HasWavName("/music/ZOOM0001.WaV"));
+    EXPECT_TRUE(HasWavName("/music/DSC_0001.WAV"));
+    EXPECT_FALSE(HasWavName("/music/song.wav.txt"));
     EXPECT_FALSE(HasWavName("/music.WAV/song"));
+    EXPECT_FALSE(HasWavName("https://example.org/a"));
 }
 
 TEST(FileNamePart, BehindTheLastSeparator) {

@@ -51,10 +51,9 @@ bool HasChannelSuffix(const std::filesystem::path& path, const std::filesystem::
     return FileNamePart(path).ends_with(suffix.native());
 }
 
-bool HasWavName(const std::filesystem::path& path, TLetters letters) {
+bool HasWavName(const std::filesystem::path& path) {
     String extension = ExtractExtension(path);
-    if (letters == TLetters::AnyCase)
-        for (auto& c : extension) c = c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
+    for (auto& c : extension) c = c >= Char('A') && c <= Char('Z') ? static_cast<Char>(c - Char('A') + Char('a')) : c;
     return extension == Literal(".wav");
 }
 

@@ -20,11 +20,8 @@ std::filesystem::path MakeStereoName(const std::filesystem::path& path);
 // Whether the file-name part ends in `suffix`, case-sensitive (".L.wav").
 bool HasChannelSuffix(const std::filesystem::path& path, const std::filesystem::path& suffix);
 
-// How the letters of ".wav" must be written: exactly so (the window's own
-// drops), or in any case (as cameras and other systems write them).
-enum class TLetters { Exact, AnyCase };
-
-// Whether the file name's extension is ".wav": the one rule for WAV names.
-bool HasWavName(const std::filesystem::path& path, TLetters letters = TLetters::AnyCase);
+// Whether the file name's extension is ".wav" in any case (cameras write
+// DSC_0001.WAV): the one rule for WAV names.
+bool HasWavName(const std::filesystem::path& path);
 
 }  // namespace twinlace
