@@ -233,6 +233,7 @@ void TBatchWindow::ConnectHandlers() {
     });
     connect(&newsTimer_, &QTimer::timeout, this, &TBatchWindow::TakeNews);
     connect(&Table, &QAbstractItemModel::dataChanged, this, &TBatchWindow::TellCellsChanged);
+    connect(&Table, &QAbstractItemModel::modelReset, this, [this] { toldCells_.clear(); });
 
     const auto shortcut = [this](QKeySequence keys, void (TBatchWindow::*handler)()) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, handler);
@@ -328,22 +329,25 @@ void TBatchWindow::TakeNews() {
 
 void TBatchWindow::EnableCommands() {
     const bool working = IsWorking();
-    const std::initializer_list<QWidget*> choices{&AddFolderButton, &AddFilesButton,  &ClearButton, &RecursiveBox,
-                                                  &ModeBox,         &BesideInputsButton, &IntoFolderButton, &ChooseFolderButton,
-                                                  &Md5Box,          &LoudnessBox,     &MetadataBox, &ReplaceBox,
-                                                  &SaveReportButton, &StartButton};
+    std::vector<std::pair<QWidget*, bool>> states;
+    for (QWidget* choice : std::initializer_list<QWidget*>{&AddFolderButton, &AddFilesButton, &ClearButton, &RecursiveBox, &ModeBox,
+                                                           &BesideInputsButton, &IntoFolderButton, &ChooseFolderButton, &Md5Box,
+                                                           &LoudnessBox, &MetadataBox, &ReplaceBox})
+        states.emplace_back(choice, !working);
+    const bool canStart = !working && !paths_.isEmpty();
+    states.insert(states.end(), {{&StartButton, canStart},
+                                 {&SaveReportButton, !working && !reportLines_.isEmpty()},
+                                 {&StopButton, working}});
     // A focused control that is disabled hands the focus on, control by
     // control, each announced: it goes where the keys go on first.
+    QWidget* const refuge = working ? &StopButton : canStart ? static_cast<QWidget*>(&StartButton) : &TableView;
+    for (const auto& [control, enabled] : states)
+        if (enabled) control->setEnabled(true);
     QWidget* const focused = focusWidget();
-    StopButton.setEnabled(working);
-    if (working && std::find(choices.begin(), choices.end(), focused) != choices.end()) StopButton.setFocus();
-    for (QWidget* control : choices) control->setEnabled(!working);
-    StartButton.setEnabled(!working && !paths_.isEmpty());
-    SaveReportButton.setEnabled(!working && !reportLines_.isEmpty());
-    if (!working && focused == &StopButton) {
-        if (StartButton.isEnabled()) StartButton.setFocus();
-        else TableView.setFocus();
-    }
+    for (const auto& [control, enabled] : states)
+        if (!enabled && control == focused) refuge->setFocus();
+    for (const auto& [control, enabled] : states)
+        if (!enabled) control->setEnabled(false);
 }
 
 void TBatchWindow::TellCellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight) {
@@ -353,13 +357,20 @@ void TBatchWindow::TellCellsChanged(const QModelIndex& topLeft, const QModelInde
     if (cells == nullptr) return;
     // A screen reader keeps the cells' texts it has read: each that the work
     // changes is told anew, where the view shows it now (sorted or filtered).
+    if (toldCells_.size() < static_cast<std::size_t>(Table.rowCount())) toldCells_.resize(static_cast<std::size_t>(Table.rowCount()));
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        for (int column : {TBatchTable::Output, TBatchTable::Status, TBatchTable::Loudness, TBatchTable::Details}) {
+        for (std::size_t told = 0; told < ToldColumns.size(); ++told) {
+            const int column = ToldColumns[told];
             if (column < topLeft.column() || column > bottomRight.column()) continue;
-            const QModelIndex shown = Filter.mapFromSource(Table.index(row, column));
+            const QModelIndex cell = Table.index(row, column);
+            QString& last = toldCells_[static_cast<std::size_t>(row)][told];
+            const QString now = cell.data().toString();
+            if (now == last) continue;
+            last = now;
+            const QModelIndex shown = Filter.mapFromSource(cell);
             if (!shown.isValid()) continue;
-            if (QAccessibleInterface* cell = cells->cellAt(shown.row(), shown.column())) {
-                QAccessibleEvent changed(cell, QAccessible::NameChanged);
+            if (QAccessibleInterface* face = cells->cellAt(shown.row(), shown.column())) {
+                QAccessibleEvent changed(face, QAccessible::NameChanged);
                 QAccessible::updateAccessibility(&changed);
             }
         }

@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace twinlace {
 
@@ -112,6 +114,10 @@ private:
     bool closeRequested_ = false;
     QStringList reportLines_;
     QTimer newsTimer_;
+    // The cells a run changes, and what screen readers were last told of each, by row of the table.
+    static constexpr std::array<int, 4> ToldColumns{TBatchTable::Output, TBatchTable::Status, TBatchTable::Loudness,
+                                                    TBatchTable::Details};
+    std::vector<std::array<QString, ToldColumns.size()>> toldCells_;
 };
 
 }  // namespace twinlace

@@ -40,10 +40,16 @@ public:
     virtual void ShowError(QWidget* owner, const QString& text) = 0;
     // Runs the dialog; true when the user chose a file (then in dialog.fileName).
     virtual bool Execute(QWidget* owner, TFileDialog& dialog) = 0;
-    // ShowMessage's box with a second button, `wayOn` (its mnemonic marked
-    // with '&'), that `keys` press too: true when the user takes it; OK stays
-    // the default and the answer to Esc.
-    virtual bool Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) = 0;
+    // An offer of a way on: ShowMessage's box with the text as it is, then
+    // `offer` (what the way on does), and a second button `wayOn` (its
+    // mnemonic marked with '&') that `keys` press too. True when the user
+    // takes it; OK stays the default and the answer to Esc.
+    struct TOffer {
+        QString offer;
+        QString wayOn;
+        QKeySequence keys;
+    };
+    virtual bool Offer(QWidget* owner, const QString& text, const TOffer& offer) = 0;
     // A modal box titled "Twinlace" that asks: true for Yes, false for No (the default).
     virtual bool Ask(QWidget* owner, const QString& question) = 0;
     // Hands the address to the desktop's "open" action (the default browser).

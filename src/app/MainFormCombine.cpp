@@ -83,8 +83,8 @@ bool TForm1::StartCombine(std::function<void()> whenDone) {
     if (const auto* refusal = std::get_if<TRefusal>(&planned)) {
         const QString message = TextFromNativeBytes(refusal->message);
         // A channel file of more than one channel is one to split.
-        if (refusal->message == messages::LeftNotMono || refusal->message == messages::RightNotMono)
-            OfferBatchWindow(message, {LeftChannelFilenameEdit.text(), RightChannelFilenameEdit.text()}, true);
+        if (refusal->message == messages::LeftNotMono) OfferBatchWindow(message, {LeftChannelFilenameEdit.text()}, true);
+        else if (refusal->message == messages::RightNotMono) OfferBatchWindow(message, {RightChannelFilenameEdit.text()}, true);
         else desktop_.ShowMessage(this, message);
         return false;
     }

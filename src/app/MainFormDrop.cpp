@@ -87,7 +87,9 @@ void TForm1::OpenFiles(const QStringList& arguments) {
 }
 
 void TForm1::OfferBatchWindow(const QString& message, const QStringList& paths, bool split) {
-    if (desktop_.Offer(this, message, QStringLiteral("Open in the &batch window"), BatchWindowKeys))
+    const QString offer = split ? QStringLiteral("The batch window splits interleaved files into mono files.")
+                                : QStringLiteral("The batch window combines folders, stem sets and every pair in them.");
+    if (desktop_.Offer(this, message, {offer, QStringLiteral("Open in the &batch window"), BatchWindowKeys}))
         emit BatchWindowAsked(paths, split);
 }
 

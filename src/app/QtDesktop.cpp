@@ -74,13 +74,15 @@ void TQtDesktop::ShowError(QWidget* owner, const QString& text) {
     ShowBox(owner, QMessageBox::Critical, text);
 }
 
-bool TQtDesktop::Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) {
+bool TQtDesktop::Offer(QWidget* owner, const QString& text, const TOffer& offer) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Twinlace"), text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
-    QPushButton* onward = box.addButton(wayOn, QMessageBox::AcceptRole);
-    onward->setToolTip(keys.toString(QKeySequence::NativeText));
-    onward->setAccessibleDescription(keys.toString(QKeySequence::NativeText));
-    QObject::connect(new QShortcut(keys, &box), &QShortcut::activated, onward, &QPushButton::click);
+    box.setInformativeText(offer.offer);
+    QPushButton* onward = box.addButton(offer.wayOn, QMessageBox::AcceptRole);
+    const QString keys = offer.keys.toString(QKeySequence::NativeText);
+    onward->setToolTip(keys);
+    onward->setAccessibleDescription(offer.offer + QStringLiteral(" (") + keys + QLatin1Char(')'));
+    QObject::connect(new QShortcut(offer.keys, &box), &QShortcut::activated, onward, &QPushButton::click);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();

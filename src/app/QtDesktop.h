@@ -12,7 +12,7 @@ public:
     void ShowError(QWidget* owner, const QString& text) override;
     bool Execute(QWidget* owner, TFileDialog& dialog) override;
     bool Ask(QWidget* owner, const QString& question) override;
-    bool Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) override;
+    bool Offer(QWidget* owner, const QString& text, const TOffer& offer) override;
     void OpenUrl(const QUrl& url) override;
 };
 

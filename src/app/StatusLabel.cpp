@@ -34,13 +34,18 @@ void TStatusLabel::ShowProgress(const QString& text, int percent) {
 }
 
 void TStatusLabel::Show(const QString& text, std::optional<int> percent) {
-    setText(text);
-    percent_ = percent;
     // A window that appears is read whole: what it shows then is no news.
     if (!isVisible()) {
+        setText(text);
+        percent_ = percent;
         heard_ = text;
         return;
     }
+    // Progress that follows other news at once tells how that goes on: the
+    // news ("processing...") stood, and is heard first.
+    if (percent && !percent_ && this->text() != heard_ && QApplication::activeModalWidget() == nullptr) Tell();
+    setText(text);
+    percent_ = percent;
     idle_.start(0);
 }
 
@@ -58,6 +63,11 @@ void TStatusLabel::Announce() {
         idle_.start(static_cast<int>(((since < SteadyGap ? SteadyGap : LongestSilence) - since).count()));
         return;
     }
+    Tell();
+}
+
+void TStatusLabel::Tell() {
+    const QString now = text();
     QAccessibleTextUpdateEvent changed(this, 0, heard_, now);
     QAccessible::updateAccessibility(&changed);
     heard_ = now;

@@ -38,6 +38,8 @@ private:
     void Show(const QString& text, std::optional<int> percent);
     // Tells screen readers the text that stands, if they should hear it now.
     void Announce();
+    // Tells them the text shown.
+    void Tell();
 
     QTimer idle_;
     std::optional<int> percent_;  // of the text shown, when it is progress

@@ -341,12 +341,13 @@ TEST_F(CombineTest, AChannelOfTwoChannelsLeadsToTheBatchWindow) {
         Press();
         ASSERT_EQ(desktop.offers.size(), take ? 2u : 1u);
         EXPECT_EQ(desktop.offers.back().text, QString::fromUtf8(messages::RightNotMono.data()));
-        EXPECT_EQ(desktop.offers.back().wayOn, "Open in the &batch window");
-        EXPECT_EQ(desktop.offers.back().keys, QKeySequence(Qt::CTRL | Qt::Key_B));
+        EXPECT_EQ(desktop.offers.back().offer.offer, "The batch window splits interleaved files into mono files.");
+        EXPECT_EQ(desktop.offers.back().offer.wayOn, "Open in the &batch window");
+        EXPECT_EQ(desktop.offers.back().offer.keys, QKeySequence(Qt::CTRL | Qt::Key_B));
         EXPECT_EQ(form.ProgressLabel.text(), "error");
     }
     ASSERT_EQ(asked.count(), 1);
-    EXPECT_EQ(asked[0][0].toStringList(), QStringList({Name("song.L.wav"), Name("mix.wav")}));
+    EXPECT_EQ(asked[0][0].toStringList(), QStringList{Name("mix.wav")}) << "the file to split";
     EXPECT_TRUE(asked[0][1].toBool()) << "to split";
     EXPECT_FALSE(std::filesystem::exists(dir / "mix.stereo.wav"));
 }

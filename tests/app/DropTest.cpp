@@ -126,7 +126,8 @@ TEST_F(DropTest, DropsThePairWindowCannotTakeLeadToTheBatchWindow) {
         DropFiles(dropped);
         ASSERT_EQ(desktop.offers.size(), 1u);
         EXPECT_EQ(desktop.offers[0].text, message);
-        EXPECT_EQ(desktop.offers[0].keys, TForm1::BatchWindowKeys);
+        EXPECT_EQ(desktop.offers[0].offer.offer, "The batch window combines folders, stem sets and every pair in them.");
+        EXPECT_EQ(desktop.offers[0].offer.keys, TForm1::BatchWindowKeys);
         ASSERT_EQ(asked.count(), 1);
         QStringList paths;
         for (const auto& file : dropped) paths << Name(file);

@@ -34,9 +34,9 @@ bool TScriptedDesktop::Execute(QWidget*, TFileDialog& dialog) {
     return true;
 }
 
-bool TScriptedDesktop::Offer(QWidget*, const QString& text, const QString& wayOn, const QKeySequence& keys) {
+bool TScriptedDesktop::Offer(QWidget*, const QString& text, const TOffer& offer) {
     messages.push_back(text);
-    offers.push_back({text, wayOn, keys});
+    offers.push_back({text, offer});
     if (offersTaken_.empty()) return false;
     const bool take = offersTaken_.front();
     offersTaken_.pop_front();

@@ -34,18 +34,17 @@ public:
     std::vector<QUrl> openedUrls;
     std::vector<TFileDialog> dialogsShown;  // as each was when it opened
     QStringList questions;
-    struct TOffer {
+    struct TOfferShown {
         QString text;
-        QString wayOn;
-        QKeySequence keys;
+        TOffer offer;
     };
-    std::vector<TOffer> offers;  // also among the messages, by their text
+    std::vector<TOfferShown> offers;  // also among the messages, by their text
 
     void ShowMessage(QWidget* owner, const QString& text) override;
     void ShowError(QWidget* owner, const QString& text) override;
     bool Execute(QWidget* owner, TFileDialog& dialog) override;
     bool Ask(QWidget* owner, const QString& question) override;
-    bool Offer(QWidget* owner, const QString& text, const QString& wayOn, const QKeySequence& keys) override;
+    bool Offer(QWidget* owner, const QString& text, const TOffer& offer) override;
     void OpenUrl(const QUrl& url) override;
 
 private:
