@@ -94,6 +94,7 @@ void TBatchWindow::LayOut() {
     // Not selectable: a selectable label tells screen readers of its every
     // text itself, ten progress texts a second; the status keeps their pace.
     StatusLabel.ShowText(EmptyText);
+    StatusLabel.setWordWrap(true);  // a long summary takes a second line, not a wider window
     StartButton.setDefault(true);
 
     Filter.setSourceModel(&Table);
