@@ -114,6 +114,7 @@ void TBatchTable::Apply(const TBatchNews& news) {
             told.rate = shown.facts.rate;
             told.sampleFormat = std::move(shown.facts.sampleFormat);
             told.channels = shown.facts.channels;
+            told.frames = shown.facts.frames;
         }
         if (told.outputs.empty()) told.outputs = std::move(shown.facts.outputs);
         shown.facts = std::move(told);
@@ -177,6 +178,13 @@ int TBatchTable::ExistingOutputs() const {
         for (const auto& output : row.facts.outputs) existing += QFileInfo::exists(TextFromPath(output)) ? 1 : 0;
     }
     return existing;
+}
+
+std::uint64_t TBatchTable::PlannedFrames() const {
+    std::uint64_t frames = 0;
+    for (const auto& row : rows_)
+        if (row.phase == TPhase::Planned || row.phase == TPhase::Waiting) frames += static_cast<std::uint64_t>(row.facts.frames);
+    return frames;
 }
 
 int TBatchTable::rowCount(const QModelIndex& parent) const {

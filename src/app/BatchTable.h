@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <utility>
@@ -62,6 +63,8 @@ public:
     // The outputs of the rows planned that exist on disk now: with replacing
     // asked for, those the work will replace.
     int ExistingOutputs() const;
+    // The frames of the rows planned, or waiting for the work: what its share counts against.
+    std::uint64_t PlannedFrames() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -261,6 +261,8 @@ batch::TSplitRequest TBatchWindow::Request(bool planning) const {
     request.metadata = MetadataBox.isChecked();
     request.force = ReplaceBox.isChecked();
     request.dryRun = planning;
+    // The bar counts against what the plan found, from the first item on.
+    if (!planning) request.plannedFrames = Table.PlannedFrames();
     request.jobs = batch::UsableProcessors();
     request.howToReplace = "tick \"Replace existing outputs\" to replace it";
     return request;

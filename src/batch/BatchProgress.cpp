@@ -17,7 +17,8 @@ TFramesProgress TBatchProgress::Counter(std::uint64_t bytesPerFrame, TFramesProg
 
 double TBatchProgress::Share() const {
     const std::size_t planned = itemsPlanned_;
-    const double all = planned == 0 ? 0 : static_cast<double>(frames_) / static_cast<double>(planned) * static_cast<double>(items_);
+    const double guess = planned == 0 ? 0 : static_cast<double>(frames_) / static_cast<double>(planned) * static_cast<double>(items_);
+    const double all = std::max(guess, static_cast<double>(plannedFrames_));
     // None planned yet, or nothing to write.
     const double estimate = all == 0 ? (itemsDone_ < items_ ? 0.0 : 1.0) : std::min(1.0, static_cast<double>(framesDone_) / all);
     double shown = shareShown_;

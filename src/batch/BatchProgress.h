@@ -13,12 +13,13 @@ namespace twinlace::batch {
 
 // The one progress line of a whole batch: items done of those found so far,
 // share of all frames (those not planned yet taken at the planned items'
-// mean), speed and time left. Counted from any number of threads while the
-// scan goes on.
+// mean, or at least the frames a plan made before found), speed and time
+// left. Counted from any number of threads while the scan goes on.
 class TBatchProgress {
 public:
     // `unit` names what is counted: "pairs", "files".
-    explicit TBatchProgress(std::string unit) : unit_(std::move(unit)) {}
+    explicit TBatchProgress(std::string unit, std::uint64_t plannedFrames = 0)
+        : unit_(std::move(unit)), plannedFrames_(plannedFrames) {}
 
     void ItemFound() { ++items_; }
     // An item planned, with its frames.
@@ -39,6 +40,7 @@ public:
 
 private:
     const std::string unit_;
+    const std::uint64_t plannedFrames_;
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::atomic<std::size_t> items_{0};
     std::atomic<std::uint64_t> frames_{0};

@@ -34,6 +34,7 @@ struct TItemFacts {
     std::int64_t rate = 0;     // once planned
     std::string sampleFormat;  // "24-bit", "32-bit float"
     std::int64_t channels = 0;
+    std::int64_t frames = 0;  // once planned: the frames its writing counts (a combine's output, a split's input)
     std::string message;  // why it was refused, failed, skipped or left unpaired
     std::optional<TLoudness> loudness;  // as measured, of its first output or the file checked
     std::vector<std::string> findings;  // what the channel check found

@@ -2,6 +2,7 @@
 
 #include "Shard.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ struct TBatchRequest : TCommonOptions {
     bool verbose = false;  // name each link not followed
     bool json = false;     // report in JSON Lines
     std::optional<TShard> shard;  // this run's share of the plan; all of it without one
+    // The frames a plan made just before found to write (a window's, before
+    // its Start): the share of work done counts against them from the first
+    // item, not against a guess from the items found so far. 0: no plan.
+    std::uint64_t plannedFrames = 0;
     // How an output that exists is replaced, said where one is skipped: the
     // command line's option here, a window's control there.
     std::string howToReplace = "use --force to replace it";

@@ -125,6 +125,7 @@ TItemFacts JobFacts(const TJob& job, std::string_view status) {
         facts.rate = job.plan->format.sampleRate;
         facts.sampleFormat = FormatText(job.plan->format);
         facts.channels = job.plan->format.channels;
+        facts.frames = job.plan->format.frames;
     }
     if (job.written) {
         facts.loudness = job.written->loudness;
@@ -213,7 +214,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
     const auto start = std::chrono::steady_clock::now();
     if (!MakeOutputFolder(request, report)) return 1;
     TScan scan(request, stop.requested);
-    TBatchProgress progress("pairs");
+    TBatchProgress progress("pairs", request.plannedFrames);
     bool nothing = true;
     std::size_t items = 0;
     int unmarked = 0;  // counted as the feed groups each folder

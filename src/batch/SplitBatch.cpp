@@ -190,6 +190,7 @@ TItemFacts JobFacts(const TSplitJob& job, std::string_view status) {
         facts.rate = format.sampleRate;
         facts.sampleFormat = FormatText(format);
         facts.channels = static_cast<std::int64_t>(job.plan->outputs.size());
+        facts.frames = job.plan->frames;
     }
     for (const TWritten& written : job.written) facts.findings.insert(facts.findings.end(), written.findings.begin(), written.findings.end());
     facts.message = messages::WithoutAborting(job.message);
@@ -260,7 +261,7 @@ int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchSt
     const auto start = std::chrono::steady_clock::now();
     if (!MakeOutputFolder(request, report)) return 1;
     TScan scan(request, stop.requested);
-    TBatchProgress progress("files");
+    TBatchProgress progress("files", request.plannedFrames);
     bool nothing = true;
     std::size_t items = 0;
     TEntryFeed<TEntry> feed(scan, request, seams, [&](TFileGroup& group, std::deque<TEntry>& entries) {

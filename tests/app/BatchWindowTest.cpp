@@ -184,6 +184,8 @@ TEST_F(BatchWindowTest, StartStopAndFinishLeaveOnlyWholeOutputs) {
         songs.push_back(song);
     }
     Plan({Text(dir / "takes")});
+    // The work's share counts against what the plan found: one take of 40 s, five of 2 s.
+    EXPECT_EQ(window.Table.PlannedFrames(), std::uint64_t{96000} * (40 + 5 * 2));
     const auto checkOutputs = [&](bool all) -> int {
         int whole = 0;
         for (const auto& entry : fs::directory_iterator(dir / "takes")) {
