@@ -34,26 +34,26 @@ void TStatusLabel::ShowProgress(const QString& text, int percent) {
 }
 
 void TStatusLabel::Show(const QString& text, std::optional<int> percent) {
-    // A window that appears is read whole: what it shows then is no news.
-    if (!isVisible()) {
-        setText(text);
-        percent_ = percent;
-        heard_ = text;
-        return;
-    }
+    const bool shown = isVisible();
     // Progress that follows other news at once tells how that goes on: the
     // news ("processing...") stood, and is heard first.
-    if (percent && !percent_ && this->text() != heard_ && QApplication::activeModalWidget() == nullptr) Tell();
+    if (shown && percent && !percent_ && this->text() != heard_ && !BoxOpen()) Tell();
     setText(text);
     percent_ = percent;
-    idle_.start(0);
+    // A window that appears is read whole: what it shows then is no news.
+    if (!shown) heard_ = text;
+    else idle_.start(0);
+}
+
+bool TStatusLabel::BoxOpen() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal != nullptr && modal != window();
 }
 
 void TStatusLabel::Announce() {
-    const QString now = text();
-    if (now == heard_) return;
+    if (text() == heard_) return;
     // A message box or dialog speaks for itself; the status is heard once it closes.
-    if (const QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && modal != window()) {
+    if (BoxOpen()) {
         idle_.start(ModalRetryMilliseconds);
         return;
     }

@@ -40,6 +40,8 @@ private:
     void Announce();
     // Tells them the text shown.
     void Tell();
+    // Whether a message box or dialog of the program is open, which speaks first.
+    bool BoxOpen() const;
 
     QTimer idle_;
     std::optional<int> percent_;  // of the text shown, when it is progress

@@ -127,7 +127,7 @@ int Summarise(const TBatchRequest& request, TBatchReport& report, const TBatchSt
         if (kind.pairs) text += ", " + std::to_string(tally.unpaired) + " unpaired";
         if (kind.pairs && tally.unmarked > 0) text += ", " + std::to_string(tally.unmarked) + " without a marker";
         if (const int links = tally.notFollowed; links > 0)
-            text += ", " + std::to_string(links) + (links == 1 ? " link" : " links") + " not followed";
+            text += ", " + messages::Counted(static_cast<std::uint64_t>(links), "link") + " not followed";
     }
     TJsonObject summary;
     summary.Flag("summary", true)

@@ -70,6 +70,7 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
         return refused ? std::optional<std::string>(std::move(message)) : std::nullopt;
     };
     using D = messages::TDifference;
+    const auto differs = [&](std::size_t i, D what) { return say.Differs(i, what, info(i), info(0)); };
     const std::size_t count = channels.size();
     const std::size_t largestSampleBytes = LargestFrameBytes / count;
     // Each step runs over all channels before the next, so a pair's checks
@@ -87,15 +88,15 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
             return when(!StatableRate(info(i).nSamplesPerSec, std::uint64_t{info(i).nBlockAlign} * count),
                         say.RateTooHigh(i, info(i).nSamplesPerSec));
         },
-        [&](std::size_t i) { return when(info(i).nSamplesPerSec != info(0).nSamplesPerSec, say.Differs(i, D::Rate, info(i), info(0))); },
-        [&](std::size_t i) { return when(!HaveSameSampleFormat(info(i), info(0)), say.Differs(i, D::SampleFormat, info(i), info(0))); },
+        [&](std::size_t i) { return when(info(i).nSamplesPerSec != info(0).nSamplesPerSec, differs(i, D::Rate)); },
+        [&](std::size_t i) { return when(!HaveSameSampleFormat(info(i), info(0)), differs(i, D::SampleFormat)); },
         [&](std::size_t i) {
             if (!ReadableSampleSize(info(i)) || info(i).nBlockAlign > largestSampleBytes)
                 return std::optional<std::string>(say.UnsupportedSampleSize(i));
             return when(info(i).nBlockAlign != BytesOfSample(info(i)),
                         say.BlockAlignDisagrees(i, info(i).nBlockAlign, info(i).wBitsPerSample, BytesOfSample(info(i))));
         },
-        [&](std::size_t i) { return when(info(i).nBlockAlign != info(0).nBlockAlign, say.Differs(i, D::BlockAlign, info(i), info(0))); },
+        [&](std::size_t i) { return when(info(i).nBlockAlign != info(0).nBlockAlign, differs(i, D::BlockAlign)); },
         [&](std::size_t i) { return when(info(i).DataPosition == NoDataChunk, say.NoData(i)); },
         // Each channel's own fault is named before any difference it makes, and
         // when all channels share it.
@@ -103,7 +104,7 @@ std::optional<std::string> CheckChannels(const std::vector<TProbedChannel>& chan
             const auto damage = SampleDamage(info(i));
             return damage ? std::optional<std::string>(say.Damaged(i, *damage)) : std::nullopt;
         },
-        [&](std::size_t i) { return when(info(i).DataSize != info(0).DataSize, say.Differs(i, D::DataSize, info(i), info(0))); },
+        [&](std::size_t i) { return when(info(i).DataSize != info(0).DataSize, differs(i, D::DataSize)); },
     };
     for (const auto& step : steps)
         if (auto refusal = EachChannel(count, step)) return refusal;

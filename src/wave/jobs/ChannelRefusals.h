@@ -74,8 +74,8 @@ private:
             return {"is " + std::to_string(mine.nSamplesPerSec) + " Hz", std::to_string(first.nSamplesPerSec) + " Hz"};
         case TDifference::SampleFormat: return {"holds " + SampleKind(mine) + " samples", SampleKind(first)};
         case TDifference::BlockAlign:
-            return {"has " + std::to_string(mine.wBitsPerSample) + "-bit samples (" + Bytes(mine.nBlockAlign) + " each)",
-                    std::to_string(first.wBitsPerSample) + "-bit (" + Bytes(first.nBlockAlign) + ")"};
+            return {"has " + std::to_string(mine.wBitsPerSample) + "-bit samples (" + Counted(mine.nBlockAlign, "byte") + " each)",
+                    std::to_string(first.wBitsPerSample) + "-bit (" + Counted(first.nBlockAlign, "byte") + ")"};
         case TDifference::DataSize:
             return {"is " + Length(mine) + " long", Length(first)};
         }
@@ -87,13 +87,10 @@ private:
         const int bits = isFloat && info.wValidBitsPerSample != 0 ? info.wValidBitsPerSample : info.wBitsPerSample;
         return std::to_string(bits) + (isFloat ? "-bit float" : "-bit integer");
     }
-    static std::string Bytes(unsigned count) {
-        return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-    }
     // "480000 frames (0:10.000)"
     static std::string Length(const TWaveInfo& info) {
         const std::int64_t frames = info.nBlockAlign == 0 ? 0 : info.DataSize / info.nBlockAlign;
-        return std::to_string(frames) + (frames == 1 ? " frame (" : " frames (") + ClockTime(frames, info.nSamplesPerSec) + ")";
+        return Counted(static_cast<std::uint64_t>(frames), "frame") + " (" + ClockTime(frames, info.nSamplesPerSec) + ")";
     }
 
     std::vector<std::filesystem::path> paths_;

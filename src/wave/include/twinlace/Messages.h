@@ -40,6 +40,11 @@ inline std::string ShownPath(const std::filesystem::path& path) {
     return PathToText(path);
 }
 
+// "1 byte", "3 bytes": a count and its unit, plural but for one.
+inline std::string Counted(std::uint64_t count, std::string_view unit) {
+    return std::to_string(count) + " " + std::string(unit) + (count == 1 ? "" : "s");
+}
+
 // `frames` at `rate` frames a second as a clock reads it, to the millisecond:
 // "0:09.188", "1:02:03.500".
 inline std::string ClockTime(std::int64_t frames, std::uint32_t rate) {
@@ -69,7 +74,7 @@ inline std::string EndsBefore(std::uint64_t bytes, std::string_view chunk) {
     return "ends " + std::to_string(bytes) + " bytes before its " + std::string(chunk) + " chunk does";
 }
 inline std::string EndsInHeader(std::uint64_t bytes) {
-    return "ends " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " into the header of a chunk";
+    return "ends " + Counted(bytes, "byte") + " into the header of a chunk";
 }
 inline std::string NoChunkAfterData(std::uint64_t bytes) {
     return "has " + std::to_string(bytes) + " bytes after its data chunk that make no chunk (is its ds64 data size right?)";
@@ -82,7 +87,7 @@ inline std::string TwoChunks(std::string_view chunk) {
     return "has two " + std::string(chunk) + " chunks";
 }
 inline std::string PartialFrame(std::uint64_t bytes) {
-    return "holds " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") + " past its last whole frame";
+    return "holds " + Counted(bytes, "byte") + " past its last whole frame";
 }
 inline constexpr std::string_view NoSamples = "holds no samples";
 }  // namespace damage
@@ -177,8 +182,7 @@ inline std::string DifferentTimecodes(std::string_view first, std::string_view o
                                       std::string_view file = "stereo") {
     const std::uint64_t samples = otherLaterBy < 0 ? 0 - static_cast<std::uint64_t>(otherLaterBy)
                                                    : static_cast<std::uint64_t>(otherLaterBy);
-    const std::string offset = std::to_string(samples) + (samples == 1 ? " sample " : " samples ") +
-                               (otherLaterBy < 0 ? "earlier" : "later");
+    const std::string offset = Counted(samples, "sample") + (otherLaterBy < 0 ? " earlier" : " later");
     const std::string keeps = kept.empty() ? "has no timecode" : "keeps " + std::string(kept);
     return std::string(first) + " and " + std::string(other) + " have different timecodes (" + std::string(first) + " " +
            std::string(firstTime) + ", " + std::string(other) + " " + std::string(otherTime) + ", " + std::string(other) +
@@ -303,11 +307,11 @@ inline std::string ClippedChannel(const std::string& channel, std::uint64_t runs
     const double seconds = sampleRate == 0 ? 0 : static_cast<double>(firstFrame) / sampleRate;
     char at[48];
     std::snprintf(at, sizeof at, "%.3f s", seconds);
-    return channel + " clips: " + std::to_string(runs) + (runs == 1 ? " run" : " runs") + " of " + std::to_string(runSamples) +
+    return channel + " clips: " + Counted(runs, "run") + " of " + std::to_string(runSamples) +
            " or more samples at full scale, the first at " + at + " (frame " + std::to_string(firstFrame) + ")";
 }
 inline std::string NotFiniteSamples(const std::string& channel, std::uint64_t count) {
-    return channel + " holds " + std::to_string(count) + (count == 1 ? " sample" : " samples") + " that " +
+    return channel + " holds " + Counted(count, "sample") + " that " +
            (count == 1 ? "is" : "are") + " not a number or infinite";
 }
 inline std::string SameChannels(const std::string& first, const std::string& second) {
