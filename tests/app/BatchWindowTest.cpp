@@ -420,6 +420,27 @@ TEST_F(BatchWindowTest, AScreenReaderFollowsABatch) {
     }
 }
 
+// The pair window's way on opens the batch in the mode it asks for, planned once.
+TEST_F(BatchWindowTest, PathsAddedWithAModePlanInIt) {
+    fs::create_directories(dir / "mix");
+    SoxTone(dir / "mix" / "a.L.wav", 16, 440, 0.1);
+    SoxTone(dir / "mix" / "a.R.wav", 16, 660, 0.1);
+    SoxMerge(dir / "mix" / "a.L.wav", dir / "mix" / "a.R.wav", dir / "mix" / "both.wav");
+    QSignalSpy ended(&window, &TBatchWindow::RunEnded);
+    window.AddPaths({Text(dir / "mix" / "both.wav")}, true);
+    ASSERT_TRUE(ended.wait(60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.count(), 1);
+    EXPECT_EQ(window.ModeBox.currentIndex(), 1);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"both.wav: planned | 48000 Hz, 16-bit, 2 ch | "});
+
+    window.AddPaths({Text(dir / "mix" / "a.L.wav"), Text(dir / "mix" / "a.R.wav")}, false);
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(window.ModeBox.currentIndex(), 0);
+    const auto rows = Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "a.L.wav + a.R.wav: planned | 48000 Hz, 16-bit, 2 ch | "), rows.end());
+}
+
 // Ctrl+B in the pair window asks for the batch window.
 TEST(PairWindowTest, CtrlBAsksForTheBatchWindow) {
     TScriptedDesktop desktop;
