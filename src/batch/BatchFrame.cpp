@@ -14,13 +14,14 @@ namespace twinlace::batch {
 
 namespace fs = std::filesystem;
 
-bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report) {
+bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report, TTally& tally) {
     if (!request.outputFolder || request.dryRun) return true;
     std::error_code error;
     fs::create_directories(*request.outputFolder, error);
     if (!error && !fs::is_directory(*request.outputFolder, error)) error = std::make_error_code(std::errc::not_a_directory);
     if (!error) return true;
     const std::string message = words::CannotCreateFolder(*request.outputFolder, error.message());
+    ++tally.failed;
     report.Entry({{"failed: " + message}, true,
                   TJsonObject().Text("status", "failed").Paths("inputs", {*request.outputFolder}).Text("message", message),
                   FactsOf("failed", {*request.outputFolder}, message)});

@@ -25,9 +25,6 @@
 // report's common entries.
 namespace twinlace::batch {
 
-// Makes the request's output folder as `mkdir -p` would, unless a dry run;
-// false, after a failed entry, when it cannot.
-bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report);
 
 // Whether the item known by `key` is this run's: always without a shard.
 bool OwnShare(const TBatchRequest& request, const std::filesystem::path& key);
@@ -96,6 +93,11 @@ struct TTally {
     int unmarked = 0;  // WAV files that join nothing and carry no marker
     int faulty = 0;    // files checked whose channels show a fault
 };
+
+// Makes the request's output folder as `mkdir -p` would, unless a dry run;
+// false, after a failed entry counted in `tally`, when it cannot: the run
+// then ends with its summary, as every run does.
+bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report, TTally& tally);
 
 // A note of the scan as its report entry: a failure (counted), a link not
 // followed (counted, named with -v), or a stand-in that a stopped run left,

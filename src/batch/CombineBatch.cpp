@@ -43,7 +43,8 @@ void Plan(TJob& job, const TBatchRequest& request) {
     }
     // A name the batch made up is never written through a link, which could point anywhere.
     std::error_code error;
-    if (fs::is_symlink(StatusOf(set.output, false, error))) {
+    const fs::file_status output = StatusOf(set.output, false, error);
+    if (fs::is_symlink(output)) {
         job.outcome = TOutcome::Refused;
         job.message = words::OutputIsLink(set.output);
         return;
@@ -60,7 +61,11 @@ void Plan(TJob& job, const TBatchRequest& request) {
             return;
         }
         job.plan = std::move(std::get<TCombinePlan>(planned));
-        if (!request.force && job.plan->outputState == TOutputState::Exists) {
+        // A folder (or a device) at the name is no output to skip or replace.
+        if (job.plan->outputState == TOutputState::Exists && !fs::is_regular_file(output)) {
+            job.outcome = TOutcome::Failed;
+            job.message = messages::NotARegularFile(set.output);
+        } else if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
             job.message = words::Exists(set.output, request.howToReplace);
         } else if (request.dryRun) {
@@ -212,7 +217,9 @@ using TEntry = std::variant<TScanNote, TJob, TUnpairedFile>;
 
 int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
-    if (!MakeOutputFolder(request, report)) return 1;
+    const TBatchKind kind{"combined", "to combine", true};
+    TTally tally;
+    if (!MakeOutputFolder(request, report, tally)) return Summarise(request, report, stop, tally, kind, false, start);
     TScan scan(request, stop.requested);
     TBatchProgress progress("pairs", request.plannedFrames);
     bool nothing = true;
@@ -237,7 +244,6 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
     });
 
     // Lines come in the order of the scan, each as soon as its set is done.
-    TTally tally;
     RunInOrder<TEntry>(request.jobs, stop.requested,
                        {.next = [&](TEntry& entry) { return feed.Next(entry); },
                         .needsWork = [](const TEntry& entry) { return std::holds_alternative<TJob>(entry); },
@@ -252,7 +258,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
                         .waiting = [&] { report.Waiting(progress); }});
 
     tally.unmarked = unmarked;
-    return Summarise(request, report, stop, tally, {"combined", "to combine", true}, nothing, start);
+    return Summarise(request, report, stop, tally, kind, nothing, start);
 }
 
 }  // namespace twinlace::batch

@@ -54,7 +54,15 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
         }
         job.plan = std::move(std::get<TSplitPlan>(planned));
         TSplitPlan& plan = *job.plan;
-        if (!request.force && plan.existing.size() == plan.outputs.size()) {
+        // A folder (or a device) at a name is no output to skip, adopt or replace.
+        const auto notAFile = std::find_if(plan.existing.begin(), plan.existing.end(), [](const fs::path& path) {
+            std::error_code ignored;
+            return !fs::is_regular_file(StatusOf(path, true, ignored));
+        });
+        if (notAFile != plan.existing.end()) {
+            job.outcome = TOutcome::Failed;
+            job.message = messages::NotARegularFile(*notAFile);
+        } else if (!request.force && plan.existing.size() == plan.outputs.size()) {
             job.outcome = TOutcome::Skipped;
             job.message = messages::ShownPath(job.input) + ": " + words::Exists(plan.existing.front(), request.howToReplace);
         } else if (!request.force && !plan.existing.empty()) {
@@ -259,7 +267,9 @@ using TEntry = std::variant<TScanNote, TSplitJob>;
 
 int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
     const auto start = std::chrono::steady_clock::now();
-    if (!MakeOutputFolder(request, report)) return 1;
+    const TBatchKind kind{"split", "to split", false};
+    TTally tally;
+    if (!MakeOutputFolder(request, report, tally)) return Summarise(request, report, stop, tally, kind, false, start);
     TScan scan(request, stop.requested);
     TBatchProgress progress("files", request.plannedFrames);
     bool nothing = true;
@@ -276,7 +286,6 @@ int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchSt
         }
     });
 
-    TTally tally;
     RunInOrder<TEntry>(request.jobs, stop.requested,
                        {.next = [&](TEntry& entry) { return feed.Next(entry); },
                         .needsWork = [](const TEntry& entry) {
@@ -292,7 +301,7 @@ int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchSt
                         },
                         .waiting = [&] { report.Waiting(progress); }});
 
-    return Summarise(request, report, stop, tally, {"split", "to split", false}, nothing, start);
+    return Summarise(request, report, stop, tally, kind, nothing, start);
 }
 
 }  // namespace twinlace::batch

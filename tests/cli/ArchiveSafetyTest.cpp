@@ -286,6 +286,43 @@ TEST_F(ArchiveSafetyTest, ALargeTreeNeedsFewDescriptors) {
     EXPECT_EQ(ReadBytes(dir / "wide" / "f298" / "p.stereo.wav"), StereoPcm("L0R0"));
 }
 
+// What a cron job or an epilogue reads is what happened: a folder at an
+// output's name is a failure with its cause, with or without -f, and a run
+// whose output folder cannot be made still ends with its summary.
+TEST_F(ArchiveSafetyTest, WhatCannotBeWrittenFailsAndEveryRunEndsWithItsSummary) {
+    MakeTree(false);
+    fs::create_directory(dir / "tree" / "one" / "a.stereo.wav");
+    for (const char* force : {"-q", "-fq"}) {
+        const TRun run = Run({force, "--batch", Path("tree/one")});
+        EXPECT_EQ(run.exitCode, 1) << force;
+        EXPECT_EQ(run.out, "failed: " + Path("tree/one/a.L.wav") + " + " + Path("tree/one/a.R.wav") + ": Cannot replace " +
+                               Path("tree/one/a.stereo.wav") + ": it is not a regular file\n")
+            << force;
+    }
+    MakeTree(true);
+    fs::create_directory(dir / "tree" / "one" / "a.R.wav");
+    for (const char* force : {"-q", "-fq"}) {
+        const TRun run = Run({force, "--split", Path("tree/one/a.stereo.wav")});
+        EXPECT_EQ(run.exitCode, 1) << force;
+        EXPECT_EQ(run.out, "failed: " + Path("tree/one/a.stereo.wav") + ": Cannot replace " + Path("tree/one/a.R.wav") +
+                               ": it is not a regular file\n")
+            << force;
+        EXPECT_FALSE(fs::exists(dir / "tree" / "one" / "a.L.wav"));
+    }
+
+    WriteBytes(dir / "plain", "a file");
+    for (const char* mode : {"--batch", "--split"}) {
+        const TRun run = Run({"--json", "-o", Path("plain/out"), mode, Path("tree")});
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        const std::size_t last = run.out.rfind('\n', run.out.size() - 2);
+        ASSERT_NE(last, std::string::npos) << run.out;
+        const json summary = json::parse(run.out.substr(last + 1));
+        EXPECT_EQ(summary["summary"], true) << run.out;
+        EXPECT_EQ(summary["failed"], 1) << run.out;
+        EXPECT_EQ(summary["exit"], 1) << run.out;
+    }
+}
+
 // Every line of the JSON report parses strictly; a name that is not UTF-8
 // reads with U+FFFD and comes back exactly from its _base64 sibling.
 TEST_F(ArchiveSafetyTest, JsonLinesAreStrictJsonWithExactNames) {

@@ -226,7 +226,8 @@ TEST_F(BatchTest, DryRunFailsWhereTheRunWould) {
     EXPECT_EQ(RunAsNobody("-n -o " + ShellQuote(plain) + " --batch " + ShellQuote(deep)),
               std::pair(1, cannotCreate(plain, "Not a directory") + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
     EXPECT_EQ(RunAsNobody("-o " + ShellQuote(plain) + " --batch " + ShellQuote(deep)),
-              std::pair(1, "failed: Cannot create folder " + plain.string() + ": Not a directory\n"));
+              std::pair(1, "failed: Cannot create folder " + plain.string() + ": Not a directory\n"
+                           "0 combined, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
     EXPECT_EQ(RunAsNobody("-n -o " + ShellQuote(shut) + " --batch " + ShellQuote(deep)),
               std::pair(1, cannotCreate(shut, "Permission denied") + "0 to combine, 0 refused, 1 failed, 0 skipped, 0 unpaired\n"));
     EXPECT_EQ(RunAsNobody("-n -o " + ShellQuote(shut / "new") + " --batch " + ShellQuote(deep)).first, 1);
