@@ -26,14 +26,14 @@ _twinlace_cli() {
             mapfile -t COMPREPLY < <(compgen -W "auto 0/2 1/2" -- "$current")
             return
             ;;
-        --shard-count)
+        --shard-count|--settle)
             return
             ;;
     esac
     if [[ $current == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--force --quiet --no-metadata --channels --layout --output --batch
             --recursive --output-dir --jobs --dry-run --verbose --split --separator --md5 --loudness --verify --check --json --shard
-            --shard-count --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
+            --shard-count --settle --help --version -f -q -c -r -o -j -n -v -h" -- "$current")
         return
     fi
     # .wav in any case, and folders to scan or to go into.

@@ -59,6 +59,8 @@ public:
         bytes_.replace(static_cast<std::size_t>(offset), count, reinterpret_cast<const char*>(bytes), count);
     }
     void Commit(twinlace::TReplace) override { committed[path_] = std::move(bytes_); }
+    bool StillNamed() const override { return committed.contains(path_); }
+    void Withdraw() override { committed.erase(path_); }
 
 private:
     fs::path path_;

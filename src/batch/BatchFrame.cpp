@@ -28,6 +28,18 @@ bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report, TTally
     return false;
 }
 
+std::optional<std::string> Unsettled(const TBatchRequest& request, const std::vector<std::pair<fs::path, TFileState>>& inputs) {
+    if (request.settleSeconds == 0) return std::nullopt;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto settle = static_cast<std::int64_t>(request.settleSeconds) * 1'000'000'000;
+    for (const auto& [path, state] : inputs) {
+        const std::int64_t ago = now - std::max(state.modifiedNs, state.changedNs);
+        if (ago < settle) return words::NotSettled(path, std::max<std::int64_t>(ago, 0) / 1'000'000'000, request.settleSeconds);
+    }
+    return std::nullopt;
+}
+
 bool OwnShare(const TBatchRequest& request, const fs::path& key) {
     return !request.shard || InShard(key, *request.shard);
 }
@@ -105,6 +117,8 @@ std::pair<TOutcome, std::string> RunItem(const std::function<void()>& work) {
         return {TOutcome::Stopped, {}};
     } catch (const TOutputTaken& taken) {
         return {TOutcome::Skipped, taken.what()};
+    } catch (const TChangedWhileRead& changed) {
+        return {TOutcome::Refused, changed.what()};
     } catch (const std::exception& failure) {
         return {TOutcome::Failed, failure.what()};
     }

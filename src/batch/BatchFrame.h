@@ -6,6 +6,7 @@
 #include "BatchRequest.h"
 
 #include <twinlace/FileNames.h>
+#include <twinlace/FileState.h>
 #include <twinlace/Messages.h>
 #include <twinlace/OutputHeader.h>
 
@@ -81,6 +82,10 @@ private:
 // still to be made) is left alone.
 std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& folders, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held);
+
+// Why an item waits for a later run: the first of its inputs (each with its
+// state as planned) that changed within the request's settling time.
+std::optional<std::string> Unsettled(const TBatchRequest& request, const std::vector<std::pair<std::filesystem::path, TFileState>>& inputs);
 
 // The counter an item's work reports its frames to: the batch's progress, the
 // report's for the item (told 0 at once), and the tests' seam.

@@ -15,6 +15,14 @@ using messages::ShownPath;
 inline std::string Exists(const std::filesystem::path& output, std::string_view howToReplace) {
     return ShownPath(output) + " exists - " + std::string(howToReplace);
 }
+inline std::string NotSettled(const std::filesystem::path& file, std::int64_t secondsAgo, std::uint64_t settle) {
+    return ShownPath(file) + " changed " + std::to_string(secondsAgo) + " s ago - left for a later run (--settle " +
+           std::to_string(settle) + ")";
+}
+// A second run over the same files leaves an item to the run that has it.
+inline std::string InUseElsewhere(const std::filesystem::path& file) {
+    return ShownPath(file) + " is being worked on by another run - left to it";
+}
 inline std::string OutputIsLink(const std::filesystem::path& output) {
     return ShownPath(output) + " is a symbolic link - a batch never writes through one";
 }

@@ -28,6 +28,9 @@ struct TBatchRequest : TCommonOptions {
     bool verbose = false;  // name each link not followed
     bool json = false;     // report in JSON Lines
     std::optional<TShard> shard;  // this run's share of the plan; all of it without one
+    // Files changed less than this many seconds ago are left for a later run
+    // (a hot folder that copiers still fill); 0 waits for none.
+    std::uint64_t settleSeconds = 0;
     // The frames a plan made just before found to write (a window's, before
     // its Start): the share of work done counts against them from the first
     // item, not against a guess from the items found so far. 0: no plan.

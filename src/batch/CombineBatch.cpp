@@ -10,6 +10,7 @@
 #include <twinlace/HeldFolder.h>
 #include <twinlace/Messages.h>
 #include <twinlace/RecorderTake.h>
+#include <twinlace/WorkLock.h>
 #include <twinlace/WriteCheck.h>
 
 #include <chrono>
@@ -61,10 +62,15 @@ void Plan(TJob& job, const TBatchRequest& request) {
             return;
         }
         job.plan = std::move(std::get<TCombinePlan>(planned));
+        std::vector<std::pair<fs::path, TFileState>> inputs;
+        for (const auto& channel : job.plan->channels) inputs.emplace_back(channel.path, channel.state);
         // A folder (or a device) at the name is no output to skip or replace.
         if (job.plan->outputState == TOutputState::Exists && !fs::is_regular_file(output)) {
             job.outcome = TOutcome::Failed;
             job.message = messages::NotARegularFile(set.output);
+        } else if (auto unsettled = Unsettled(request, inputs)) {
+            job.outcome = TOutcome::Skipped;
+            job.message = std::move(*unsettled);
         } else if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
             job.message = words::Exists(set.output, request.howToReplace);
@@ -93,6 +99,12 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
     if (auto changed = HoldFolders(folders, *job.folders, held)) {
         job.outcome = TOutcome::Failed;
         job.message = std::move(*changed);
+        return progress.ItemDone();
+    }
+    const TWorkLock lock(job.set.files.front());
+    if (lock.HeldElsewhere()) {
+        job.outcome = TOutcome::Skipped;
+        job.message = words::InUseElsewhere(job.set.files.front());
         return progress.ItemDone();
     }
     Plan(job, request);

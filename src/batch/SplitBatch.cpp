@@ -9,6 +9,7 @@
 #include <twinlace/Messages.h>
 #include <twinlace/SplitJob.h>
 #include <twinlace/WaveError.h>
+#include <twinlace/WorkLock.h>
 #include <twinlace/WriteCheck.h>
 
 #include <algorithm>
@@ -62,6 +63,9 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
         if (notAFile != plan.existing.end()) {
             job.outcome = TOutcome::Failed;
             job.message = messages::NotARegularFile(*notAFile);
+        } else if (auto unsettled = Unsettled(request, {{plan.input, plan.inputState}})) {
+            job.outcome = TOutcome::Skipped;
+            job.message = std::move(*unsettled);
         } else if (!request.force && plan.existing.size() == plan.outputs.size()) {
             job.outcome = TOutcome::Skipped;
             job.message = messages::ShownPath(job.input) + ": " + words::Exists(plan.existing.front(), request.howToReplace);
@@ -101,6 +105,12 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
     if (auto changed = HoldFolders(folders, *job.folders, held)) {
         job.outcome = TOutcome::Failed;
         job.message = std::move(*changed);
+        return progress.ItemDone();
+    }
+    const TWorkLock lock(job.input);
+    if (lock.HeldElsewhere()) {
+        job.outcome = TOutcome::Skipped;
+        job.message = words::InUseElsewhere(job.input);
         return progress.ItemDone();
     }
     Plan(job, request, stop);

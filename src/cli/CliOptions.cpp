@@ -83,6 +83,12 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
         parsed.shardCount = *count;
         parsed.batchOnly.push_back(name);
     }
+    else if (name == "settle") {
+        const auto seconds = batch::ParseWhole(*value);
+        if (!seconds) return "--settle takes a whole number of seconds, not '" + *value + "'";
+        options.settleSeconds = *seconds;
+        parsed.batchOnly.push_back(name);
+    }
     else if (name == "j" || name == "jobs") {
         const auto jobs = ParseJobs(*value);
         if (!jobs) return "--jobs takes a whole number (0 for one per core), not '" + *value + "'";
@@ -96,7 +102,7 @@ std::optional<std::string> Apply(const std::string& name, const std::string* val
 
 bool TakesValue(const std::string& name) {
     return name == "j" || name == "jobs" || name == "o" || name == "output-dir" || name == "output" || name == "layout" ||
-           name == "separator" || name == "shard" || name == "shard-count";
+           name == "separator" || name == "shard" || name == "shard-count" || name == "settle";
 }
 
 // The batch's shard: as given, from the scheduler's environment, or none.
@@ -344,6 +350,8 @@ std::string UsageText() {
            "  -j, --jobs N         work on N at once (0: one per core)\n"
            "  -n, --dry-run        print the plan and touch nothing\n"
            "  -v, --verbose        also name the links not followed\n"
+           "      --settle SECONDS leave files changed in the last SECONDS for a later run\n"
+           "                       (a hot folder that copiers still fill)\n"
            "      --json           report in JSON Lines: one object per pair, set or\n"
            "                       file, then a summary (see twinlace-cli(1))\n"
            "      --shard K/N      take only share K (0 to N-1) of N of the plan, split\n"

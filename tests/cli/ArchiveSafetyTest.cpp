@@ -125,6 +125,86 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
     }
 }
 
+// Two runs at once over one folder (a command started twice, an array task
+// resubmitted while it still runs): the second leaves the item the first is
+// writing to it and does the others, the first finds those done, and every
+// set ends whole, made once.
+TEST_F(ArchiveSafetyTest, TwoRunsAtOnceLeaveEachItemToTheRunThatHasIt) {
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "batch");
+        MakeTree(split);
+        const std::string first = split ? Path("tree/one/a.stereo.wav") : Path("tree/one/a.L.wav");
+        TRun second{};
+        bool secondRan = false;
+        batch::TBatchSeams seams;
+        seams.writing = [&] {
+            if (std::exchange(secondRan, true)) return;
+            second = Run({split ? "--split" : "--batch", Path("tree/one")});
+        };
+        batch::TBatchRequest request;
+        request.paths = {dir / "tree" / "one"};
+        request.jobs = 1;
+        const auto [status, out] = RunInProcess(split, request, seams);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(second.exitCode, 0) << second.out;
+        const std::string left = "skipped: " + (split ? "" : first + " + " + Path("tree/one/a.R.wav") + ": ") + first +
+                                 " is being worked on by another run - left to it\n";
+        EXPECT_TRUE(second.out.starts_with(left)) << second.out;
+        EXPECT_TRUE(out.starts_with(split ? "split: " + first : "combined: " + first)) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n') , 4) << out;  // a made; b and c found made; the summary
+        EXPECT_TRUE(LeftBehind().empty());
+        for (const std::string stem : {"a", "b", "c"}) {
+            const fs::path folder = dir / "tree" / "one";
+            if (split) {
+                EXPECT_EQ(ReadBytes(folder / (stem + ".L.wav")), MonoPcm("L0L1"));
+                EXPECT_EQ(ReadBytes(folder / (stem + ".R.wav")), MonoPcm("R0R1"));
+            } else {
+                EXPECT_EQ(ReadBytes(folder / (stem + ".stereo.wav")), StereoPcm("L0R0L1R1L2R2L3R3"));
+            }
+        }
+    }
+}
+
+// A copier that sets a file's full size first and fills it later: a file
+// that changes while it is read is refused for that cause and nothing is
+// written; with --settle a file changed within that time waits for a later run.
+TEST_F(ArchiveSafetyTest, AFileStillBeingFilledIsNeverWritten) {
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "batch");
+        MakeTree(split);
+        const fs::path filled = dir / "tree" / "one" / (split ? "a.stereo.wav" : "a.R.wav");
+        const std::string whole = ReadBytes(filled);
+        // The copier has written the header and the size; the samples come as the run reads.
+        WriteBytes(filled, whole.substr(0, 44) + std::string(whole.size() - 44, '\0'));
+        bool filledIn = false;
+        batch::TBatchSeams seams;
+        seams.writing = [&] {
+            if (!std::exchange(filledIn, true)) WriteBytes(filled, whole);
+        };
+        batch::TBatchRequest request;
+        request.paths = {dir / "tree" / "one"};
+        request.jobs = 1;
+        const auto [status, out] = RunInProcess(split, request, seams);
+        EXPECT_EQ(status, 1) << out;
+        const std::string refused = "refused: " + (split ? "" : Path("tree/one/a.L.wav") + " + " + filled.string() + ": ") +
+                                    filled.string() + " changed while it was read (is it still being copied?) - nothing was written\n";
+        EXPECT_TRUE(out.starts_with(refused)) << out;
+        EXPECT_FALSE(fs::exists(dir / "tree" / "one" / (split ? "a.L.wav" : "a.stereo.wav")));
+        EXPECT_TRUE(LeftBehind().empty());
+
+        // Just filled, it waits; settled, it is made.
+        const TRun waits = Run({"--settle", "3600", split ? "--split" : "--batch", Path("tree/one")});
+        EXPECT_EQ(waits.exitCode, 0) << waits.out;
+        EXPECT_NE(waits.out.find("skipped: " + (split ? "" : Path("tree/one/a.L.wav") + " + " + filled.string() + ": ")),
+                  std::string::npos) << waits.out;
+        EXPECT_NE(waits.out.find(" s ago - left for a later run (--settle 3600)\n"), std::string::npos) << waits.out;
+        EXPECT_FALSE(fs::exists(dir / "tree" / "one" / (split ? "a.L.wav" : "a.stereo.wav")));
+        const TRun made = Run({"--settle", "0", split ? "--split" : "--batch", Path("tree/one")});
+        EXPECT_EQ(made.exitCode, 0) << made.out;
+        EXPECT_TRUE(fs::exists(dir / "tree" / "one" / (split ? "a.L.wav" : "a.stereo.wav"))) << made.out;
+    }
+}
+
 // A folder renamed and replaced by a link to another folder after the scan
 // fails the sets in it, and nothing is read or written there; the same for
 // the output folder.

@@ -24,11 +24,15 @@ protected:
     TTempDir dir;
 };
 
+TFileState StateNow(const std::filesystem::path& file) {
+    return TInputFile(file).State();
+}
+
 // Blocks of odd sizes, ending with a short one.
 TEST_F(ChannelSourceTest, HandsOutTheSamplesInOrder) {
     const std::string samples = Pattern(5 * 1024 * 1024 + 17, 'x');
     WriteBytes(dir / "mono.wav", MonoPcm(samples));
-    TChannelSource source(dir / "mono.wav", 44, samples.size());
+    TChannelSource source(dir / "mono.wav", 44, samples.size(), TChannelSource::BlockBytes, StateNow(dir / "mono.wav"));
     std::string read;
     while (read.size() < samples.size()) {
         const std::size_t bytes = std::min(TChannelSource::BlockBytes - 3, samples.size() - read.size());
@@ -43,7 +47,8 @@ TEST_F(ChannelSourceTest, AFileShrunkWhileReadIsAFailureNamingIt) {
     const std::size_t bytes = 8 * 1024 * 1024;
     WriteBytes(dir / "song.L.wav", MonoPcm(Pattern(bytes, 'l')));
     WriteBytes(dir / "song.R.wav", MonoPcm(Pattern(bytes, 'r')));
-    TInterleavingReader reader({{dir / "song.L.wav", 44}, {dir / "song.R.wav", 44}}, static_cast<std::int64_t>(bytes / 2), 2);
+    TInterleavingReader reader({{dir / "song.L.wav", 44, StateNow(dir / "song.L.wav")}, {dir / "song.R.wav", 44, StateNow(dir / "song.R.wav")}},
+                               static_cast<std::int64_t>(bytes / 2), 2);
     std::filesystem::resize_file(dir / "song.R.wav", 1024 * 1024);
     try {
         while (reader.Next()) {

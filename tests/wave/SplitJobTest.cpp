@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace twinlace {
 namespace {
@@ -139,6 +140,68 @@ TEST_P(SplitAllOrNothing, AFileMadeMeanwhileAtOneNameLeavesNone) {
     }
     EXPECT_EQ(dir.Listing(), "s.R.wav\ns.wav\n");
     EXPECT_EQ(ReadBytes(dir / "s.R.wav"), "theirs");
+}
+
+// A file on disk whose commit lets another program act just after its name is given.
+class TActAfterNaming final : public TOutputFile {
+public:
+    TActAfterNaming(const fs::path& path, std::function<void()> act) : file_(path), act_(std::move(act)) {}
+    void Write(const unsigned char* bytes, std::size_t count) override { file_.Write(bytes, count); }
+    void WriteAt(std::int64_t offset, const unsigned char* bytes, std::size_t count) override { file_.WriteAt(offset, bytes, count); }
+    void Commit(TReplace replace) override {
+        file_.Commit(replace);
+        if (act_) act_();
+    }
+    bool StillNamed() const override { return file_.StillNamed(); }
+    void Withdraw() override { file_.Withdraw(); }
+
+private:
+    TSaveFile file_;
+    std::function<void()> act_;
+};
+
+// Another program that takes a name from the split just after it was given:
+// the split backs out without removing that program's file, and a set one of
+// whose files is another's is never reported whole.
+TEST_P(SplitAllOrNothing, ANameTakenAfterItWasGivenIsNeverRemovedNorCountedAsTheSets) {
+    struct TCase {
+        const char* name;
+        std::function<void()> meanwhile;  // after s.L.wav is named
+        bool backsOut;                    // the split fails on s.R.wav's name
+        const char* leftAfter;            // what s.L.wav holds then ("" for nothing)
+    };
+    const fs::path left = dir / "s.L.wav", right = dir / "s.R.wav";
+    const auto replaceLeft = [&] {
+        WriteBytes(dir / "theirs", "theirs");
+        fs::rename(dir / "theirs", left);
+    };
+    const TCase cases[] = {
+        {"replaced, then the other name taken", [&] { replaceLeft(), WriteBytes(right, "theirs too"); }, true, "theirs"},
+        {"replaced", replaceLeft, false, "theirs"},
+        {"removed", [&] { fs::remove(left); }, false, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove(left), fs::remove(right);
+        const TSplitPlan plan = Planned(dir / "s.wav");
+        const TOpenOutput open = [&](const fs::path& path) {
+            return std::make_unique<TActAfterNaming>(path, path == left ? test.meanwhile : nullptr);
+        };
+        try {
+            RunSplit(plan, TReplace::Never, nullptr, nullptr, open);
+            ADD_FAILURE() << "reported whole";
+        } catch (const TOutputTaken& taken) {
+            EXPECT_TRUE(test.backsOut);
+            EXPECT_EQ(taken.what(), messages::OutputAppeared(right));
+        } catch (const TWaveError& failure) {
+            EXPECT_FALSE(test.backsOut);
+            EXPECT_EQ(failure.what(), messages::OutputReplaced(left));
+        }
+        EXPECT_EQ(fs::exists(left) ? ReadBytes(left) : "", test.leftAfter);
+        if (test.backsOut) {
+            EXPECT_EQ(ReadBytes(right), "theirs too");
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WritePaths, SplitAllOrNothing, ::testing::Bool(),

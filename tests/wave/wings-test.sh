@@ -7,7 +7,7 @@ wings=(files container naming metadata jobs)  # lowest first
 # The face's headers, by the wing that implements them.
 declare -A public=(
   [WaveError.h]=files [Messages.h]=files [PathEncoding.h]=files [HeldFolder.h]=files [Leftovers.h]=files
-  [WriteCheck.h]=files [Md5.h]=files [Replace.h]=files [OutputFile.h]=files
+  [WriteCheck.h]=files [WorkLock.h]=files [FileState.h]=files [Md5.h]=files [Replace.h]=files [OutputFile.h]=files
   [WaveInfo.h]=container [Chunk.h]=container [WaveMetadata.h]=container [OutputHeader.h]=container
   [ChannelLayout.h]=naming [ChannelPairing.h]=naming [FileNames.h]=naming [CombineSettings.h]=naming
   [RecorderTake.h]=metadata

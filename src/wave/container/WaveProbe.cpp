@@ -183,7 +183,7 @@ TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit) {
         }
         return false;
     });
-    TWaveScan scan{{}, metadata.Take()};
+    TWaveScan scan{{}, metadata.Take(), {}};
     if (!container || !file.fmt) return scan;
     file.container = *container;
     const auto& fmt = file.fmt;
@@ -219,7 +219,11 @@ TWaveScan ScanWave(std::istream& in, const TChunkVisitor& alsoVisit) {
 }
 
 TWaveScan ScanWave(const std::filesystem::path& path) {
-    return ProbeFile(path, [](TInputFile& file) { return ScanWave(file.Stream()); });
+    return ProbeFile(path, [](TInputFile& file) {
+        TWaveScan scan = ScanWave(file.Stream());
+        scan.file = file.State();
+        return scan;
+    });
 }
 
 TWaveInfo ReadWaveInfo(std::istream& in) {

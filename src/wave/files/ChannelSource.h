@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace twinlace {
 
@@ -15,13 +16,17 @@ namespace twinlace {
 class TChannelSource {
 public:
     // Opens the file; throws TWaveError naming it when it cannot be opened or
-    // no longer holds `dataBytes` bytes from `dataPosition`.
+    // no longer holds `dataBytes` bytes from `dataPosition`, and
+    // TChangedWhileRead when it is no longer as `planned` says, if given.
     TChannelSource(const std::filesystem::path& path, std::int64_t dataPosition, std::uint64_t dataBytes,
-                   std::size_t blockBytes = BlockBytes);
+                   std::size_t blockBytes = BlockBytes, const std::optional<TFileState>& planned = std::nullopt);
 
     // The next `bytes` bytes of samples (at most a block), valid until the
     // next call. A file that has become shorter meanwhile is a failure naming it.
     const unsigned char* Next(std::size_t bytes);
+    // Throws TChangedWhileRead when the file is no longer as planned: asked
+    // once all is read and written, before the output gets its name.
+    void ThrowIfChanged() const;
 
     // Large enough that a read costs little beside its copy, small enough
     // that two or more files and their interleave stay in a few MiB.
@@ -33,6 +38,7 @@ private:
     std::int64_t end_;       // one past the last byte of samples
     TInputFile file_;
     TByteBuffer buffer_;
+    std::optional<TFileState> planned_;
 };
 
 }  // namespace twinlace

@@ -135,6 +135,12 @@ std::int64_t TInputFile::Length() {
     return length;
 }
 
+TFileState TInputFile::State() const {
+    TFileState state;
+    if (!platform::StateOf(file_.Get(), state)) throw TWaveError(messages::CannotRead(path_, LastError()));
+    return state;
+}
+
 void TInputFile::Seek(std::int64_t offset) {
     stream_.clear();
     if (!stream_.seekg(offset)) throw TWaveError(messages::CannotRead(path_, LastError()));
@@ -215,6 +221,7 @@ void TSaveFile::CloseOrThrow() {
 }
 
 void TSaveFile::Commit(TReplace replace) {
+    if (!platform::IdentityOfFile(descriptor_, identity_)) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     std::error_code ignored;
     if (const auto existing = replace == TReplace::Allowed ? fs::status(target_, ignored) : fs::file_status();
         fs::is_regular_file(existing)) {
@@ -238,8 +245,7 @@ void TSaveFile::CommitAnonymous(TReplace replace) {
         try {
             CloseOrThrow();
         } catch (...) {
-            std::error_code ignored;
-            fs::remove(target_, ignored);
+            platform::RemoveIfNames(target_, identity_);
             throw;
         }
         committed_ = true;
@@ -255,6 +261,14 @@ void TSaveFile::CommitAnonymous(TReplace replace) {
     CloseOrThrow();
     if (const auto failure = platform::RenameOver(standIn_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
+}
+
+bool TSaveFile::StillNamed() const {
+    return committed_ && platform::Names(target_, identity_);
+}
+
+void TSaveFile::Withdraw() {
+    if (committed_) platform::RemoveIfNames(target_, identity_);
 }
 
 }  // namespace twinlace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileState.h"
+#include "HeldFolder.h"
 #include "OutputFile.h"
 #include "Replace.h"
 
@@ -58,6 +60,8 @@ public:
 
     // Its length in bytes, as the open file tells it.
     std::int64_t Length();
+    // What it is now.
+    TFileState State() const;
     // The file as a stream, from its start; Seek and ReadExactly move it too.
     std::istream& Stream() { return stream_; }
     void Seek(std::int64_t offset);
@@ -94,6 +98,8 @@ public:
     // Gives the file its name. With TReplace::Never a file at that name,
     // however recently made, is kept and TOutputTaken is thrown.
     void Commit(TReplace replace) override;
+    bool StillNamed() const override;
+    void Withdraw() override;
 
     // Whether the file is written without a name until Commit().
     bool IsAnonymous() const { return anonymous_; }
@@ -107,6 +113,7 @@ private:
     std::filesystem::path target_;     // where the file ends up, links followed
     std::filesystem::path standIn_;    // the stand-in's name, removed unless committed
     int descriptor_ = -1;
+    TFileIdentity identity_;  // known from Commit() on
     bool anonymous_ = false;
     bool committed_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileState.h"
 #include "HeldFolder.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ long long ReadAt(int descriptor, std::int64_t offset, unsigned char* into, std::
 // The open file's length in bytes, -1 when it cannot be told (a file that
 // states no length and whose end cannot be sought).
 std::int64_t Length(int descriptor);
+// The open file as it is now.
+bool StateOf(int descriptor, TFileState& state);
 // Tells the system that `length` bytes from `offset` will be read front to
 // back soon, so it reads ahead in large runs (no seeking between two files
 // read at once); a hint, which may do nothing.
@@ -46,6 +49,18 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 // Renames `from` to `to` unless a file has that name, however recently made:
 // then std::errc::file_exists and both stay as they were.
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Opens the file and marks it as in use by this process until CloseFile, so
+// that another process asking the same is told so: -1 when it cannot be
+// opened, or, with errno EWOULDBLOCK, when another process marked it first.
+// Only such marks heed one another: reading and writing are never kept out.
+int MarkInUse(const std::filesystem::path& path);
+// Which file the open descriptor is.
+bool IdentityOfFile(int descriptor, TFileIdentity& identity);
+// Whether `path` (a link there not followed) names the file `identity` names.
+bool Names(const std::filesystem::path& path, const TFileIdentity& identity);
+// Removes the name `path` if it names the file `identity` names; whether it did.
+bool RemoveIfNames(const std::filesystem::path& path, const TFileIdentity& identity);
 
 // Whether this process may make files in `folder`; the reason it may not.
 std::error_code CheckCanWriteIn(const std::filesystem::path& folder);

@@ -40,6 +40,10 @@ TAtPath AtPath(const std::filesystem::path& path, bool folder = false) {
     return {descriptor, after + 1};
 }
 
+TFileIdentity IdentityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 }  // namespace
 
 int OpenForReading(const std::filesystem::path& path) {
@@ -67,6 +71,16 @@ std::int64_t Length(int descriptor) {
     // Files such as /proc/self/mem state a size of 0: their end is sought,
     // and one whose end cannot be sought is refused.
     return static_cast<std::int64_t>(::lseek(descriptor, 0, SEEK_END));
+}
+
+bool StateOf(int descriptor, TFileState& state) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return false;
+    const auto nanoseconds = [](const struct timespec& time) {
+        return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + static_cast<std::int64_t>(time.tv_nsec);
+    };
+    state = {IdentityOf(status), static_cast<std::int64_t>(status.st_size), nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    return true;
 }
 
 void AdviseSequential(int descriptor, std::int64_t offset, std::int64_t length) {
@@ -137,6 +151,37 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
     return {};
 }
 
+int MarkInUse(const std::filesystem::path& path) {
+    const TAtPath at = AtPath(path);
+    const int descriptor = ::openat(at.folder, at.name, O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    // flock, not fcntl's locks: those of one process do not shut out its own
+    // other threads, and closing any descriptor of the file lets them go.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return descriptor;
+    const int failure = errno;
+    ::close(descriptor);
+    errno = failure;
+    return -1;
+}
+
+bool IdentityOfFile(int descriptor, TFileIdentity& identity) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return false;
+    identity = IdentityOf(status);
+    return true;
+}
+
+bool Names(const std::filesystem::path& path, const TFileIdentity& identity) {
+    struct stat status {};
+    const TAtPath at = AtPath(path);
+    return ::fstatat(at.folder, at.name, &status, AT_SYMLINK_NOFOLLOW) == 0 && IdentityOf(status) == identity;
+}
+
+bool RemoveIfNames(const std::filesystem::path& path, const TFileIdentity& identity) {
+    const TAtPath at = AtPath(path);
+    return Names(path, identity) && ::unlinkat(at.folder, at.name, 0) == 0;
+}
+
 std::error_code CheckCanWriteIn(const std::filesystem::path& folder) {
     if (::access(folder.c_str(), W_OK | X_OK) == 0) return {};
     return {errno, std::generic_category()};
@@ -184,10 +229,6 @@ void CloseFolder(std::intptr_t handle) {
 
 namespace {
 
-void FromStat(const struct stat& status, TFileIdentity& identity) {
-    identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
 // Whether /proc is mounted, so that a descriptor's folder has a path of its own.
 bool DescriptorsHavePaths() {
     static const bool have = ::access("/proc/self/fd", X_OK) == 0;
@@ -197,17 +238,14 @@ bool DescriptorsHavePaths() {
 }  // namespace
 
 bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
-    struct stat status {};
-    if (::fstat(static_cast<int>(handle), &status) != 0) return false;
-    FromStat(status, identity);
-    return true;
+    return IdentityOfFile(static_cast<int>(handle), identity);
 }
 
 bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) {
     struct stat status {};
     const TAtPath at = path.empty() ? TAtPath{AT_FDCWD, "."} : AtPath(path);
     if (::fstatat(at.folder, at.name, &status, 0) != 0) return false;
-    FromStat(status, identity);
+    identity = IdentityOf(status);
     return true;
 }
 

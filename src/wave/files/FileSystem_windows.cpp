@@ -13,6 +13,26 @@
 
 namespace twinlace::platform {
 
+namespace {
+
+TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+bool IdentityOfHandle(HANDLE handle, TFileIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle, &information)) return false;
+    identity = IdentityOf(information);
+    return true;
+}
+
+// The last byte a file could hold: locked, it marks the file without keeping
+// anyone from the bytes it does hold.
+constexpr DWORD MarkOffsetHigh = 0x7fffffff, MarkOffsetLow = 0xffffffff;
+
+}  // namespace
+
 int OpenForReading(const std::filesystem::path& path) {
     return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
@@ -32,6 +52,21 @@ long long ReadAt(int descriptor, std::int64_t offset, unsigned char* into, std::
 
 std::int64_t Length(int descriptor) {
     return _lseeki64(descriptor, 0, SEEK_END);
+}
+
+bool StateOf(int descriptor, TFileState& state) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO times{};
+    if (!GetFileInformationByHandle(handle, &information) ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times))
+        return false;
+    // From units of 100 ns since 1601 to nanoseconds since 1970.
+    constexpr std::int64_t From1601To1970 = 116'444'736'000'000'000;
+    state = {IdentityOf(information),
+             static_cast<std::int64_t>((static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow),
+             (times.LastWriteTime.QuadPart - From1601To1970) * 100, (times.ChangeTime.QuadPart - From1601To1970) * 100};
+    return true;
 }
 
 // The system reads ahead of sequential reads on its own.
@@ -108,6 +143,47 @@ std::error_code RenameNoReplace(const std::filesystem::path& from, const std::fi
     return {static_cast<int>(error), std::system_category()};
 }
 
+int MarkInUse(const std::filesystem::path& path) {
+    const int descriptor = OpenForReading(path);
+    if (descriptor < 0) return -1;
+    OVERLAPPED at{};
+    at.Offset = MarkOffsetLow;
+    at.OffsetHigh = MarkOffsetHigh;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return descriptor;
+    _close(descriptor);
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
+bool IdentityOfFile(int descriptor, TFileIdentity& identity) {
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), identity);
+}
+
+// Opened for deletion, the file is compared and then marked to go as it is
+// closed: no other file can take the name between the two.
+bool RemoveIfNames(const std::filesystem::path& path, const TFileIdentity& identity) {
+    const HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    TFileIdentity found;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool removed = IdentityOfHandle(file, found) && found == identity &&
+                         SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    CloseHandle(file);
+    return removed;
+}
+
+bool Names(const std::filesystem::path& path, const TFileIdentity& identity) {
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    TFileIdentity found;
+    const bool same = IdentityOfHandle(file, found) && found == identity;
+    CloseHandle(file);
+    return same;
+}
+
 std::error_code CheckCanWriteIn(const std::filesystem::path& folder) {
     if (_waccess(folder.c_str(), 2) == 0) return {};
     return {errno, std::generic_category()};
@@ -157,11 +233,7 @@ void CloseFolder(std::intptr_t handle) {
 }
 
 bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle), &information)) return false;
-    identity = {information.dwVolumeSerialNumber,
-                (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
-    return true;
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(handle), identity);
 }
 
 bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) {

@@ -40,7 +40,7 @@ std::variant<TCombinePlan, TRefusal> PlanCombine(const std::vector<std::filesyst
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         TWaveScan scan = ScanWave(inputs[i]);
         if (settings.storeMd5) std::erase(scan.metadata.leftOut, "MD5");  // a new one takes its place
-        plan.channels.push_back({inputs[i], scan.info});
+        plan.channels.push_back({inputs[i], scan.info, scan.file});
         const std::string name = inputs.size() == 2 ? (i == 0 ? "Left" : "Right") : messages::ShownPath(inputs[i].filename());
         const auto marker = i < settings.markers.size() ? settings.markers[i] : std::nullopt;
         metadata.push_back({std::move(scan.metadata), marker, name});
@@ -73,7 +73,7 @@ TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesPro
     StopIfAsked(stop);
     const TOutputFormat& format = plan.format;
     std::vector<TChannelData> channels;
-    for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition});
+    for (const auto& channel : plan.channels) channels.push_back({channel.path, channel.info.DataPosition, channel.state});
     TInterleavingReader reader(channels, format.frames, format.sampleBytes);
     TOutputWriter output(plan.output, FormOf(plan.form), format, plan.metadata, {plan.measureLoudness, plan.channelNames}, open);
 
@@ -87,6 +87,8 @@ TWritten RunCombine(const TCombinePlan& plan, TReplace replace, const TFramesPro
     }
     StopIfAsked(stop);
     const TWritten written = output.Finish();
+    // What was read is the file only if nothing changed it meanwhile.
+    reader.ThrowIfChanged();
     output.Commit(replace);
     return written;
 }

@@ -27,7 +27,7 @@ TInterleavingReader::TInterleavingReader(const std::vector<TChannelData>& channe
     for (const auto& channel : channels)
         sources_.push_back(std::make_unique<TChannelSource>(channel.path, channel.position,
                                                             static_cast<std::uint64_t>(totalFrames) * sampleBytes,
-                                                            framesPerBlock_ * sampleBytes));
+                                                            framesPerBlock_ * sampleBytes, channel.planned));
     blockStarts_.resize(sources_.size());
 }
 
@@ -40,6 +40,10 @@ std::optional<TInterleavingReader::TBlock> TInterleavingReader::Next() {
     Interleave(blockStarts_.data(), blockStarts_.size(), frames_.data(), count, sampleBytes_);
     done_ += static_cast<std::int64_t>(count);
     return TBlock{frames_.data(), count};
+}
+
+void TInterleavingReader::ThrowIfChanged() const {
+    for (const auto& source : sources_) source->ThrowIfChanged();
 }
 
 }  // namespace twinlace

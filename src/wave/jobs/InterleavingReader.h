@@ -16,6 +16,7 @@ namespace twinlace {
 struct TChannelData {
     std::filesystem::path path;
     std::int64_t position;  // byte offset of the data chunk's body
+    TFileState planned;     // as the plan found it
 };
 
 // Reads every channel block after block and interleaves each block into one
@@ -31,12 +32,14 @@ public:
     };
 
     // Opens every file (throwing TWaveError at once when one cannot be opened
-    // or has become shorter) for `totalFrames` frames of `sampleBytes` bytes
+    // or has become shorter, TChangedWhileRead when one is not as planned) for `totalFrames` frames of `sampleBytes` bytes
     // per channel from their data chunks.
     TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames, std::size_t sampleBytes);
 
     // The next block, valid until the next call; nothing after the last.
     std::optional<TBlock> Next();
+    // Throws TChangedWhileRead when a file is no longer as planned.
+    void ThrowIfChanged() const;
 
 private:
     std::vector<std::unique_ptr<TChannelSource>> sources_;

@@ -2,6 +2,8 @@
 
 #include "FileIo.h"
 #include "HeldFolder.h"
+#include "Messages.h"
+#include "WaveError.h"
 
 #include <system_error>
 
@@ -50,20 +52,23 @@ TWritten OutputFileOf(const TOutputForm& form, const TOutputFormat& format, cons
 }
 
 void CommitTogether(const std::vector<TOutputWriter*>& writers, TReplace replace) {
-    std::vector<bool> madeNew;
+    std::vector<TOutputWriter*> named, madeNew;
     try {
         for (TOutputWriter* writer : writers) {
+            if (writer == nullptr) continue;
             std::error_code ignored;
-            madeNew.push_back(writer != nullptr && !std::filesystem::exists(StatusOf(writer->Path(), true, ignored)));
-            if (writer != nullptr) writer->Commit(replace);
+            const bool isNew = !std::filesystem::exists(StatusOf(writer->Path(), true, ignored));
+            writer->Commit(replace);
+            named.push_back(writer);
+            if (isNew) madeNew.push_back(writer);
         }
     } catch (...) {
-        for (std::size_t i = 0; i + 1 < madeNew.size(); ++i) {
-            std::error_code ignored;
-            if (madeNew[i]) std::filesystem::remove(SystemPath(writers[i]->Path()), ignored);
-        }
+        // A file it replaced is gone already: the new one stays in its place.
+        for (TOutputWriter* writer : madeNew) writer->Withdraw();
         throw;
     }
+    for (const TOutputWriter* writer : named)
+        if (!writer->StillNamed()) throw TWaveError(messages::OutputReplaced(writer->Path()));
 }
 
 }  // namespace twinlace

@@ -29,6 +29,8 @@ public:
     // After the last sample: completes the file and says what it holds.
     TWritten Finish();
     void Commit(TReplace replace) { file_->Commit(replace); }
+    bool StillNamed() const { return file_->StillNamed(); }
+    void Withdraw() { file_->Withdraw(); }
     const std::filesystem::path& Path() const { return path_; }
 
 private:
@@ -49,8 +51,11 @@ void ReserveMd5Chunk(std::vector<TChunk>& metadata);
 TWritten OutputFileOf(const TOutputForm& form, const TOutputFormat& format, const std::vector<TChunk>& metadata);
 
 // Names every writer given (an empty place is an output that needs none), in
-// order; when one cannot be named, those this call named before it are
-// removed again, so the set appears whole or not at all.
+// order; when one cannot be named, the new files this call named before it
+// are removed again while their names still lead to them, so the set appears
+// whole or not at all and another program's file at a name stays. A set
+// whose files another program took from their names as they were named is a
+// failure, not a set.
 void CommitTogether(const std::vector<TOutputWriter*>& writers, TReplace replace);
 
 }  // namespace twinlace

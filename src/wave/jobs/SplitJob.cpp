@@ -58,7 +58,7 @@ std::size_t FramesPerRead(const TSplitPlan& plan) {
 
 TChannelSource InterleavedSource(const TSplitPlan& plan) {
     return TChannelSource(plan.input, plan.dataPosition, static_cast<std::uint64_t>(plan.frames) * plan.inputFrameBytes,
-                          FramesPerRead(plan) * plan.inputFrameBytes);
+                          FramesPerRead(plan) * plan.inputFrameBytes, plan.inputState);
 }
 
 // One block of every channel's samples, split from the interleaved file.
@@ -88,6 +88,7 @@ public:
         }
     }
     const unsigned char* Channel(std::size_t channel) const { return starts_[channel]; }
+    void ThrowIfChanged() const { source_.ThrowIfChanged(); }
 
 private:
     TChannelSource source_;
@@ -134,6 +135,7 @@ std::variant<TSplitPlan, TRefusal, TNothingToSplit> PlanSplit(const fs::path& in
 
     TSplitPlan plan;
     plan.input = input;
+    plan.inputState = scan.file;
     plan.dataPosition = info.DataPosition;
     plan.inputFrameBytes = info.nBlockAlign;
     plan.frames = info.DataSize / info.nBlockAlign;
@@ -224,6 +226,8 @@ std::vector<TWritten> RunSplit(const TSplitPlan& plan, TReplace replace, const T
         named.push_back(writers[channel].get());
     }
     faults.Finish(nullptr, written.front());
+    // What was read is the file only if nothing changed it meanwhile.
+    blocks.ThrowIfChanged();
     CommitTogether(named, replace);
     return written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CombineSettings.h"
+#include "FileState.h"
 #include "WaveInfo.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ inline constexpr std::size_t MostChannels = 64;
 struct TProbedChannel {
     std::filesystem::path path;
     TWaveInfo info;
+    TFileState state = {};  // when it was probed: it must still be so when read
 };
 
 // The first reason why the channel files cannot be interleaved, in their

@@ -284,6 +284,14 @@ inline std::string OutputAppeared(const std::filesystem::path& output) {
     return ShownPath(output) + " appeared while combining - that file is kept and nothing was written";
 }
 
+inline std::string ChangedWhileRead(const std::filesystem::path& input) {
+    return ShownPath(input) + " changed while it was read (is it still being copied?) - nothing was written";
+}
+// A file of a set was taken from its name by another program just after it was named.
+inline std::string OutputReplaced(const std::filesystem::path& output) {
+    return ShownPath(output) + " was replaced or removed by another program as the set was named - the set is not whole";
+}
+
 inline constexpr std::string_view FileEndedEarly = "the file ended early (was it changed while it was read?)";
 
 // What the channel check finds; `channel` names a file's channel ("a.R.wav", "channel 3 (C) of mix.wav").

@@ -22,6 +22,11 @@ public:
     // Gives the bytes the name; with TReplace::Never a file there is kept and
     // TOutputTaken is thrown. Without it, nothing is left behind.
     virtual void Commit(TReplace replace) = 0;
+    // After Commit: whether the name still leads to these bytes.
+    virtual bool StillNamed() const = 0;
+    // After Commit: removes the name while it leads to these bytes, never
+    // another program's file that took it meanwhile.
+    virtual void Withdraw() = 0;
 };
 
 // Opens the output file for a path: empty for the disk (the product's only

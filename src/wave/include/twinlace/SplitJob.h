@@ -35,6 +35,7 @@ struct TSplitOutput {
 // A split that passed every check.
 struct TSplitPlan {
     std::filesystem::path input;
+    TFileState inputState;              // when it was planned: it must still be so when read
     std::int64_t dataPosition = 0;      // byte offset of the input's samples
     std::uint32_t inputFrameBytes = 0;  // one sample of every channel
     std::int64_t frames = 0;

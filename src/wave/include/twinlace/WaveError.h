@@ -20,6 +20,13 @@ public:
     using TWaveError::TWaveError;
 };
 
+// An input that changed between its plan and the end of its reading (still
+// being copied, replaced, written over): what was read may be no file at all.
+class TChangedWhileRead : public TWaveError {
+public:
+    using TWaveError::TWaveError;
+};
+
 // Another file took the output's name while combining, and replacing it was
 // not allowed: that file is kept and nothing is written.
 class TOutputTaken : public TWaveError {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chunk.h"
+#include "FileState.h"
 #include "WaveInfo.h"
 
 #include <array>
@@ -42,6 +43,7 @@ std::string ChunkKind(std::string_view id, std::string_view body);
 struct TWaveScan {
     TWaveInfo info;
     TWaveMetadata metadata;
+    TFileState file;  // as the walk left it, when a file was walked
 };
 
 // Never throws for malformed content; throws TReadError when the stream fails.
