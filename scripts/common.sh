@@ -6,7 +6,8 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev libpugixml-dev libssl-dev qt6-base-dev qt6-qpa-plugins
   libgl-dev libqt6svg6 fonts-liberation)
 # What the debug build's tests need (`scripts/test --quick`), then what the other stages add.
-quick_test_packages=(qt6-base-private-dev sox ffmpeg sndfile-programs xvfb xauth xdotool nlohmann-json3-dev libebur128-dev)
+quick_test_packages=(qt6-base-private-dev sox ffmpeg sndfile-programs xvfb xauth xdotool nlohmann-json3-dev libebur128-dev
+  exfat-fuse exfatprogs)
 test_packages=("${quick_test_packages[@]}" clang libclang-rt-dev dpkg-dev file lintian appstream debootstrap
   slurmctld slurmd slurm-client munge)
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)

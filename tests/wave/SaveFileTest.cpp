@@ -1,4 +1,5 @@
 #include "FileIo.h"
+#include "FileSystem.h"
 #include "Leftovers.h"
 #include "Messages.h"
 #include "CombineJob.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 
@@ -17,17 +19,26 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-// The same cases on both ways of writing.
-class SaveFileTest : public ::testing::TestWithParam<bool> {
+// The ways of writing: an anonymous file, a stand-in, and a stand-in on a
+// file system with neither links nor a rename that never replaces (exFAT
+// and FAT through FUSE).
+enum class TWritePath { Anonymous, NamedTemporary, WithoutLinks };
+
+// The same cases on every way of writing.
+class SaveFileTest : public ::testing::TestWithParam<TWritePath> {
 protected:
     TTempDir dir;
 
     void SetUp() override {
-        WriteThroughStandIns(GetParam());
+        WriteThroughStandIns(GetParam() != TWritePath::Anonymous);
+        platform::RenameAsWithoutLinks(GetParam() == TWritePath::WithoutLinks);
         WriteBytes(dir / "song.L.wav", MonoPcm("L0L1"));
         WriteBytes(dir / "song.R.wav", MonoPcm("R0R1"));
     }
-    void TearDown() override { WriteThroughStandIns(false); }
+    void TearDown() override {
+        WriteThroughStandIns(false);
+        platform::RenameAsWithoutLinks(false);
+    }
 
     void Combine(const fs::path& output) {
         const auto left = dir / "song.L.wav", right = dir / "song.R.wav";
@@ -52,7 +63,7 @@ TEST_P(SaveFileTest, AnonymousWhereverTheSystemAllows) {
     const fs::path target = dir / "out.wav";
     {
         TSaveFile file(target);
-        EXPECT_EQ(file.IsAnonymous(), !GetParam());
+        EXPECT_EQ(file.IsAnonymous(), GetParam() == TWritePath::Anonymous);
         const unsigned char bytes[] = {'o', 'k'};
         file.Write(bytes, 2);
         file.Commit(TReplace::Never);
@@ -146,8 +157,13 @@ TEST(StandIn, IsHeldWhileItsWriterWrites) {
     EXPECT_EQ(dir.Listing(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(WritePaths, SaveFileTest, ::testing::Bool(),
-                         [](const auto& path) { return path.param ? "NamedTemporary" : "Anonymous"; });
+std::string NameOf(const ::testing::TestParamInfo<TWritePath>& path) {
+    constexpr std::array names{"Anonymous", "NamedTemporary", "WithoutLinks"};
+    return names[static_cast<std::size_t>(path.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(WritePaths, SaveFileTest,
+                         ::testing::Values(TWritePath::Anonymous, TWritePath::NamedTemporary, TWritePath::WithoutLinks), NameOf);
 
 }  // namespace
 }  // namespace twinlace

@@ -49,6 +49,9 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
 // Renames `from` to `to` unless a file has that name, however recently made:
 // then std::errc::file_exists and both stay as they were.
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
+// A seam for tests: with true, RenameNoReplace works as on a file system
+// that has neither such a rename nor links (exFAT and FAT through FUSE).
+void RenameAsWithoutLinks(bool only);
 
 // Opens the file and marks it as in use by this process until CloseFile, so
 // that another process asking the same is told so: -1 when it cannot be

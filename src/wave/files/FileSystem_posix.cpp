@@ -1,5 +1,6 @@
 #include "FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -141,14 +142,49 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return error;
 }
 
+namespace {
+
+std::atomic<bool> renameOnly = false;
+
+std::error_code LastFailure() {
+    return {errno, std::generic_category()};
+}
+
+// For file systems with neither a rename that never replaces nor links
+// (exFAT and FAT through FUSE, as cards and sticks are often mounted): the
+// name is taken first by an empty file of this process's own, made only
+// where no file is, and the finished file is renamed over that one alone.
+std::error_code RenameOverOwnPlaceholder(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const TAtPath at = AtPath(to);
+    const int placeholder = ::openat(at.folder, at.name, O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (placeholder < 0) return LastFailure();
+    struct stat own {};
+    const bool known = ::fstat(placeholder, &own) == 0;
+    ::close(placeholder);
+    // Another program may have put its file there since: that one stays.
+    if (!known || !Names(to, IdentityOf(own))) return std::make_error_code(std::errc::file_exists);
+    if (::rename(from.c_str(), to.c_str()) == 0) return {};
+    const std::error_code failure = LastFailure();
+    RemoveIfNames(to, IdentityOf(own));
+    return failure;
+}
+
+}  // namespace
+
+void RenameAsWithoutLinks(bool only) {
+    renameOnly = only;
+}
+
 std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const auto failed = [] { return std::error_code(errno, std::generic_category()); };
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-    if (errno != EINVAL && errno != ENOSYS) return failed();
+    if (!renameOnly && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+    if (!renameOnly && errno != EINVAL && errno != ENOSYS) return LastFailure();
     // File systems that cannot rename so: a hard link fails on a taken name just as well.
-    if (::link(from.c_str(), to.c_str()) != 0) return failed();
-    ::unlink(from.c_str());
-    return {};
+    if (!renameOnly && ::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return {};
+    }
+    if (!renameOnly && errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return LastFailure();
+    return RenameOverOwnPlaceholder(from, to);
 }
 
 int MarkInUse(const std::filesystem::path& path) {

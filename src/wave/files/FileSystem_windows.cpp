@@ -184,6 +184,9 @@ bool Names(const std::filesystem::path& path, const TFileIdentity& identity) {
     return same;
 }
 
+// MoveFileExW never replaces without being asked to, on every file system.
+void RenameAsWithoutLinks(bool) {}
+
 std::error_code CheckCanWriteIn(const std::filesystem::path& folder) {
     if (_waccess(folder.c_str(), 2) == 0) return {};
     return {errno, std::generic_category()};
