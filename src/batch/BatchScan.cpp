@@ -13,7 +13,8 @@ namespace twinlace::batch {
 
 namespace fs = std::filesystem;
 
-TScan::TScan(const TBatchRequest& request, const std::atomic<bool>& stop) : request_(request), stop_(stop) {
+TScan::TScan(const TBatchRequest& request, const std::atomic<bool>& stop, TGrouping grouping)
+    : request_(request), stop_(stop), grouping_(grouping) {
     for (const auto& path : request.paths) {
         std::error_code error;
         TFileIdentity folder;
@@ -41,19 +42,21 @@ TScan::TScan(const TBatchRequest& request, const std::atomic<bool>& stop) : requ
 std::optional<TFileGroup> TScan::Next(std::vector<TScanNote>& notes) {
     notes.insert(notes.end(), first_.begin(), first_.end());
     first_.clear();
-    // Into an output folder every output meets every other, so all are planned as one group.
-    const bool oneGroup = request_.outputFolder.has_value();
     TFileGroup group;
     while (!stop_) {
         const auto folder = NextFolder(notes);
         if (!folder) break;
         List(folder, group, notes);
-        if (!oneGroup && !group.candidates.empty()) return group;
+        if (grouping_ == TGrouping::ByFolder && !group.candidates.empty()) return WithOutputFolder(std::move(group));
     }
     if (stop_) return std::nullopt;
     if (!namedDone_) AddNamed(group);
     namedDone_ = true;
     if (group.candidates.empty()) return std::nullopt;
+    return WithOutputFolder(std::move(group));
+}
+
+TFileGroup TScan::WithOutputFolder(TFileGroup group) const {
     if (outputFolder_) (*group.folders)[outputFolder_->Spelled()] = {outputFolder_->Identity(), outputFolder_};
     return group;
 }
@@ -107,9 +110,9 @@ void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, 
     }
     if (error) notes.push_back({TScanNote::TKind::Failed, spelled, words::CannotReadFolder(spelled, error.message())});
     // Only a folder with files joins the group; one group for a whole tree
-    // (into an output folder) would hold every folder of it open, so there
-    // each is opened again at its items' turns.
-    if (!found.empty()) (*group.folders)[spelled] = {folder->Identity(), request_.outputFolder ? nullptr : folder};
+    // would hold every folder of it open, so there each is opened again at
+    // its items' turns.
+    if (!found.empty()) (*group.folders)[spelled] = {folder->Identity(), grouping_ == TGrouping::AllTogether ? nullptr : folder};
     std::sort(found.begin(), found.end(), [](const TCandidate& a, const TCandidate& b) { return a.path < b.path; });
     for (auto& candidate : found) {
         // A file also named on the command line counts once, as named.

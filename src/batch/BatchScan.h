@@ -34,7 +34,7 @@ struct TFoundFolder {
 using TFoundFolders = std::map<std::filesystem::path, TFoundFolder>;
 
 // Files to plan together: one folder's, or the named files in folders not
-// scanned, or with an output folder every file (all outputs meet there).
+// scanned, or every file when all must be planned together.
 struct TFileGroup {
     std::vector<TCandidate> candidates;  // each file once
     std::shared_ptr<TFoundFolders> folders = std::make_shared<TFoundFolders>();
@@ -47,7 +47,11 @@ struct TFileGroup {
 // two names, each in its own folder).
 class TScan {
 public:
-    TScan(const TBatchRequest& request, const std::atomic<bool>& stop);
+    // How the files are grouped: a folder at a time (with an output folder,
+    // the batch counts every output first, TOutputCensus), or, for a split
+    // into an output folder, all in one group, as all its outputs meet there.
+    enum class TGrouping { ByFolder, AllTogether };
+    TScan(const TBatchRequest& request, const std::atomic<bool>& stop, TGrouping grouping = TGrouping::ByFolder);
 
     // The next group of files, after adding what was met on the way to
     // `notes`; nothing once every path is scanned or a stop was asked for.
@@ -68,8 +72,12 @@ private:
     std::shared_ptr<THeldFolder> NextFolder(std::vector<TScanNote>& notes);
     void AddNamed(TFileGroup& group);
 
+    // The group with the output folder among its folders, to be held at each item's turn.
+    TFileGroup WithOutputFolder(TFileGroup group) const;
+
     const TBatchRequest& request_;
     const std::atomic<bool>& stop_;
+    const TGrouping grouping_;
     std::vector<TScanNote> first_;  // named paths that are nothing, the output folder's stand-ins
     std::vector<std::filesystem::path> roots_;
     std::size_t nextRoot_ = 0;

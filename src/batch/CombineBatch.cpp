@@ -5,6 +5,7 @@
 #include "BatchMessages.h"
 #include "LoudnessReport.h"
 #include "OrderedRun.h"
+#include "OutputCensus.h"
 
 #include <twinlace/CombineJob.h>
 #include <twinlace/HeldFolder.h>
@@ -225,6 +226,28 @@ void Report(const TJob& job, bool dryRun, TBatchReport& report, TTally& tally) {
 // One line of the report, in the order the scan meets it.
 using TEntry = std::variant<TScanNote, TJob, TUnpairedFile>;
 
+// A file in the output folder at a name this run writes: a set's output
+// from an earlier run, told with that set, not counted as a file without a marker.
+bool IsEarlierOutput(const fs::path& file, const TFileGroup& group, const TScan& scan, const TOutputCensus& census) {
+    const auto folder = group.folders->find(file.parent_path());
+    return scan.OutputFolder() && folder != group.folders->end() && folder->second.identity == scan.OutputFolder()->Identity() &&
+           census.Counted(file);
+}
+
+// Every output a run into an output folder would write, all shards' too,
+// counted a folder at a time before the first is planned.
+TOutputCensus CountOutputs(const TBatchRequest& request, const std::atomic<bool>& stop) {
+    TOutputCensus census;
+    TScan scan(request, stop);
+    std::vector<TScanNote> notes;  // the run's own scan reports them
+    while (auto group = scan.Next(notes)) {
+        notes.clear();
+        for (const auto& set : GroupChannelFiles(group->candidates, request.outputFolder, SayOneTake).sets) census.Count(set.output);
+    }
+    census.Close();
+    return census;
+}
+
 }  // namespace
 
 int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
@@ -232,6 +255,8 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
     const TBatchKind kind{"combined", "to combine", true};
     TTally tally;
     if (!MakeOutputFolder(request, report, tally)) return Summarise(request, report, stop, tally, kind, false, start);
+    // Into an output folder every output meets every other's, in whichever folder its set is.
+    const auto census = request.outputFolder ? std::optional(CountOutputs(request, stop.requested)) : std::nullopt;
     TScan scan(request, stop.requested);
     TBatchProgress progress("pairs", request.plannedFrames);
     bool nothing = true;
@@ -242,6 +267,7 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
         TChannelSets grouped = GroupChannelFiles(group.candidates, request.outputFolder, SayOneTake);
         for (auto& set : grouped.sets) {
             if (!OwnShare(request, set.output)) continue;
+            if (census && !set.refusal && census->Shared(set.output)) set.refusal = messages::SameOutput(set.output);
             progress.ItemFound();
             TJob job;
             job.item = ++items;
@@ -252,7 +278,8 @@ int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchSto
         }
         for (auto& file : grouped.unpaired)
             if (OwnShare(request, file.path)) entries.emplace_back(std::move(file));
-        for (const auto& file : grouped.unmarked) unmarked += OwnShare(request, file) ? 1 : 0;
+        for (const auto& file : grouped.unmarked)
+            unmarked += OwnShare(request, file) && !(census && IsEarlierOutput(file, group, scan, *census)) ? 1 : 0;
     });
 
     // Lines come in the order of the scan, each as soon as its set is done.

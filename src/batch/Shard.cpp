@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 namespace twinlace::batch {
-namespace {
 
 // FNV-1a over the bytes, fixed for ever, then MurmurHash3's 64-bit finaliser:
 // FNV's low bits depend only on the bytes' low bits, so without it names
@@ -24,6 +23,8 @@ std::uint64_t StableHash(std::string_view bytes) {
     hash ^= hash >> 33;
     return hash;
 }
+
+namespace {
 
 std::optional<unsigned> WholeVariable(const TEnvironment& environment, const char* name) {
     const auto text = environment(name);

@@ -18,6 +18,9 @@ struct TShard {
     bool operator==(const TShard&) const = default;
 };
 
+// A hash of the bytes that every task, on every machine, agrees on.
+std::uint64_t StableHash(std::string_view bytes);
+
 // A whole number in decimal digits and nothing else.
 std::optional<unsigned> ParseWhole(std::string_view text);
 

@@ -280,7 +280,10 @@ int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchSt
     const TBatchKind kind{"split", "to split", false};
     TTally tally;
     if (!MakeOutputFolder(request, report, tally)) return Summarise(request, report, stop, tally, kind, false, start);
-    TScan scan(request, stop.requested);
+    // Into an output folder every file's outputs meet every other's, and
+    // which names a file's split makes is known only from its header: all
+    // are planned as one group.
+    TScan scan(request, stop.requested, request.outputFolder ? TScan::TGrouping::AllTogether : TScan::TGrouping::ByFolder);
     TBatchProgress progress("files", request.plannedFrames);
     bool nothing = true;
     std::size_t items = 0;

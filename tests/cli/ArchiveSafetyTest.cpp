@@ -77,15 +77,17 @@ protected:
     }
 };
 
-// A stop in any phase, with any number of workers, ends the batch at once
-// with 128+N, leaves no partial file, and still writes the JSON summary.
+// A stop in any phase, with any number of workers, into an output folder
+// too, ends the batch at once with 128+N, leaves no partial file, and still
+// writes the JSON summary.
 TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
     enum class TPhase { Scan, Plan, Run };
-    for (const bool split : {false, true}) {
+    // A split into an output folder plans every file as one group: there is no second scan to stop in.
+    for (const auto& [split, intoFolder] : {std::pair(false, false), std::pair(true, false), std::pair(false, true)}) {
         for (const TPhase phase : {TPhase::Scan, TPhase::Plan, TPhase::Run}) {
             for (const unsigned jobs : {1u, 2u, 4u}) {
-                SCOPED_TRACE(std::string(split ? "split" : "batch") + " phase " + std::to_string(static_cast<int>(phase)) +
-                             " -j" + std::to_string(jobs));
+                SCOPED_TRACE(std::string(split ? "split" : "batch") + (intoFolder ? " -o" : "") + " phase " +
+                             std::to_string(static_cast<int>(phase)) + " -j" + std::to_string(jobs));
                 MakeTree(split);
                 // Workers call the seams at once: counted so that one signal
                 // comes, never two (a second would end the process).
@@ -102,6 +104,13 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
                 request.recursive = true;
                 request.jobs = jobs;
                 request.json = true;
+                if (intoFolder) {
+                    // Names of their own, so that none of the sets share an output there.
+                    fs::remove_all(dir / "out");
+                    for (const auto& entry : fs::directory_iterator(dir / "tree" / "two"))
+                        fs::rename(entry.path(), entry.path().parent_path() / ("two-" + entry.path().filename().string()));
+                    request.outputFolder = dir / "out";
+                }
                 const auto [status, out] = RunInProcess(split, request, seams);
                 EXPECT_EQ(status, 128 + SIGTERM);
                 ASSERT_FALSE(out.empty());
@@ -111,7 +120,7 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
                 EXPECT_EQ(summary["exit"], 128 + SIGTERM);
                 EXPECT_TRUE(LeftBehind().empty());
                 // Whatever was made is whole.
-                for (const auto& entry : fs::recursive_directory_iterator(dir / "tree")) {
+                for (const auto& entry : fs::recursive_directory_iterator(intoFolder ? dir / "out" : dir / "tree")) {
                     const std::string name = entry.path().filename().string();
                     if (!split && name.ends_with(".stereo.wav")) {
                         EXPECT_EQ(ReadBytes(entry.path()), StereoPcm("L0R0L1R1L2R2L3R3"));
@@ -123,6 +132,37 @@ TEST_F(ArchiveSafetyTest, AStopInAnyPhaseEndsTheRun) {
             }
         }
     }
+}
+
+// Into an output folder, sets in folders far apart whose outputs would be one
+// file (by name, or by a name that differs only in case) are both refused, in
+// whichever shard each falls; the others are combined.
+TEST_F(ArchiveSafetyTest, SetsOfFarFoldersThatWouldShareAnOutputAreRefused) {
+    fs::create_directories(dir / "tree" / "two" / "deep");
+    for (const char* name : {"A_L.wav", "A_R.wav"}) WriteBytes(dir / "tree" / "two" / "deep" / name, MonoPcm("X0X1X2X3"));
+    for (const char* name : {"a.L.wav", "a.R.wav", "b.L.wav", "b.R.wav", "c.L.wav", "c.R.wav"}) fs::remove(dir / "tree" / "two" / name);
+    const auto refusals = [&](const std::string& out) {
+        int found = 0;
+        for (const char* first : {"tree/one/a.L.wav", "tree/two/deep/A_L.wav"}) {
+            const std::string line = "refused: " + Path(first);
+            for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+                found += out.find(": Another pair would also write ", at) < out.find('\n', at) ? 1 : 0;
+        }
+        return found;
+    };
+    int shardRefusals = 0;
+    for (const char* shard : {"0/2", "1/2"}) {
+        const TRun run = Run({"-r", "-o", Path("out"), "--shard", shard, "--batch", Path("tree")});
+        shardRefusals += refusals(run.out);
+    }
+    EXPECT_EQ(shardRefusals, 2);
+    fs::remove_all(dir / "out");
+    const TRun whole = Run({"-r", "-o", Path("out"), "--batch", Path("tree")});
+    EXPECT_EQ(whole.exitCode, 1);
+    EXPECT_EQ(refusals(whole.out), 2) << whole.out;
+    EXPECT_FALSE(fs::exists(dir / "out" / "a.stereo.wav"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "A.stereo.wav"));
+    EXPECT_EQ(ReadBytes(dir / "out" / "b.stereo.wav"), StereoPcm("L0R0L1R1L2R2L3R3"));
 }
 
 // Two runs at once over one folder (a command started twice, an array task

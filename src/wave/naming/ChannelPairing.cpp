@@ -435,6 +435,10 @@ TSplitNames SplitNames(const fs::path& input, const TWaveInfo& info, Char separa
     return names;
 }
 
+fs::path CaseFolded(const fs::path& name) {
+    return LowerCase(name.native());
+}
+
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder,
                                const TOneTake& oneTake) {
     // A folder's identity asks the file system about each of its parents:
