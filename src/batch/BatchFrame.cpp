@@ -28,6 +28,12 @@ bool MakeOutputFolder(const TBatchRequest& request, TBatchReport& report, TTally
     return false;
 }
 
+std::optional<std::string> TakeForWork(const TBatchRequest& request, const fs::path& file, std::optional<TWorkLock>& lock) {
+    if (request.dryRun) return std::nullopt;
+    if (lock.emplace(file).HeldElsewhere()) return words::InUseElsewhere(file);
+    return std::nullopt;
+}
+
 std::optional<std::string> Unsettled(const TBatchRequest& request, const std::vector<std::pair<fs::path, TFileState>>& inputs) {
     if (request.settleSeconds == 0) return std::nullopt;
     const std::int64_t now =

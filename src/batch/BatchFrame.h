@@ -7,6 +7,7 @@
 
 #include <twinlace/FileNames.h>
 #include <twinlace/FileState.h>
+#include <twinlace/WorkLock.h>
 #include <twinlace/Messages.h>
 #include <twinlace/OutputHeader.h>
 
@@ -82,6 +83,12 @@ private:
 // still to be made) is left alone.
 std::optional<std::string> HoldFolders(const std::vector<std::filesystem::path>& folders, const TFoundFolders& found,
                                        std::vector<std::shared_ptr<THeldFolder>>& held);
+
+// Marks `file`, an item's first input, as this run's while `lock` lives
+// (never in a dry run, which writes nothing); why the item is left to another
+// run that has it.
+std::optional<std::string> TakeForWork(const TBatchRequest& request, const std::filesystem::path& file,
+                                       std::optional<TWorkLock>& lock);
 
 // Why an item waits for a later run: the first of its inputs (each with its
 // state as planned) that changed within the request's settling time.

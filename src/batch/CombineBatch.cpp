@@ -11,7 +11,6 @@
 #include <twinlace/HeldFolder.h>
 #include <twinlace/Messages.h>
 #include <twinlace/RecorderTake.h>
-#include <twinlace/WorkLock.h>
 #include <twinlace/WriteCheck.h>
 
 #include <chrono>
@@ -102,10 +101,10 @@ void Combine(TJob& job, const TBatchRequest& request, const std::atomic<bool>& s
         job.message = std::move(*changed);
         return progress.ItemDone();
     }
-    const TWorkLock lock(job.set.files.front());
-    if (lock.HeldElsewhere()) {
+    std::optional<TWorkLock> lock;
+    if (auto elsewhere = TakeForWork(request, job.set.files.front(), lock)) {
         job.outcome = TOutcome::Skipped;
-        job.message = words::InUseElsewhere(job.set.files.front());
+        job.message = std::move(*elsewhere);
         return progress.ItemDone();
     }
     Plan(job, request);

@@ -9,7 +9,6 @@
 #include <twinlace/Messages.h>
 #include <twinlace/SplitJob.h>
 #include <twinlace/WaveError.h>
-#include <twinlace/WorkLock.h>
 #include <twinlace/WriteCheck.h>
 
 #include <algorithm>
@@ -107,10 +106,10 @@ void Split(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>
         job.message = std::move(*changed);
         return progress.ItemDone();
     }
-    const TWorkLock lock(job.input);
-    if (lock.HeldElsewhere()) {
+    std::optional<TWorkLock> lock;
+    if (auto elsewhere = TakeForWork(request, job.input, lock)) {
         job.outcome = TOutcome::Skipped;
-        job.message = words::InUseElsewhere(job.input);
+        job.message = std::move(*elsewhere);
         return progress.ItemDone();
     }
     Plan(job, request, stop);
