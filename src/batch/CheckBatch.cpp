@@ -133,6 +133,7 @@ using TEntry = std::variant<TScanNote, TCheckJob>;
 }  // namespace
 
 int RunChecks(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
+    const TFolderScope scope;  // the folders this run holds, its own
     const auto start = std::chrono::steady_clock::now();
     TScan scan(request, stop.requested);
     TBatchProgress progress("files");

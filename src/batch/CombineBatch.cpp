@@ -250,6 +250,7 @@ TOutputCensus CountOutputs(const TBatchRequest& request, const std::atomic<bool>
 }  // namespace
 
 int RunBatch(const TBatchRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
+    const TFolderScope scope;  // the folders this run holds, its own
     const auto start = std::chrono::steady_clock::now();
     const TBatchKind kind{"combined", "to combine", true};
     TTally tally;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <twinlace/HeldFolder.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -47,7 +49,10 @@ void RunInOrder(unsigned threads, const std::atomic<bool>& stop, const TOrderedW
     bool closed = false;  // no more items come
     const auto callerHasWork = [&] { return window.front()->done && (queue.size() <= threads || closed); };
 
+    // The workers reach files through the folders of the caller's run.
+    const auto scope = TFolderScope::Current();
     const auto worker = [&] {
+        const TFolderScope joined(scope);
         for (;;) {
             TSlot* slot = nullptr;
             {

@@ -275,6 +275,7 @@ using TEntry = std::variant<TScanNote, TSplitJob>;
 }  // namespace
 
 int RunSplits(const TSplitRequest& request, TBatchReport& report, const TBatchStop& stop, const TBatchSeams& seams) {
+    const TFolderScope scope;  // the folders this run holds, its own
     const auto start = std::chrono::steady_clock::now();
     const TBatchKind kind{"split", "to split", false};
     TTally tally;

@@ -76,6 +76,7 @@ int RunVerify(const TVerifyRequest& request, TProgressLine& line, const TStopSig
             TBatchRequest walk;
             walk.paths = {path};
             walk.recursive = request.recursive;
+            const TFolderScope scope;
             TScan scan(walk, signals.Requested());
             std::vector<TScanNote> notes;
             while (const auto group = scan.Next(notes)) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace twinlace {
 
@@ -15,25 +16,37 @@ struct THeldFolder::TOpened {
     ~TOpened() { platform::CloseFolder(handle); }
 };
 
-namespace {
-
-// The folders held now, by spelling. A holder stays while anyone holds it, so
-// a path made through its handle is good for as long as its caller holds it.
+// The folders held now in one run, by spelling. A holder stays while anyone
+// holds it, so a path made through its handle is good for as long as its
+// caller holds it.
 struct THeldFolders {
     std::mutex mutex;
     std::map<fs::path::string_type, std::weak_ptr<THeldFolder>> bySpelling;
 };
 
-THeldFolders& Held() {
-    static THeldFolders held;
-    return held;
-}
+namespace {
+
+thread_local std::shared_ptr<THeldFolders> currentScope;
 
 }  // namespace
 
+TFolderScope::TFolderScope() : TFolderScope(std::make_shared<THeldFolders>()) {}
+
+TFolderScope::TFolderScope(std::shared_ptr<THeldFolders> joined) : before_(std::exchange(currentScope, std::move(joined))) {}
+
+TFolderScope::~TFolderScope() {
+    currentScope = std::move(before_);
+}
+
+std::shared_ptr<THeldFolders> TFolderScope::Current() {
+    return currentScope;
+}
+
 std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool followLink, std::error_code& error) {
     error.clear();
-    auto& held = Held();
+    const std::shared_ptr<THeldFolders> scope = currentScope;
+    THeldFolders alone;  // outside every run: held, but no path goes through it
+    auto& held = scope ? *scope : alone;
     std::shared_ptr<THeldFolder> above;
     {
         std::lock_guard lock(held.mutex);
@@ -56,7 +69,8 @@ std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool foll
         error = {errno, std::generic_category()};
         return nullptr;
     }
-    std::shared_ptr<THeldFolder> holder(new THeldFolder(folder, std::move(opened), identity, std::move(above)));
+    std::shared_ptr<THeldFolder> holder(new THeldFolder(folder, std::move(opened), identity, std::move(above), scope));
+    if (!scope) return holder;
     std::shared_ptr<THeldFolder> other;  // let go of after the lock, as its end takes the lock
     std::lock_guard lock(held.mutex);
     auto& slot = held.bySpelling[folder.native()];
@@ -66,11 +80,13 @@ std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool foll
 }
 
 THeldFolder::THeldFolder(fs::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity,
-                         std::shared_ptr<THeldFolder> above)
-    : spelled_(std::move(spelled)), above_(std::move(above)), opened_(std::move(opened)), identity_(identity) {}
+                         std::shared_ptr<THeldFolder> above, std::shared_ptr<THeldFolders> scope)
+    : spelled_(std::move(spelled)), scope_(std::move(scope)), above_(std::move(above)), opened_(std::move(opened)),
+      identity_(identity) {}
 
 THeldFolder::~THeldFolder() {
-    auto& held = Held();
+    if (!scope_) return;
+    auto& held = *scope_;
     std::lock_guard lock(held.mutex);
     const auto found = held.bySpelling.find(spelled_.native());
     if (found != held.bySpelling.end() && found->second.expired()) held.bySpelling.erase(found);
@@ -86,7 +102,8 @@ bool FolderIdentityAt(const fs::path& path, TFileIdentity& identity) {
 }
 
 fs::path SystemPath(const fs::path& path) {
-    auto& held = Held();
+    if (!currentScope) return path;
+    auto& held = *currentScope;
     std::shared_ptr<THeldFolder> holder;  // let go of after the lock, as its end takes the lock
     std::lock_guard lock(held.mutex);
     if (held.bySpelling.empty() || !path.has_filename()) return path;

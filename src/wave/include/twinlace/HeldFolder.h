@@ -18,11 +18,36 @@ struct TFileIdentity {
     auto operator<=>(const TFileIdentity&) const = default;
 };
 
+struct THeldFolders;  // a run's folders, by spelling
+
+// The folders one run holds (a batch, a split, a check, a verify) and the
+// threads that work for it. Only on those threads are paths reached through
+// its folders' openings, so two runs in one process (a window's combine
+// beside a batch window's run) never reach a file through each other's.
+// A thread outside every run reaches every path by its name.
+class TFolderScope {
+public:
+    // A run's own, the calling thread's until it ends.
+    TFolderScope();
+    // The scope `joined` (from Current() on the thread that started this
+    // one), the calling thread's until it ends.
+    explicit TFolderScope(std::shared_ptr<THeldFolders> joined);
+    TFolderScope(const TFolderScope&) = delete;
+    TFolderScope& operator=(const TFolderScope&) = delete;
+    ~TFolderScope();
+
+    // The calling thread's run's, or none.
+    static std::shared_ptr<THeldFolders> Current();
+
+private:
+    std::shared_ptr<THeldFolders> before_;
+};
+
 // A folder held open. While one is held, every file the core opens, probes,
 // writes or names in it (a path whose parent is `Spelled()`, written the same
-// way) is reached through the folder as it was opened, never by its name
-// again. Holders of one spelling share one opening, and a folder opened
-// through a held one keeps that one held.
+// way) on a thread of the run that holds it is reached through the folder as
+// it was opened, never by its name again. Holders of one spelling in one run
+// share one opening, and a folder opened through a held one keeps that one held.
 class THeldFolder {
 public:
     // Holds `folder`; a link in its place is followed only when `followLink`
@@ -44,9 +69,10 @@ public:
 private:
     friend std::filesystem::path SystemPath(const std::filesystem::path& path);
     THeldFolder(std::filesystem::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity,
-                std::shared_ptr<THeldFolder> above);
+                std::shared_ptr<THeldFolder> above, std::shared_ptr<THeldFolders> scope);
 
     std::filesystem::path spelled_;
+    std::shared_ptr<THeldFolders> scope_;  // where it is registered, if anywhere
     std::shared_ptr<THeldFolder> above_;  // the folder it was opened through
     std::unique_ptr<TOpened> opened_;
     TFileIdentity identity_;
