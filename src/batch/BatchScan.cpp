@@ -31,10 +31,9 @@ TScan::TScan(const TBatchRequest& request, const std::atomic<bool>& stop, TGroup
     std::error_code error;
     outputFolder_ = THeldFolder::Hold(*request.outputFolder, true, error);
     if (!outputFolder_) return;  // a dry run's folder still to be made
-    fs::directory_iterator entries(SystemPath(outputFolder_->Spelled() / "."), error);
     std::vector<fs::path> standIns;
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error))
-        if (IsStandInName(entries->path())) standIns.push_back(outputFolder_->Spelled() / entries->path().filename());
+    for (const TFolderEntry& entry : outputFolder_->List(error))
+        if (IsStandInName(entry.name)) standIns.push_back(outputFolder_->Spelled() / entry.name);
     std::sort(standIns.begin(), standIns.end());
     for (auto& standIn : standIns) first_.push_back({TScanNote::TKind::StandIn, std::move(standIn), {}});
 }
@@ -92,18 +91,15 @@ void TScan::List(const std::shared_ptr<THeldFolder>& folder, TFileGroup& group, 
     std::vector<TCandidate> found;
     std::error_code error;
     // Read through the folder's own opening: a swap of its name meanwhile is not followed.
-    fs::directory_iterator entries(SystemPath(spelled / "."), error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        const fs::directory_entry& entry = *entries;
-        const fs::path name = entry.path().filename();
-        std::error_code ignored;
-        if (entry.is_symlink(ignored)) {
-            if (entry.is_regular_file(ignored)) found.push_back({spelled / name, false});
-            else if (!entry.exists(ignored) || (request_.recursive && entry.is_directory(ignored)))
+    for (const TFolderEntry& entry : folder->List(error)) {
+        const fs::path& name = entry.name;
+        if (entry.type == fs::file_type::symlink) {
+            if (entry.target == fs::file_type::regular) found.push_back({spelled / name, false});
+            else if (entry.target == fs::file_type::not_found || (request_.recursive && entry.target == fs::file_type::directory))
                 notes.push_back({TScanNote::TKind::NotFollowed, spelled / name, {}});
-        } else if (entry.is_directory(ignored)) {
+        } else if (entry.type == fs::file_type::directory) {
             if (request_.recursive) subfolders.push_back(name);
-        } else if (entry.is_regular_file(ignored)) {
+        } else if (entry.type == fs::file_type::regular) {
             if (IsStandInName(name)) notes.push_back({TScanNote::TKind::StandIn, spelled / name, {}});
             else found.push_back({spelled / name, false});
         }

@@ -29,23 +29,19 @@ std::string LastError() {
     return std::strerror(errno);
 }
 
-fs::path FolderOf(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
-}
-
 // Beside the target, so that the final rename stays on one file system.
-fs::path StandInPath(const fs::path& folder) {
+TPlace StandInPlace(const TPlace& target) {
     static thread_local std::mt19937_64 random{std::random_device{}()};
-    return folder / StandInName(static_cast<std::uint32_t>(random()));
+    return Beside(target, StandInName(static_cast<std::uint32_t>(random())));
 }
 
-// A stand-in's name in `folder` that `take` could make a file under; `take`
-// fails with EEXIST when the name is taken already. Nothing when no try
-// worked, with errno telling why.
+// A stand-in's place beside `target` that `take` could make a file at;
+// `take` fails with EEXIST when the name is taken already. Nothing when no
+// try worked, with errno telling why.
 template <typename TTake>
-std::optional<fs::path> TakeStandInName(const fs::path& folder, TTake take) {
+std::optional<TPlace> TakeStandInName(const TPlace& target, TTake take) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = StandInPath(folder);
+        TPlace candidate = StandInPlace(target);
         if (take(candidate)) return candidate;
         if (errno != EEXIST) break;
     }
@@ -56,21 +52,21 @@ std::optional<fs::path> TakeStandInName(const fs::path& folder, TTake take) {
 // followed to their end, a dangling one included, so the file it names is
 // made; with what is there now (nothing, or no link).
 struct TFollowed {
-    fs::path path;
+    TPlace place;
     fs::file_status status;
 };
-TFollowed FollowLinks(const fs::path& start, const fs::path& shown) {
-    fs::path path = start;
+TFollowed FollowLinks(const TPlace& start, const fs::path& shown) {
+    TPlace place = start;
     for (int hop = 0; hop <= MostLinkHops; ++hop) {
         std::error_code error;
-        const auto status = platform::Status(path, false, error);
+        const auto status = platform::Status(place, false, error);
         // A missing file (or folder) is made, or refused, when it is opened.
-        if (status.type() == fs::file_type::not_found) return {path, status};
+        if (status.type() == fs::file_type::not_found) return {place, status};
         if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));
-        if (!fs::is_symlink(status)) return {path, status};
-        const fs::path to = fs::read_symlink(path, error);
+        if (!fs::is_symlink(status)) return {place, status};
+        const fs::path to = platform::ReadLink(place, error);
         if (error) throw TWaveError(messages::CannotCreate(shown, error.message()));
-        path = to.is_absolute() ? to : FolderOf(path) / to;
+        place = Beside(place, to);
     }
     throw TWaveError(messages::CannotCreate(shown, std::strerror(ELOOP)));
 }
@@ -119,7 +115,7 @@ TFileStreamBuffer::pos_type TFileStreamBuffer::seekpos(pos_type position, std::i
 namespace {
 
 int OpenOrThrow(const fs::path& path) {
-    const int descriptor = platform::OpenForReading(SystemPath(path));
+    const int descriptor = platform::OpenForReading(PlaceOf(path));
     if (descriptor < 0) throw TWaveError(messages::CannotOpen(path, LastError()));
     return descriptor;
 }
@@ -158,8 +154,8 @@ void TInputFile::ReadExactly(unsigned char* into, std::size_t bytes) {
 }
 
 TSaveFile::TSaveFile(const fs::path& target) : shown_(target) {
-    const TFollowed followed = FollowLinks(SystemPath(target), target);
-    target_ = followed.path;
+    const TFollowed followed = FollowLinks(PlaceOf(target), target);
+    target_ = followed.place;
     if (fs::exists(followed.status) && !fs::is_regular_file(followed.status)) throw TWaveError(messages::NotARegularFile(shown_));
     if (!standInsOnly) {
         descriptor_ = platform::OpenAnonymous(FolderOf(target_));
@@ -174,7 +170,7 @@ TSaveFile::TSaveFile(const fs::path& target) : shown_(target) {
 }
 
 void TSaveFile::OpenStandIn() {
-    const auto name = TakeStandInName(FolderOf(target_), [this](const fs::path& candidate) {
+    const auto name = TakeStandInName(target_, [this](const TPlace& candidate) {
         descriptor_ = platform::OpenNewFile(candidate);
         return descriptor_ >= 0;
     });
@@ -184,8 +180,7 @@ void TSaveFile::OpenStandIn() {
 
 TSaveFile::~TSaveFile() {
     if (descriptor_ >= 0) platform::CloseFile(descriptor_);
-    std::error_code ignored;
-    if (!committed_ && !standIn_.empty()) fs::remove(standIn_, ignored);
+    if (!committed_ && standIn_) platform::Remove(*standIn_);
 }
 
 namespace {
@@ -223,7 +218,7 @@ void TSaveFile::CloseOrThrow() {
 void TSaveFile::Commit(TReplace replace) {
     if (!platform::IdentityOfFile(descriptor_, identity_)) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     std::error_code ignored;
-    if (const auto existing = replace == TReplace::Allowed ? fs::status(target_, ignored) : fs::file_status();
+    if (const auto existing = replace == TReplace::Allowed ? platform::Status(target_, true, ignored) : fs::file_status();
         fs::is_regular_file(existing)) {
         platform::KeepPermissions(descriptor_, existing.permissions());
         // Made durable before the rename only when an older file would be lost in
@@ -232,8 +227,8 @@ void TSaveFile::Commit(TReplace replace) {
     }
     if (anonymous_) return CommitAnonymous(replace);
     CloseOrThrow();
-    const auto failure = replace == TReplace::Allowed ? platform::RenameOver(standIn_, target_)
-                                                      : platform::RenameNoReplace(standIn_, target_);
+    const auto failure = replace == TReplace::Allowed ? platform::RenameOver(*standIn_, target_)
+                                                      : platform::RenameNoReplace(*standIn_, target_);
     if (failure == std::errc::file_exists) throw TOutputTaken(messages::OutputAppeared(shown_));
     if (failure) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
@@ -254,12 +249,12 @@ void TSaveFile::CommitAnonymous(TReplace replace) {
     if (errno != EEXIST) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     if (replace == TReplace::Never) throw TOutputTaken(messages::OutputAppeared(shown_));
     // A stand-in can replace it, by rename.
-    const auto name = TakeStandInName(FolderOf(target_),
-                                    [this](const fs::path& candidate) { return platform::LinkAnonymous(descriptor_, candidate); });
+    const auto name = TakeStandInName(target_,
+                                    [this](const TPlace& candidate) { return platform::LinkAnonymous(descriptor_, candidate); });
     if (!name) throw TWaveError(messages::CannotWrite(shown_, LastError()));
     standIn_ = *name;
     CloseOrThrow();
-    if (const auto failure = platform::RenameOver(standIn_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
+    if (const auto failure = platform::RenameOver(*standIn_, target_)) throw TWaveError(messages::CannotWrite(shown_, failure.message()));
     committed_ = true;
 }
 

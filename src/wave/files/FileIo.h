@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileState.h"
+#include "FileSystem.h"
 #include "HeldFolder.h"
 #include "OutputFile.h"
 #include "Replace.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <streambuf>
 
 namespace twinlace {
@@ -109,9 +111,9 @@ private:
     void CommitAnonymous(TReplace replace);
     void CloseOrThrow();
 
-    std::filesystem::path shown_;      // as the user gave it
-    std::filesystem::path target_;     // where the file ends up, links followed
-    std::filesystem::path standIn_;    // the stand-in's name, removed unless committed
+    std::filesystem::path shown_;  // as the user gave it
+    TPlace target_;                // where the file ends up, links followed
+    std::optional<TPlace> standIn_;  // the stand-in's place, removed unless committed
     int descriptor_ = -1;
     TFileIdentity identity_;  // known from Commit() on
     bool anonymous_ = false;

@@ -15,6 +15,11 @@ namespace twinlace::platform {
 
 namespace {
 
+// A held folder cannot be renamed or removed while it is held, so its name reaches it.
+std::filesystem::path Full(const TPlace& place) {
+    return place.folder ? place.folder->Spelled() / place.name : place.name;
+}
+
 TFileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
     return {information.dwVolumeSerialNumber,
             (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
@@ -33,7 +38,8 @@ constexpr DWORD MarkOffsetHigh = 0x7fffffff, MarkOffsetLow = 0xffffffff;
 
 }  // namespace
 
-int OpenForReading(const std::filesystem::path& path) {
+int OpenForReading(const TPlace& place) {
+    const std::filesystem::path path = Full(place);
     return _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
@@ -72,12 +78,14 @@ bool StateOf(int descriptor, TFileState& state) {
 // The system reads ahead of sequential reads on its own.
 void AdviseSequential(int, std::int64_t, std::int64_t) {}
 
-int OpenNewFile(const std::filesystem::path& path) {
+int OpenNewFile(const TPlace& place) {
+    const std::filesystem::path path = Full(place);
     return _wopen(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
 // A file open from _wopen shares no deletion, so opening it for deletion fails while it is held.
-bool IsHeld(const std::filesystem::path& path) {
+bool IsHeld(const TPlace& place) {
+    const std::filesystem::path path = Full(place);
     const HANDLE file = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
@@ -86,8 +94,8 @@ bool IsHeld(const std::filesystem::path& path) {
 }
 
 // A file open from _wopen shares no deletion, so removing it fails while it is held.
-bool RemoveUnlessHeld(const std::filesystem::path& path) {
-    return DeleteFileW(path.c_str()) != 0;
+bool RemoveUnlessHeld(const TPlace& place) {
+    return Remove(place);
 }
 
 long long WriteSome(int descriptor, const unsigned char* bytes, std::size_t count) {
@@ -115,7 +123,8 @@ void KeepPermissions(int, std::filesystem::perms) {}
 // With POSIX semantics (Windows 10 and later) the name is replaced even while
 // another program reads the older file, if that program lets others delete
 // it; elsewhere the classic rename serves.
-std::error_code RenameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameOver(const TPlace& fromPlace, const TPlace& toPlace) {
+    const std::filesystem::path from = Full(fromPlace), to = Full(toPlace);
     const HANDLE file = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
@@ -136,15 +145,16 @@ std::error_code RenameOver(const std::filesystem::path& from, const std::filesys
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
-std::error_code RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+std::error_code RenameNoReplace(const TPlace& fromPlace, const TPlace& toPlace) {
+    const std::filesystem::path from = Full(fromPlace), to = Full(toPlace);
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return {};
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return std::make_error_code(std::errc::file_exists);
     return {static_cast<int>(error), std::system_category()};
 }
 
-int MarkInUse(const std::filesystem::path& path) {
-    const int descriptor = OpenForReading(path);
+int MarkInUse(const TPlace& place) {
+    const int descriptor = OpenForReading(place);
     if (descriptor < 0) return -1;
     OVERLAPPED at{};
     at.Offset = MarkOffsetLow;
@@ -162,7 +172,8 @@ bool IdentityOfFile(int descriptor, TFileIdentity& identity) {
 
 // Opened for deletion, the file is compared and then marked to go as it is
 // closed: no other file can take the name between the two.
-bool RemoveIfNames(const std::filesystem::path& path, const TFileIdentity& identity) {
+bool RemoveIfNames(const TPlace& place, const TFileIdentity& identity) {
+    const std::filesystem::path path = Full(place);
     const HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -174,7 +185,8 @@ bool RemoveIfNames(const std::filesystem::path& path, const TFileIdentity& ident
     return removed;
 }
 
-bool Names(const std::filesystem::path& path, const TFileIdentity& identity) {
+bool Names(const TPlace& place, const TFileIdentity& identity) {
+    const std::filesystem::path path = Full(place);
     const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -187,30 +199,32 @@ bool Names(const std::filesystem::path& path, const TFileIdentity& identity) {
 // MoveFileExW never replaces without being asked to, on every file system.
 void RenameAsWithoutLinks(bool) {}
 
-std::error_code CheckCanWriteIn(const std::filesystem::path& folder) {
+std::error_code CheckCanWriteIn(const TPlace& place) {
+    const std::filesystem::path folder = Full(place);
     if (_waccess(folder.c_str(), 2) == 0) return {};
     return {errno, std::generic_category()};
 }
 
 // NTFS, exFAT and FAT with long names all stop at 255 UTF-16 units.
-std::size_t LongestName(const std::filesystem::path&) {
+std::size_t LongestName(const TPlace&) {
     return 255;
 }
 
 // Windows has no anonymous files: the named temporary file serves.
-int OpenAnonymous(const std::filesystem::path&) {
+int OpenAnonymous(const TPlace&) {
     errno = EOPNOTSUPP;
     return -1;
 }
 
-bool LinkAnonymous(int, const std::filesystem::path&) {
+bool LinkAnonymous(int, const TPlace&) {
     errno = EOPNOTSUPP;
     return false;
 }
 
 // Opened without FILE_SHARE_DELETE, a folder cannot be renamed or removed
 // while it is held, so its name keeps leading to it.
-std::intptr_t OpenFolder(const std::filesystem::path& folder, bool followLink) {
+std::intptr_t OpenFolder(const TPlace& place, bool followLink) {
+    const std::filesystem::path folder = Full(place);
     const std::filesystem::path name = folder.empty() ? std::filesystem::path(L".") : folder;
     const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     const HANDLE handle = CreateFileW(name.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
@@ -239,21 +253,51 @@ bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
     return IdentityOfHandle(reinterpret_cast<HANDLE>(handle), identity);
 }
 
-bool IdentityOfPath(const std::filesystem::path& path, TFileIdentity& identity) {
-    const std::intptr_t handle = OpenFolder(path, true);
-    if (handle == -1) return false;
-    const bool known = IdentityOfFolder(handle, identity);
-    CloseFolder(handle);
+// A file or a folder, links followed.
+bool IdentityOfPath(const TPlace& place, TFileIdentity& identity) {
+    const std::filesystem::path path = Full(place);
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool known = IdentityOfHandle(file, identity);
+    CloseHandle(file);
     return known;
 }
 
-std::filesystem::file_status Status(const std::filesystem::path& path, bool followLink, std::error_code& error) {
+bool StateAt(const TPlace& place, TFileState& state) {
+    const std::filesystem::path path = Full(place);
+    const int descriptor = _wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (descriptor < 0) return false;
+    const bool known = StateOf(descriptor, state);
+    _close(descriptor);
+    return known;
+}
+
+bool Remove(const TPlace& place) {
+    const std::filesystem::path path = Full(place);
+    return DeleteFileW(path.c_str()) != 0;
+}
+
+std::filesystem::path ReadLink(const TPlace& place, std::error_code& error) {
+    return std::filesystem::read_symlink(Full(place), error);
+}
+
+std::vector<TFolderEntry> ListFolder(std::intptr_t, const std::filesystem::path& folder, std::error_code& error) {
+    namespace fs = std::filesystem;
+    std::vector<TFolderEntry> entries;
+    fs::directory_iterator listing(folder, error);
+    for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
+        std::error_code ignored;
+        const fs::file_type type = listing->symlink_status(ignored).type();
+        entries.push_back({listing->path().filename(), type, type == fs::file_type::symlink ? listing->status(ignored).type() : type});
+    }
+    return entries;
+}
+
+std::filesystem::file_status Status(const TPlace& place, bool followLink, std::error_code& error) {
+    const std::filesystem::path path = Full(place);
     return followLink ? std::filesystem::status(path, error) : std::filesystem::symlink_status(path, error);
 }
 
-// The held folder cannot move, so its name reaches it.
-std::filesystem::path InHeldFolder(std::intptr_t, const std::filesystem::path& folder, const std::filesystem::path& name) {
-    return folder / name;
-}
 
 }  // namespace twinlace::platform

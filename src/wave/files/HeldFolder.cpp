@@ -58,7 +58,7 @@ std::shared_ptr<THeldFolder> THeldFolder::Hold(const fs::path& folder, bool foll
                 above = parent->second.lock();
     }
     // A folder under a held one is opened through it, so a swap above it is not followed either.
-    const std::intptr_t handle = platform::OpenFolder(SystemPath(folder), followLink);
+    const std::intptr_t handle = platform::OpenFolder(PlaceOf(folder), followLink);
     if (handle == -1) {
         error = {errno, std::generic_category()};
         return nullptr;
@@ -94,28 +94,50 @@ THeldFolder::~THeldFolder() {
 
 bool THeldFolder::StillThere() const {
     TFileIdentity now;
-    return platform::IdentityOfPath(SystemPath(spelled_), now) && now == identity_;
+    return platform::IdentityOfPath(PlaceOf(spelled_), now) && now == identity_;
+}
+
+std::vector<TFolderEntry> THeldFolder::List(std::error_code& error) const {
+    return platform::ListFolder(opened_->handle, spelled_, error);
+}
+
+std::intptr_t THeldFolder::Handle() const {
+    return opened_->handle;
 }
 
 bool FolderIdentityAt(const fs::path& path, TFileIdentity& identity) {
-    return platform::IdentityOfPath(SystemPath(path), identity);
+    return platform::IdentityOfPath(PlaceOf(path), identity);
 }
 
-fs::path SystemPath(const fs::path& path) {
-    if (!currentScope) return path;
+bool SameFile(const fs::path& first, const fs::path& second) {
+    TFileIdentity one, other;
+    return platform::IdentityOfPath(PlaceOf(first), one) && platform::IdentityOfPath(PlaceOf(second), other) && one == other;
+}
+
+TPlace PlaceOf(const fs::path& path) {
+    if (!currentScope || !path.has_filename()) return {nullptr, path};
     auto& held = *currentScope;
-    std::shared_ptr<THeldFolder> holder;  // let go of after the lock, as its end takes the lock
     std::lock_guard lock(held.mutex);
-    if (held.bySpelling.empty() || !path.has_filename()) return path;
     const auto found = held.bySpelling.find(path.parent_path().native());
-    if (found == held.bySpelling.end()) return path;
-    holder = found->second.lock();
-    if (!holder) return path;
-    return platform::InHeldFolder(holder->opened_->handle, holder->spelled_, path.filename());
+    if (found == held.bySpelling.end()) return {nullptr, path};
+    // A holder that is ending waits for the lock to leave the map; its place is its name then.
+    std::shared_ptr<const THeldFolder> holder = found->second.lock();
+    if (!holder) return {nullptr, path};
+    return {std::move(holder), path.filename()};
+}
+
+TPlace FolderOf(const TPlace& place) {
+    return {place.folder, place.name.has_parent_path() ? place.name.parent_path() : fs::path(".")};
+}
+
+TPlace Beside(const TPlace& place, const fs::path& other) {
+    if (other.is_absolute()) return {nullptr, other};
+    const TPlace folder = FolderOf(place);
+    return {folder.folder, folder.name == "." ? other : folder.name / other};
 }
 
 fs::file_status StatusOf(const fs::path& path, bool followLink, std::error_code& error) {
-    return platform::Status(SystemPath(path), followLink, error);
+    return platform::Status(PlaceOf(path), followLink, error);
 }
 
 }  // namespace twinlace

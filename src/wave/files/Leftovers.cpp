@@ -30,23 +30,26 @@ namespace {
 
 // A writer's lock is the test of a holder; the day is for file systems whose
 // locks do not reach other machines.
-bool OldStandIn(const fs::path& path) {
+bool OldStandIn(const fs::path& named, const TPlace& place) {
     std::error_code error;
-    if (!IsStandInName(path) || !fs::is_regular_file(fs::symlink_status(path, error))) return false;
-    const auto age = fs::file_time_type::clock::now() - fs::last_write_time(path, error);
-    return !error && age >= std::chrono::hours(24);
+    if (!IsStandInName(named) || !fs::is_regular_file(platform::Status(place, false, error))) return false;
+    TFileState state;
+    if (!platform::StateAt(place, state)) return false;
+    const auto modified = std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(state.modifiedNs)));
+    return std::chrono::system_clock::now() - modified >= std::chrono::hours(24);
 }
 
 }  // namespace
 
 bool IsAbandonedStandIn(const fs::path& named) {
-    const fs::path path = SystemPath(named);
-    return OldStandIn(path) && !platform::IsHeld(path);
+    const TPlace place = PlaceOf(named);
+    return OldStandIn(named, place) && !platform::IsHeld(place);
 }
 
 bool RemoveAbandonedStandIn(const fs::path& named) {
-    const fs::path path = SystemPath(named);
-    return OldStandIn(path) && platform::RemoveUnlessHeld(path);
+    const TPlace place = PlaceOf(named);
+    return OldStandIn(named, place) && platform::RemoveUnlessHeld(place);
 }
 
 }  // namespace twinlace

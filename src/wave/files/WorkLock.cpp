@@ -1,13 +1,12 @@
 #include "WorkLock.h"
 
 #include "FileSystem.h"
-#include "HeldFolder.h"
 
 #include <cerrno>
 
 namespace twinlace {
 
-TWorkLock::TWorkLock(const std::filesystem::path& file) : descriptor_(platform::MarkInUse(SystemPath(file))) {
+TWorkLock::TWorkLock(const std::filesystem::path& file) : descriptor_(platform::MarkInUse(PlaceOf(file))) {
     heldElsewhere_ = descriptor_ < 0 && errno == EWOULDBLOCK;
 }
 

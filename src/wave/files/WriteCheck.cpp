@@ -1,20 +1,23 @@
 #include "WriteCheck.h"
 
 #include "FileSystem.h"
-#include "HeldFolder.h"
 
 namespace twinlace {
 
 namespace fs = std::filesystem;
 
 std::error_code CheckCanCreate(const fs::path& named) {
-    const fs::path file = SystemPath(named);
-    fs::path folder = fs::absolute(file).parent_path();
+    TPlace folder = FolderOf(PlaceOf(named));
     std::error_code error;
-    while (!fs::exists(fs::symlink_status(folder, error)) && folder.has_relative_path()) folder = folder.parent_path();
-    if (!fs::is_directory(folder, error)) return std::make_error_code(std::errc::not_a_directory);
+    // A folder still to be made: the nearest one that is there, by its name (none of a run's is held).
+    if (!folder.folder) {
+        fs::path path = fs::absolute(named).parent_path();
+        while (!fs::exists(fs::symlink_status(path, error)) && path.has_relative_path()) path = path.parent_path();
+        folder = {nullptr, path};
+    }
+    if (!fs::is_directory(platform::Status(folder, true, error))) return std::make_error_code(std::errc::not_a_directory);
     if (const auto denied = platform::CheckCanWriteIn(folder)) return denied;
-    if (file.filename().native().size() > platform::LongestName(folder)) return std::make_error_code(std::errc::filename_too_long);
+    if (named.filename().native().size() > platform::LongestName(folder)) return std::make_error_code(std::errc::filename_too_long);
     return {};
 }
 

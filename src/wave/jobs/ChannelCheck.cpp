@@ -141,11 +141,8 @@ std::optional<std::string> CheckOutputPath(const std::filesystem::path& output,
                                            const std::vector<TProbedChannel>& channels) {
     std::error_code missing;
     if (!std::filesystem::exists(StatusOf(output, true, missing))) return std::nullopt;  // a new file is no channel file
-    for (const auto& channel : channels) {
-        std::error_code notComparable;  // a missing file is no channel file
-        if (std::filesystem::equivalent(SystemPath(output), SystemPath(channel.path), notComparable))
-            return std::string(messages::OutputIsChannel);
-    }
+    for (const auto& channel : channels)
+        if (SameFile(output, channel.path)) return std::string(messages::OutputIsChannel);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "ChannelPairing.h"
 
 #include "FileNames.h"
+#include "HeldFolder.h"
 #include "Messages.h"
 #include "WaveError.h"
 #include "WaveFormat.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <tuple>
 
 namespace twinlace {
@@ -198,9 +200,13 @@ String StemOf(const fs::path& file) {
     return file.stem().native();
 }
 
-// A path as the file system knows it: "", "." and "./x/.." are one folder,
-// and so are a folder and a link to it.
+// A folder as the file system knows it: "", "." and "./x/.." are one folder,
+// and so are a folder and a link to it. One that is there by its identity,
+// asked through the opening of the folder above while the run holds it; one
+// still to be made (a dry run's output folder) by its path.
 fs::path Identity(const fs::path& path) {
+    if (TFileIdentity identity; FolderIdentityAt(path, identity))
+        return "<folder " + std::to_string(identity.device) + ":" + std::to_string(identity.index) + ">";
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
     if (error) return path.lexically_normal();

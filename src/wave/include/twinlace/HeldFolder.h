@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 // Folders a batch works in, held open so that a folder renamed, or replaced
 // by a link, while the batch runs can never turn its reads and writes
@@ -19,6 +20,13 @@ struct TFileIdentity {
 };
 
 struct THeldFolders;  // a run's folders, by spelling
+
+// One entry of a folder, as its listing tells it.
+struct TFolderEntry {
+    std::filesystem::path name;
+    std::filesystem::file_type type;    // of the entry itself: a link is a symlink
+    std::filesystem::file_type target;  // what a link leads to (not_found when nothing), else `type`
+};
 
 // The folders one run holds (a batch, a split, a check, a verify) and the
 // threads that work for it. Only on those threads are paths reached through
@@ -63,11 +71,14 @@ public:
     // Whether its name, looked up afresh (in the folder above, while that is
     // held), still leads to this folder.
     bool StillThere() const;
+    // Its entries, read through its opening, in no order.
+    std::vector<TFolderEntry> List(std::error_code& error) const;
+    // The platform's handle of its opening, for the system calls.
+    std::intptr_t Handle() const;
 
     struct TOpened;  // the platform's handle
 
 private:
-    friend std::filesystem::path SystemPath(const std::filesystem::path& path);
     THeldFolder(std::filesystem::path spelled, std::unique_ptr<TOpened> opened, TFileIdentity identity,
                 std::shared_ptr<THeldFolder> above, std::shared_ptr<THeldFolders> scope);
 
@@ -82,12 +93,12 @@ private:
 // leads to none.
 bool FolderIdentityAt(const std::filesystem::path& path, TFileIdentity& identity);
 
-// The path to give the system for `path`: through its folder's opening while
-// that folder is held, otherwise `path` itself.
-std::filesystem::path SystemPath(const std::filesystem::path& path);
+// Whether two paths lead to one file, links followed (false when either leads nowhere).
+bool SameFile(const std::filesystem::path& first, const std::filesystem::path& second);
 
 // What std::filesystem::status (or, unless `followLink`, symlink_status)
-// tells of the file at `path`, reached as SystemPath reaches it.
+// tells of the file at `path`, reached through its folder's opening while
+// the calling thread's run holds that folder.
 std::filesystem::file_status StatusOf(const std::filesystem::path& path, bool followLink, std::error_code& error);
 
 }  // namespace twinlace
