@@ -36,6 +36,7 @@ TEST(HeldFolder, OnlyTheThreadsOfItsRunGoThroughIt) {
     fs::rename(dir / "take", dir / "moved");
     fs::create_directory(dir / "take");
     WriteBytes(dir / "take" / "a.wav", "new!");
+    WriteBytes(dir / "take" / "b.wav", "only in the new folder");
 
     EXPECT_EQ(FourBytes(dir / "take" / "a.wav"), "held");
     std::string outside, joined;
@@ -47,6 +48,12 @@ TEST(HeldFolder, OnlyTheThreadsOfItsRunGoThroughIt) {
     EXPECT_EQ(outside, "new!");
     EXPECT_EQ(joined, "held");
     EXPECT_FALSE(held->StillThere());
+    // Its listing and what the run asks of its names come through the opening too.
+    const auto listed = held->List(error);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "a.wav");
+    EXPECT_FALSE(fs::exists(StatusOf(dir / "take" / "b.wav", true, error)));
+    EXPECT_TRUE(SameFile(dir / "take" / "a.wav", dir / "moved" / "a.wav"));
 }
 
 }  // namespace
