@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <utility>
@@ -216,6 +217,8 @@ TEST_F(ArchiveSafetyTest, AFileStillBeingFilledIsNeverWritten) {
         const std::string whole = ReadBytes(filled);
         // The copier has written the header and the size; the samples come as the run reads.
         WriteBytes(filled, whole.substr(0, 44) + std::string(whole.size() - 44, '\0'));
+        // File times tick a few milliseconds at a time: an hour back, the filling is always a change.
+        fs::last_write_time(filled, fs::last_write_time(filled) - std::chrono::hours(1));
         bool filledIn = false;
         batch::TBatchSeams seams;
         seams.writing = [&] {
