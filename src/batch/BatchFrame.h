@@ -27,7 +27,6 @@
 // report's common entries.
 namespace twinlace::batch {
 
-
 // Whether the item known by `key` is this run's: always without a shard.
 bool OwnShare(const TBatchRequest& request, const std::filesystem::path& key);
 

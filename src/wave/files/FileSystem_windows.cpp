@@ -32,6 +32,20 @@ bool IdentityOfHandle(HANDLE handle, TFileIdentity& identity) {
     return true;
 }
 
+// The file at `place` opened for `access` only (others may read, write and
+// delete it meanwhile), with `flags`, and which file it is; INVALID_HANDLE_VALUE
+// when it cannot be opened or told.
+HANDLE OpenToTell(const TPlace& place, DWORD access, DWORD flags, TFileIdentity& identity) {
+    const std::filesystem::path path = Full(place);
+    const HANDLE file = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, flags, nullptr);
+    if (file != INVALID_HANDLE_VALUE && !IdentityOfHandle(file, identity)) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
 // The last byte a file could hold: locked, it marks the file without keeping
 // anyone from the bytes it does hold.
 constexpr DWORD MarkOffsetHigh = 0x7fffffff, MarkOffsetLow = 0xffffffff;
@@ -173,27 +187,22 @@ bool IdentityOfFile(int descriptor, TFileIdentity& identity) {
 // Opened for deletion, the file is compared and then marked to go as it is
 // closed: no other file can take the name between the two.
 bool RemoveIfNames(const TPlace& place, const TFileIdentity& identity) {
-    const std::filesystem::path path = Full(place);
-    const HANDLE file = CreateFileW(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
     TFileIdentity found;
+    const HANDLE file = OpenToTell(place, DELETE | FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT, found);
+    if (file == INVALID_HANDLE_VALUE) return false;
     FILE_DISPOSITION_INFO disposition{TRUE};
-    const bool removed = IdentityOfHandle(file, found) && found == identity &&
-                         SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+    const bool removed =
+        found == identity && SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
     CloseHandle(file);
     return removed;
 }
 
 bool Names(const TPlace& place, const TFileIdentity& identity) {
-    const std::filesystem::path path = Full(place);
-    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
     TFileIdentity found;
-    const bool same = IdentityOfHandle(file, found) && found == identity;
+    const HANDLE file = OpenToTell(place, FILE_READ_ATTRIBUTES, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, found);
+    if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
-    return same;
+    return found == identity;
 }
 
 // MoveFileExW never replaces without being asked to, on every file system.
@@ -255,13 +264,10 @@ bool IdentityOfFolder(std::intptr_t handle, TFileIdentity& identity) {
 
 // A file or a folder, links followed.
 bool IdentityOfPath(const TPlace& place, TFileIdentity& identity) {
-    const std::filesystem::path path = Full(place);
-    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = OpenToTell(place, FILE_READ_ATTRIBUTES, FILE_FLAG_BACKUP_SEMANTICS, identity);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool known = IdentityOfHandle(file, identity);
     CloseHandle(file);
-    return known;
+    return true;
 }
 
 bool StateAt(const TPlace& place, TFileState& state) {

@@ -32,8 +32,9 @@ public:
     };
 
     // Opens every file (throwing TWaveError at once when one cannot be opened
-    // or has become shorter, TChangedWhileRead when one is not as planned) for `totalFrames` frames of `sampleBytes` bytes
-    // per channel from their data chunks.
+    // or has become shorter, TChangedWhileRead when one is not as planned)
+    // for `totalFrames` frames of `sampleBytes` bytes per channel from their
+    // data chunks.
     TInterleavingReader(const std::vector<TChannelData>& channels, std::int64_t totalFrames, std::size_t sampleBytes);
 
     // The next block, valid until the next call; nothing after the last.

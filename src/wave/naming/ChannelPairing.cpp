@@ -447,8 +447,8 @@ fs::path CaseFolded(const fs::path& name) {
 
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const std::optional<fs::path>& outputFolder,
                                const TOneTake& oneTake) {
-    // A folder's identity asks the file system about each of its parents:
-    // asked once for each folder, however many files it holds.
+    // A folder's identity is a call to the file system: asked once for each
+    // folder, however many files it holds.
     std::map<fs::path, fs::path> folderIdentities;
     const auto folderIdentity = [&](const fs::path& folder) -> const fs::path& {
         auto [found, isNew] = folderIdentities.try_emplace(folder);
@@ -513,14 +513,14 @@ TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates, const 
     std::map<fs::path, int> writers;
     std::vector<fs::path> outputs;
     for (const auto& set : grouped.sets) {
-        outputs.push_back(folderIdentity(folderOf(set.output)) / LowerCase(set.output.filename().native()));
+        outputs.push_back(folderIdentity(folderOf(set.output)) / CaseFolded(set.output.filename()));
         ++writers[outputs.back()];
     }
     for (std::size_t i = 0; i < grouped.sets.size(); ++i)
         if (writers[outputs[i]] > 1) grouped.sets[i].refusal = messages::SameOutput(grouped.sets[i].output);
     // A set's output from an earlier run is that set's, told with it.
     std::erase_if(grouped.unmarked, [&](const fs::path& file) {
-        return writers.contains(folderIdentity(folderOf(file)) / LowerCase(file.filename().native()));
+        return writers.contains(folderIdentity(folderOf(file)) / CaseFolded(file.filename()));
     });
     std::sort(grouped.unmarked.begin(), grouped.unmarked.end());
 

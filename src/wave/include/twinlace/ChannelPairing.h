@@ -114,6 +114,10 @@ struct TChannelSets {
 // that they are one take.
 using TOneTake = std::function<bool(const std::vector<std::filesystem::path>& tracks)>;
 
+// A file name as a file system that ignores case (exFAT, FAT, NTFS) compares
+// it, as far as two outputs are told apart: ASCII letters in lower case.
+std::filesystem::path CaseFolded(const std::filesystem::path& name);
+
 // Groups the files whose names differ only in their marker (and the case of
 // their extension), within one folder however it is spelled or linked to:
 // exactly L and R make a pair (output "<stem>.stereo.wav"), markers of a known
@@ -123,10 +127,6 @@ using TOneTake = std::function<bool(const std::vector<std::filesystem::path>& tr
 // Sets that would write the same file, under any spelling, are all refused. Marked files in no
 // pair or set are unpaired, with the reason; files without a marker, and a
 // lone numbered file, are left out unless they were named.
-// A file name as a file system that ignores case (exFAT, FAT, NTFS) compares
-// it, as far as two outputs are told apart: ASCII letters in lower case.
-std::filesystem::path CaseFolded(const std::filesystem::path& name);
-
 TChannelSets GroupChannelFiles(const std::vector<TCandidate>& candidates,
                                const std::optional<std::filesystem::path>& outputFolder = std::nullopt,
                                const TOneTake& oneTake = {});
