@@ -68,12 +68,12 @@ void Plan(TJob& job, const TBatchRequest& request) {
         if (job.plan->outputState == TOutputState::Exists && !fs::is_regular_file(output)) {
             job.outcome = TOutcome::Failed;
             job.message = messages::NotARegularFile(set.output);
-        } else if (auto unsettled = Unsettled(request, inputs)) {
-            job.outcome = TOutcome::Skipped;
-            job.message = std::move(*unsettled);
         } else if (!request.force && job.plan->outputState == TOutputState::Exists) {
             job.outcome = TOutcome::Skipped;
             job.message = words::Exists(set.output, request.howToReplace);
+        } else if (auto unsettled = Unsettled(request, inputs)) {
+            job.outcome = TOutcome::Skipped;
+            job.message = std::move(*unsettled);
         } else if (request.dryRun) {
             // What the run would fail on, found without writing.
             if (const auto failure = CheckCanCreate(set.output)) {

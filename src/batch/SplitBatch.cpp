@@ -62,12 +62,12 @@ void Plan(TSplitJob& job, const TSplitRequest& request, const std::atomic<bool>&
         if (notAFile != plan.existing.end()) {
             job.outcome = TOutcome::Failed;
             job.message = messages::NotARegularFile(*notAFile);
-        } else if (auto unsettled = Unsettled(request, {{plan.input, plan.inputState}})) {
-            job.outcome = TOutcome::Skipped;
-            job.message = std::move(*unsettled);
         } else if (!request.force && plan.existing.size() == plan.outputs.size()) {
             job.outcome = TOutcome::Skipped;
             job.message = messages::ShownPath(job.input) + ": " + words::Exists(plan.existing.front(), request.howToReplace);
+        } else if (auto unsettled = Unsettled(request, {{plan.input, plan.inputState}})) {
+            job.outcome = TOutcome::Skipped;
+            job.message = std::move(*unsettled);
         } else if (!request.force && !plan.existing.empty()) {
             if (const auto differs = AdoptPresentOutputs(plan, &stop)) {
                 job.outcome = TOutcome::Failed;

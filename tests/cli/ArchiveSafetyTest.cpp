@@ -245,6 +245,10 @@ TEST_F(ArchiveSafetyTest, AFileStillBeingFilledIsNeverWritten) {
         const TRun made = Run({"--settle", "0", split ? "--split" : "--batch", Path("tree/one")});
         EXPECT_EQ(made.exitCode, 0) << made.out;
         EXPECT_TRUE(fs::exists(dir / "tree" / "one" / (split ? "a.L.wav" : "a.stereo.wav"))) << made.out;
+        // Once made, it is what exists that is told, however recently its inputs changed.
+        const TRun again = Run({"--settle", "3600", split ? "--split" : "--batch", Path("tree/one")});
+        EXPECT_EQ(again.out.find("left for a later run"), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find(" exists - use --force to replace it"), std::string::npos) << again.out;
     }
 }
 
